@@ -1,0 +1,293 @@
+#include "UObject/Class.h"
+
+#include "ObjectHash.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+#include "UObject/UnrealType.h"
+
+#include <new>
+
+namespace
+{
+	thread_local const FObjectInitializer* GCurrentInitializer = nullptr;
+
+	/**
+	 * Makes the class object of an object-system class. The cached pointer is set before the
+	 * super class and the package are asked for, so classes that need each other resolve.
+	 */
+	void ConstructIntrinsicClass(UClass*& Cached, const TCHAR* Name, UClass* (*SuperFunc)(), FClassConstructorType Constructor,
+		int32 Size, int32 Alignment, EClassFlags Flags)
+	{
+		void* Memory = ::operator new(sizeof(UClass), std::align_val_t(alignof(UClass)));
+		{
+			FObjectInitializer Initializer(static_cast<UObject*>(Memory), nullptr, nullptr, NAME_None, RF_Public | RF_Standalone | RF_MarkAsNative);
+			new (Memory) UClass();
+		}
+		UClass* Class = static_cast<UClass*>(Memory);
+		Cached = Class;
+		Class->ClassConstructor = Constructor;
+		Class->ClassAddReferencedObjects = &UObject::AddReferencedObjects;
+		Class->ClassFlags = Flags | CLASS_Native | CLASS_Intrinsic;
+		Class->SetPropertiesSize(Size, Alignment);
+		UClass* Super = SuperFunc();
+		Class->SetSuperStruct(Super == Class ? nullptr : Super);
+		Class->DeferredRegister(UClass::StaticClass(), CreatePackage(TEXT("/Script/CoreUObject")), FName(Name));
+		Class->AddToRoot();
+	}
+}
+
+#define IMPLEMENT_INTRINSIC_CLASS(TClass, TName, TFlags) \
+	IMPLEMENT_INTRINSIC_CLASS_BODY(TClass) \
+	COREUOBJECT_API UClass* Z_Construct_UClass_##TClass##_NoRegister() \
+	{ \
+		return TClass::StaticClass(); \
+	} \
+	UClass* TClass::StaticClass() \
+	{ \
+		static UClass* Cached = nullptr; \
+		if (!Cached) \
+		{ \
+			ConstructIntrinsicClass(Cached, TEXT(TName), &Super::StaticClass, &TClass::__DefaultConstructor, sizeof(TClass), alignof(TClass), TFlags); \
+		} \
+		return Cached; \
+	}
+
+IMPLEMENT_INTRINSIC_CLASS(UObject, "Object", CLASS_Abstract)
+IMPLEMENT_INTRINSIC_CLASS(UStruct, "Struct", CLASS_None)
+IMPLEMENT_INTRINSIC_CLASS(UScriptStruct, "ScriptStruct", CLASS_None)
+IMPLEMENT_INTRINSIC_CLASS(UClass, "Class", CLASS_None)
+IMPLEMENT_INTRINSIC_CLASS(UPackage, "Package", CLASS_None)
+
+// FObjectInitializer
+
+FObjectInitializer::FObjectInitializer(UObject* InObj, UClass* InClass, UObject* InOuter, FName InName, EObjectFlags InFlags)
+	: Obj(InObj), Class(InClass), Outer(InOuter), Name(InName), Flags(InFlags), Previous(GCurrentInitializer)
+{
+	GCurrentInitializer = this;
+}
+
+FObjectInitializer::~FObjectInitializer()
+{
+	GCurrentInitializer = Previous;
+}
+
+const FObjectInitializer& FObjectInitializer::Get()
+{
+	checkf(GCurrentInitializer, TEXT("No object is being constructed"));
+	return *GCurrentInitializer;
+}
+
+bool FObjectInitializer::IsConstructing()
+{
+	return GCurrentInitializer != nullptr;
+}
+
+// UStruct
+
+UStruct::~UStruct()
+{
+	for (FProperty* Property : OwnProperties)
+	{
+		delete Property;
+	}
+}
+
+void UStruct::SetSuperStruct(UStruct* InSuperStruct)
+{
+	SuperStruct = InSuperStruct;
+}
+
+bool UStruct::IsChildOf(const UStruct* SomeBase) const
+{
+	for (const UStruct* Struct = this; Struct; Struct = Struct->GetSuperStruct())
+	{
+		if (Struct == SomeBase)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void UStruct::AddOwnedProperty(FProperty* Property)
+{
+	Property->SetOwner(this);
+	OwnProperties.Add(Property);
+}
+
+TArray<FProperty*> UStruct::GetAllProperties() const
+{
+	TArray<FProperty*> Result = SuperStruct ? SuperStruct->GetAllProperties() : TArray<FProperty*>();
+	Result.Append(OwnProperties);
+	return Result;
+}
+
+FProperty* UStruct::FindPropertyByName(FName Name) const
+{
+	for (const UStruct* Struct = this; Struct; Struct = Struct->GetSuperStruct())
+	{
+		for (FProperty* Property : Struct->OwnProperties)
+		{
+			if (Property->GetFName() == Name)
+			{
+				return Property;
+			}
+		}
+	}
+	return nullptr;
+}
+
+const FString& UStruct::GetMetaData(const TCHAR* Key) const
+{
+	static const FString Empty;
+	const FString* Found = MetaData.Find(FName(Key));
+	return Found ? *Found : Empty;
+}
+
+void UStruct::SerializeTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* DefaultsStruct, const uint8* Defaults) const
+{
+	(void)DefaultsStruct;
+	(void)Defaults;
+	if (Ar.IsSaving())
+	{
+		for (FProperty* Property : GetAllProperties())
+		{
+			if (!Property->ShouldSerializeValue(Ar))
+			{
+				continue;
+			}
+			FName Name = Property->GetFName();
+			FString Signature = Property->GetTypeSignature();
+			int32 Size = 0;
+			Ar << Name << Signature;
+			const int64 SizePosition = Ar.Tell();
+			Ar << Size;
+			const int64 ValueStart = Ar.Tell();
+			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
+			{
+				Property->SerializeItem(Ar, Property->ContainerPtrToValuePtr<void>(Data, Index));
+			}
+			const int64 ValueEnd = Ar.Tell();
+			Size = static_cast<int32>(ValueEnd - ValueStart);
+			Ar.Seek(SizePosition);
+			Ar << Size;
+			Ar.Seek(ValueEnd);
+		}
+		FName End;
+		Ar << End;
+		return;
+	}
+
+	// Loading: a tag names its property; a field this build no longer has, or whose type changed,
+	// is skipped and the member keeps its default.
+	while (!Ar.IsError())
+	{
+		FName Name;
+		Ar << Name;
+		if (Name.IsNone() || Ar.IsError())
+		{
+			break;
+		}
+		FString Signature;
+		int32 Size = 0;
+		Ar << Signature << Size;
+		if (Ar.IsError() || !Ar.CanHoldElements(Size, 1))
+		{
+			Ar.SetError();
+			break;
+		}
+		const int64 ValueStart = Ar.Tell();
+		FProperty* Property = FindPropertyByName(Name);
+		if (Property && Property->GetTypeSignature() == Signature && Property->ShouldSerializeValue(Ar))
+		{
+			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
+			{
+				Property->SerializeItem(Ar, Property->ContainerPtrToValuePtr<void>(Data, Index));
+			}
+			if (Ar.Tell() != ValueStart + Size)
+			{
+				Ar.SetError();
+			}
+		}
+		Ar.Seek(ValueStart + Size);
+	}
+}
+
+void UStruct::AddStructReferencedObjects(void* Data, FReferenceCollector& Collector) const
+{
+	for (FProperty* Property : GetAllProperties())
+	{
+		if (!Property->ContainsObjectReference())
+		{
+			continue;
+		}
+		for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
+		{
+			Property->AddReferencedObjects(Property->ContainerPtrToValuePtr<void>(Data, Index), Collector);
+		}
+	}
+}
+
+// UScriptStruct
+
+UScriptStruct::~UScriptStruct() = default;
+
+void UScriptStruct::InitializeStruct(void* Dest, int32 ArrayDim) const
+{
+	check(CppStructOps);
+	for (int32 Index = 0; Index < ArrayDim; ++Index)
+	{
+		CppStructOps->Construct(static_cast<uint8*>(Dest) + Index * GetStructureSize());
+	}
+}
+
+void UScriptStruct::DestroyStruct(void* Dest, int32 ArrayDim) const
+{
+	check(CppStructOps);
+	for (int32 Index = 0; Index < ArrayDim; ++Index)
+	{
+		CppStructOps->Destruct(static_cast<uint8*>(Dest) + Index * GetStructureSize());
+	}
+}
+
+void UScriptStruct::CopyScriptStruct(void* Dest, const void* Src, int32 ArrayDim) const
+{
+	check(CppStructOps);
+	CppStructOps->Copy(Dest, Src, ArrayDim);
+}
+
+bool UScriptStruct::CompareScriptStruct(const void* A, const void* B, uint32 PortFlags) const
+{
+	for (FProperty* Property : GetAllProperties())
+	{
+		for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
+		{
+			if (!Property->Identical(Property->ContainerPtrToValuePtr<void>(A, Index), B ? Property->ContainerPtrToValuePtr<void>(B, Index) : nullptr, PortFlags))
+			{
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+bool UScriptStruct::UsesBinarySerialization() const
+{
+	return (StructFlags & STRUCT_Immutable) != 0 && CppStructOps && CppStructOps->IsPlainOldData();
+}
+
+// UClass
+
+UObject* UClass::GetDefaultObject(bool bCreateIfNeeded)
+{
+	if (!ClassDefaultObject && bCreateIfNeeded)
+	{
+		FStaticConstructObjectParameters Params(this);
+		Params.Outer = GetOuter();
+		Params.Name = FName(*(FString(TEXT("Default__")) + GetName()));
+		Params.SetFlags = RF_Public | RF_ClassDefaultObject | RF_ArchetypeObject;
+		ClassDefaultObject = StaticConstructObject_Internal(Params);
+		ClassDefaultObject->AddToRoot();
+	}
+	return ClassDefaultObject;
+}

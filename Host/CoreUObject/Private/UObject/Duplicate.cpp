@@ -1,0 +1,63 @@
+#include "UObject/ObjectWriter.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+namespace
+{
+	struct FDuplicatePair
+	{
+		const UObject* Source;
+		UObject* Duplicate;
+	};
+
+	// The source and every object inside it, outers before inners.
+	TArray<UObject*> GatherObjectsToDuplicate(const UObject* Source)
+	{
+		TArray<UObject*> Objects;
+		Objects.Add(const_cast<UObject*>(Source));
+		GetObjectsWithOuter(Source, Objects, true);
+		return Objects;
+	}
+}
+
+UObject* StaticDuplicateObject(const UObject* SourceObject, UObject* DestOuter, const FName DestName, EObjectFlags FlagMask, UClass* DestClass)
+{
+	check(SourceObject);
+	const TArray<UObject*> Sources = GatherObjectsToDuplicate(SourceObject);
+
+	// Make every duplicate first so that references between them can be redirected.
+	TMap<const UObject*, UObject*> DuplicateOf;
+	TArray<FDuplicatePair> Pairs;
+	for (UObject* Source : Sources)
+	{
+		const bool bRoot = Source == SourceObject;
+		UObject* Outer = bRoot ? DestOuter : DuplicateOf.FindChecked(Source->GetOuter());
+		FStaticConstructObjectParameters Params(bRoot && DestClass ? DestClass : Source->GetClass());
+		Params.Outer = Outer;
+		Params.Name = bRoot ? (DestName.IsNone() ? MakeUniqueObjectName(Outer, Source->GetClass(), Source->GetFName()) : DestName) : Source->GetFName();
+		Params.SetFlags = static_cast<EObjectFlags>(Source->GetFlags() & FlagMask & ~(RF_ClassDefaultObject | RF_ArchetypeObject | RF_MarkAsRootSet | RF_BeginDestroyed | RF_FinishDestroyed));
+		UObject* Duplicate = StaticConstructObject_Internal(Params);
+		DuplicateOf.Add(Source, Duplicate);
+		Pairs.Add({Source, Duplicate});
+	}
+
+	for (const FDuplicatePair& Pair : Pairs)
+	{
+		TArray<uint8> Bytes;
+		FObjectWriter Writer(const_cast<UObject*>(Pair.Source), Bytes, true, true);
+		FObjectReader Reader(Bytes);
+		Reader.SetIsPersistent(true);
+		Reader.SetPortFlags(PPF_Duplicate);
+		Reader.ReplaceObject = [&DuplicateOf](UObject* Reference) {
+			UObject* const* Duplicate = DuplicateOf.Find(Reference);
+			return Duplicate ? *Duplicate : Reference;
+		};
+		Pair.Duplicate->Serialize(Reader);
+		checkf(!Reader.IsError(), TEXT("Duplicating %s read back fewer bytes than were written"), *Pair.Source->GetFullName());
+	}
+	for (const FDuplicatePair& Pair : Pairs)
+	{
+		Pair.Duplicate->PostDuplicate(false);
+	}
+	return Pairs[0].Duplicate;
+}

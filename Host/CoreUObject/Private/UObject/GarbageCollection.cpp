@@ -1,0 +1,179 @@
+#include "UObject/GarbageCollection.h"
+
+#include "UObject/Class.h"
+#include "UObject/Object.h"
+#include "UObject/UObjectArray.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+	bool GIsCollecting = false;
+
+	std::vector<FGCObject*>& GetGCObjects()
+	{
+		static std::vector<FGCObject*> Objects;
+		return Objects;
+	}
+
+	std::mutex& GetGCObjectsMutex()
+	{
+		static std::mutex Mutex;
+		return Mutex;
+	}
+
+	/** Marks what it is shown as reachable and queues it; clears references to garbage. */
+	class FMarkingCollector final : public FReferenceCollector
+	{
+	public:
+		std::vector<UObject*> Pending;
+
+		virtual void HandleObjectReference(UObject*& Object, const UObject*) override
+		{
+			if (!Object)
+			{
+				return;
+			}
+			FUObjectItem* Item = GUObjectArray.IndexToObjectItem(Object->GetUniqueID());
+			if (!Item || Item->Object != Object)
+			{
+				return;
+			}
+			if (EnumHasAnyFlags(Item->Flags, EInternalObjectFlags::Garbage) && !EnumHasAnyFlags(Item->Flags, EInternalObjectFlags::RootSet))
+			{
+				Object = nullptr;
+				return;
+			}
+			Mark(Object, *Item);
+		}
+
+		void Mark(UObject* Object, FUObjectItem& Item)
+		{
+			if (EnumHasAnyFlags(Item.Flags, EInternalObjectFlags::Unreachable))
+			{
+				Item.Flags &= ~EInternalObjectFlags::Unreachable;
+				Pending.push_back(Object);
+			}
+		}
+	};
+
+	void VisitReferences(UObject* Object, FMarkingCollector& Collector)
+	{
+		UObject* Outer = Object->GetOuter();
+		Collector.HandleObjectReference(Outer, Object);
+		UObject* Class = Object->GetClass();
+		Collector.HandleObjectReference(Class, Object);
+		Object->GetClass()->AddStructReferencedObjects(Object, Collector);
+		for (UClass* Class2 = Object->GetClass(); Class2; Class2 = Class2->GetSuperClass())
+		{
+			if (Class2->ClassAddReferencedObjects && Class2->ClassAddReferencedObjects != &UObject::AddReferencedObjects)
+			{
+				Class2->ClassAddReferencedObjects(Object, Collector);
+				break;
+			}
+		}
+	}
+
+	void DestroyObject(UObject* Object)
+	{
+		const SIZE_T Alignment = static_cast<SIZE_T>(Object->GetClass()->GetMinAlignment());
+		Object->~UObject();
+		::operator delete(static_cast<void*>(Object), std::align_val_t(Alignment));
+	}
+}
+
+FGCObject::FGCObject()
+{
+	std::lock_guard<std::mutex> Lock(GetGCObjectsMutex());
+	GetGCObjects().push_back(this);
+}
+
+FGCObject::FGCObject(const FGCObject&)
+	: FGCObject()
+{
+}
+
+FGCObject::~FGCObject()
+{
+	std::lock_guard<std::mutex> Lock(GetGCObjectsMutex());
+	std::vector<FGCObject*>& Objects = GetGCObjects();
+	Objects.erase(std::remove(Objects.begin(), Objects.end(), this), Objects.end());
+}
+
+bool IsGarbageCollecting()
+{
+	return GIsCollecting;
+}
+
+void CollectGarbage(EObjectFlags KeepFlags, bool)
+{
+	check(!GIsCollecting);
+	TGuardValue<bool> Guard(GIsCollecting, true);
+	FMarkingCollector Collector;
+
+	// Everything starts unreachable; roots, kept flags and outside referencers are marked first.
+	std::vector<UObject*> AllObjects;
+	GUObjectArray.ForEachObject([&AllObjects](UObject* Object) {
+		AllObjects.push_back(Object);
+		return true;
+	});
+	for (UObject* Object : AllObjects)
+	{
+		GUObjectArray.IndexToObjectItem(Object->GetUniqueID())->Flags |= EInternalObjectFlags::Unreachable;
+	}
+	for (UObject* Object : AllObjects)
+	{
+		FUObjectItem& Item = *GUObjectArray.IndexToObjectItem(Object->GetUniqueID());
+		const bool bGarbage = EnumHasAnyFlags(Item.Flags, EInternalObjectFlags::Garbage);
+		if (EnumHasAnyFlags(Item.Flags, EInternalObjectFlags::RootSet) || (!bGarbage && Object->HasAnyFlags(KeepFlags)))
+		{
+			Collector.Mark(Object, Item);
+		}
+	}
+	{
+		std::lock_guard<std::mutex> Lock(GetGCObjectsMutex());
+		for (FGCObject* External : GetGCObjects())
+		{
+			External->AddReferencedObjects(Collector);
+		}
+	}
+	while (!Collector.Pending.empty())
+	{
+		UObject* Object = Collector.Pending.back();
+		Collector.Pending.pop_back();
+		VisitReferences(Object, Collector);
+	}
+
+	// Sweep: inner objects go before their outers so that a destructor may still read its outer.
+	std::vector<UObject*> Unreachable;
+	for (UObject* Object : AllObjects)
+	{
+		if (Object->IsUnreachable())
+		{
+			Unreachable.push_back(Object);
+		}
+	}
+	for (UObject* Object : Unreachable)
+	{
+		Object->ConditionalBeginDestroy();
+	}
+	for (UObject* Object : Unreachable)
+	{
+		Object->ConditionalFinishDestroy();
+	}
+	auto Depth = [](const UObject* Object) {
+		int32 Result = 0;
+		for (const UObject* Outer = Object->GetOuter(); Outer; Outer = Outer->GetOuter())
+		{
+			++Result;
+		}
+		return Result;
+	};
+	std::stable_sort(Unreachable.begin(), Unreachable.end(), [&Depth](UObject* A, UObject* B) { return Depth(A) > Depth(B); });
+	for (UObject* Object : Unreachable)
+	{
+		DestroyObject(Object);
+	}
+}

@@ -1,0 +1,6 @@
+#include "UObject/NoExportTypes.h"
+
+void ExportNativeText(const FGuid& Value, FString& OutText)
+{
+	OutText += Value.ToString();
+}

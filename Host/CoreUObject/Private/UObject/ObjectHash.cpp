@@ -1,0 +1,89 @@
+#include "ObjectHash.h"
+
+#include "UObject/Object.h"
+#include "UObject/UObjectArray.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace UE::CoreUObject::Private
+{
+	namespace
+	{
+		struct FOuterAndName
+		{
+			const UObject* Outer;
+			uint32 NameIndex;
+			bool operator==(const FOuterAndName& Other) const { return Outer == Other.Outer && NameIndex == Other.NameIndex; }
+		};
+
+		struct FOuterAndNameHash
+		{
+			SIZE_T operator()(const FOuterAndName& Key) const { return HashCombine(GetTypeHash(Key.Outer), Key.NameIndex); }
+		};
+
+		struct FObjectHashTables
+		{
+			std::unordered_map<FOuterAndName, UObject*, FOuterAndNameHash> ByOuterAndName;
+			std::unordered_map<const UObject*, std::unordered_set<UObject*>> InnersByOuter;
+		};
+
+		FObjectHashTables& GetTables()
+		{
+			static FObjectHashTables Tables;
+			return Tables;
+		}
+	}
+
+	void HashObject(UObject* Object)
+	{
+		std::lock_guard<std::recursive_mutex> Lock(GUObjectArray.GetMutex());
+		FObjectHashTables& Tables = GetTables();
+		Tables.ByOuterAndName[{Object->GetOuter(), Object->GetFName().GetComparisonIndex()}] = Object;
+		Tables.InnersByOuter[Object->GetOuter()].insert(Object);
+	}
+
+	void UnhashObject(UObject* Object)
+	{
+		std::lock_guard<std::recursive_mutex> Lock(GUObjectArray.GetMutex());
+		FObjectHashTables& Tables = GetTables();
+		const FOuterAndName Key{Object->GetOuter(), Object->GetFName().GetComparisonIndex()};
+		auto Found = Tables.ByOuterAndName.find(Key);
+		if (Found != Tables.ByOuterAndName.end() && Found->second == Object)
+		{
+			Tables.ByOuterAndName.erase(Found);
+		}
+		auto Inners = Tables.InnersByOuter.find(Object->GetOuter());
+		if (Inners != Tables.InnersByOuter.end())
+		{
+			Inners->second.erase(Object);
+			if (Inners->second.empty())
+			{
+				Tables.InnersByOuter.erase(Inners);
+			}
+		}
+	}
+
+	UObject* FindObjectInOuter(const UObject* Outer, FName Name)
+	{
+		std::lock_guard<std::recursive_mutex> Lock(GUObjectArray.GetMutex());
+		FObjectHashTables& Tables = GetTables();
+		auto Found = Tables.ByOuterAndName.find({Outer, Name.GetComparisonIndex()});
+		return Found == Tables.ByOuterAndName.end() ? nullptr : Found->second;
+	}
+
+	void GetDirectInners(const UObject* Outer, TArray<UObject*>& OutInners)
+	{
+		std::lock_guard<std::recursive_mutex> Lock(GUObjectArray.GetMutex());
+		FObjectHashTables& Tables = GetTables();
+		auto Found = Tables.InnersByOuter.find(Outer);
+		if (Found == Tables.InnersByOuter.end())
+		{
+			return;
+		}
+		for (UObject* Inner : Found->second)
+		{
+			OutInners.Add(Inner);
+		}
+	}
+}

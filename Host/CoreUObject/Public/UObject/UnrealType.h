@@ -1,0 +1,454 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "UObject/Class.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/SoftObjectPtr.h"
+#include "UObject/WeakObjectPtr.h"
+
+class FReferenceCollector;
+
+/**
+ * One reflected member of a class or struct: where it lives, its flags and metadata, and how its
+ * value is built, copied, compared, stored and written as text. Value functions take a pointer to
+ * the value itself; *_InContainer functions take the object or struct that holds it.
+ */
+class COREUOBJECT_API FProperty
+{
+public:
+	FProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, int32 InElementSize);
+	virtual ~FProperty() = default;
+	FProperty(const FProperty&) = delete;
+	FProperty& operator=(const FProperty&) = delete;
+
+	FName GetFName() const { return NamePrivate; }
+	FString GetName() const { return NamePrivate.ToString(); }
+	FString GetAuthoredName() const { return GetName(); }
+	UStruct* GetOwnerStruct() const { return Owner; }
+	UClass* GetOwnerClass() const;
+	void SetOwner(UStruct* InOwner) { Owner = InOwner; }
+
+	EPropertyFlags PropertyFlags;
+	int32 ArrayDim = 1;
+	int32 ElementSize;
+
+	bool HasAnyPropertyFlags(EPropertyFlags Flags) const { return (PropertyFlags & Flags) != 0; }
+	bool HasAllPropertyFlags(EPropertyFlags Flags) const { return (PropertyFlags & Flags) == Flags; }
+	int32 GetOffset_ForInternal() const { return Offset; }
+	int32 GetSize() const { return ElementSize * ArrayDim; }
+
+	bool HasMetaData(const TCHAR* Key) const { return MetaData.Contains(FName(Key)); }
+	const FString& GetMetaData(const TCHAR* Key) const;
+	void SetMetaData(const TCHAR* Key, const FString& Value) { MetaData.Add(FName(Key), Value); }
+	const TMap<FName, FString>& GetMetaDataMap() const { return MetaData; }
+	/** Tool-tip text shown in the editor (the ToolTip metadata). */
+	FText GetToolTipText() const { return FText::FromString(GetMetaData(TEXT("ToolTip"))); }
+
+	template <typename ValueType = void>
+	ValueType* ContainerPtrToValuePtr(void* Container, int32 ArrayIndex = 0) const
+	{
+		return reinterpret_cast<ValueType*>(static_cast<uint8*>(Container) + Offset + ArrayIndex * ElementSize);
+	}
+	template <typename ValueType = void>
+	const ValueType* ContainerPtrToValuePtr(const void* Container, int32 ArrayIndex = 0) const
+	{
+		return reinterpret_cast<const ValueType*>(static_cast<const uint8*>(Container) + Offset + ArrayIndex * ElementSize);
+	}
+
+	/** The type as it is written in C++: "int32", "TArray<FSubdivLevel>". */
+	virtual FString GetCPPType() const = 0;
+	/** The property class name: "IntProperty", "ArrayProperty". */
+	virtual const TCHAR* GetTypeName() const = 0;
+	/** Names the type fully, inner types included; stored in each tag to recognise the same property. */
+	virtual FString GetTypeSignature() const { return FString(GetTypeName()); }
+
+	virtual void InitializeValue(void* Dest) const;
+	virtual void DestroyValue(void* Dest) const { (void)Dest; }
+	virtual void CopyValue(void* Dest, const void* Src) const = 0;
+	virtual bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const = 0;
+	virtual void SerializeItem(FArchive& Ar, void* Value) const = 0;
+	/** Appends the engine's text form of the value. */
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const = 0;
+	virtual void AddReferencedObjects(void* Value, FReferenceCollector& Collector) const { (void)Value; (void)Collector; }
+	virtual bool ContainsObjectReference() const { return false; }
+	/** Whether an array of these values can go to an archive as one block of bytes. */
+	virtual bool IsArchivedAsBytes() const { return false; }
+	/** Heap bytes the value owns (array and string buffers). */
+	virtual SIZE_T GetValueAllocatedSize(const void* Value) const { (void)Value; return 0; }
+
+	void ExportText_InContainer(int32 Index, FString& ValueStr, const void* Container, const void* DefaultContainer, UObject* Parent, int32 PortFlags) const;
+	void CopyCompleteValue_InContainer(void* Dest, const void* Src) const;
+	bool Identical_InContainer(const void* A, const void* B, uint32 PortFlags = 0) const;
+	/** Transient properties stay out of persistent and duplicating archives. */
+	bool ShouldSerializeValue(FArchive& Ar) const;
+
+private:
+	FName NamePrivate;
+	int32 Offset;
+	UStruct* Owner = nullptr;
+	TMap<FName, FString> MetaData;
+};
+
+/** Numbers of one C++ type, stored as their bytes and written as text by the engine's rules. */
+template <typename NumericType>
+class TProperty_Numeric : public FProperty
+{
+public:
+	TProperty_Numeric(FName InName, EPropertyFlags InFlags, int32 InOffset)
+		: FProperty(InName, InFlags, InOffset, sizeof(NumericType))
+	{
+	}
+	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<NumericType*>(Dest) = *static_cast<const NumericType*>(Src); }
+	virtual bool Identical(const void* A, const void* B, uint32) const override
+	{
+		return B ? *static_cast<const NumericType*>(A) == *static_cast<const NumericType*>(B) : *static_cast<const NumericType*>(A) == NumericType(0);
+	}
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<NumericType*>(Value); }
+	virtual bool IsArchivedAsBytes() const override { return true; }
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32, UObject*) const override
+	{
+		const NumericType Value = *static_cast<const NumericType*>(PropertyValue);
+		if constexpr (std::is_floating_point_v<NumericType>)
+		{
+			ValueStr += FString::Printf(TEXT("%f"), static_cast<double>(Value));
+		}
+		else if constexpr (std::is_signed_v<NumericType>)
+		{
+			ValueStr += FString::Printf(TEXT("%lld"), static_cast<int64>(Value));
+		}
+		else
+		{
+			ValueStr += FString::Printf(TEXT("%llu"), static_cast<uint64>(Value));
+		}
+	}
+	NumericType GetPropertyValue(const void* Value) const { return *static_cast<const NumericType*>(Value); }
+	void SetPropertyValue(void* Value, NumericType NewValue) const { *static_cast<NumericType*>(Value) = NewValue; }
+};
+
+#define DECLARE_NUMERIC_PROPERTY(TClass, TNumeric, TTypeName, TCppName) \
+	class COREUOBJECT_API TClass : public TProperty_Numeric<TNumeric> \
+	{ \
+	public: \
+		using TProperty_Numeric::TProperty_Numeric; \
+		virtual FString GetCPPType() const override { return FString(TEXT(TCppName)); } \
+		virtual const TCHAR* GetTypeName() const override { return TEXT(TTypeName); } \
+	};
+
+DECLARE_NUMERIC_PROPERTY(FInt8Property, int8, "Int8Property", "int8")
+DECLARE_NUMERIC_PROPERTY(FInt16Property, int16, "Int16Property", "int16")
+DECLARE_NUMERIC_PROPERTY(FIntProperty, int32, "IntProperty", "int32")
+DECLARE_NUMERIC_PROPERTY(FInt64Property, int64, "Int64Property", "int64")
+DECLARE_NUMERIC_PROPERTY(FByteProperty, uint8, "ByteProperty", "uint8")
+DECLARE_NUMERIC_PROPERTY(FUInt16Property, uint16, "UInt16Property", "uint16")
+DECLARE_NUMERIC_PROPERTY(FUInt32Property, uint32, "UInt32Property", "uint32")
+DECLARE_NUMERIC_PROPERTY(FUInt64Property, uint64, "UInt64Property", "uint64")
+DECLARE_NUMERIC_PROPERTY(FFloatProperty, float, "FloatProperty", "float")
+DECLARE_NUMERIC_PROPERTY(FDoubleProperty, double, "DoubleProperty", "double")
+
+class COREUOBJECT_API FBoolProperty : public FProperty
+{
+public:
+	FBoolProperty(FName InName, EPropertyFlags InFlags, int32 InOffset) : FProperty(InName, InFlags, InOffset, sizeof(bool)) {}
+	virtual FString GetCPPType() const override { return FString(TEXT("bool")); }
+	virtual const TCHAR* GetTypeName() const override { return TEXT("BoolProperty"); }
+	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<bool*>(Dest) = *static_cast<const bool*>(Src); }
+	virtual bool Identical(const void* A, const void* B, uint32) const override { return *static_cast<const bool*>(A) == (B ? *static_cast<const bool*>(B) : false); }
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32, UObject*) const override
+	{
+		ValueStr += *static_cast<const bool*>(PropertyValue) ? TEXT("True") : TEXT("False");
+	}
+	bool GetPropertyValue(const void* Value) const { return *static_cast<const bool*>(Value); }
+	void SetPropertyValue(void* Value, bool bNewValue) const { *static_cast<bool*>(Value) = bNewValue; }
+};
+
+/** Base of properties whose value is a C++ object with its own constructor and destructor. */
+template <typename ValueType>
+class TProperty_WithValue : public FProperty
+{
+public:
+	TProperty_WithValue(FName InName, EPropertyFlags InFlags, int32 InOffset) : FProperty(InName, InFlags, InOffset, sizeof(ValueType)) {}
+	virtual void InitializeValue(void* Dest) const override { new (Dest) ValueType(); }
+	virtual void DestroyValue(void* Dest) const override { static_cast<ValueType*>(Dest)->~ValueType(); }
+	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<ValueType*>(Dest) = *static_cast<const ValueType*>(Src); }
+	virtual bool Identical(const void* A, const void* B, uint32) const override
+	{
+		return B ? *static_cast<const ValueType*>(A) == *static_cast<const ValueType*>(B) : *static_cast<const ValueType*>(A) == ValueType();
+	}
+	const ValueType& GetPropertyValue(const void* Value) const { return *static_cast<const ValueType*>(Value); }
+	void SetPropertyValue(void* Value, const ValueType& NewValue) const { *static_cast<ValueType*>(Value) = NewValue; }
+};
+
+class COREUOBJECT_API FStrProperty : public TProperty_WithValue<FString>
+{
+public:
+	using TProperty_WithValue::TProperty_WithValue;
+	virtual FString GetCPPType() const override { return FString(TEXT("FString")); }
+	virtual const TCHAR* GetTypeName() const override { return TEXT("StrProperty"); }
+	virtual bool Identical(const void* A, const void* B, uint32) const override;
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<FString*>(Value); }
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+	virtual SIZE_T GetValueAllocatedSize(const void* Value) const override { return static_cast<const FString*>(Value)->GetAllocatedSize(); }
+};
+
+class COREUOBJECT_API FNameProperty : public TProperty_WithValue<FName>
+{
+public:
+	using TProperty_WithValue::TProperty_WithValue;
+	virtual FString GetCPPType() const override { return FString(TEXT("FName")); }
+	virtual const TCHAR* GetTypeName() const override { return TEXT("NameProperty"); }
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<FName*>(Value); }
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+};
+
+class COREUOBJECT_API FTextProperty : public FProperty
+{
+public:
+	FTextProperty(FName InName, EPropertyFlags InFlags, int32 InOffset) : FProperty(InName, InFlags, InOffset, sizeof(FText)) {}
+	virtual void InitializeValue(void* Dest) const override { new (Dest) FText(); }
+	virtual void DestroyValue(void* Dest) const override { static_cast<FText*>(Dest)->~FText(); }
+	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<FText*>(Dest) = *static_cast<const FText*>(Src); }
+	virtual FString GetCPPType() const override { return FString(TEXT("FText")); }
+	virtual const TCHAR* GetTypeName() const override { return TEXT("TextProperty"); }
+	virtual bool Identical(const void* A, const void* B, uint32) const override;
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+};
+
+/** Base of the object reference properties; the referenced class is looked up on first use. */
+class COREUOBJECT_API FObjectPropertyBase : public FProperty
+{
+public:
+	FObjectPropertyBase(FName InName, EPropertyFlags InFlags, int32 InOffset, int32 InElementSize, UClass* (*InClassFunc)())
+		: FProperty(InName, InFlags, InOffset, InElementSize), ClassFunc(InClassFunc)
+	{
+	}
+	UClass* GetPropertyClass() const;
+	virtual FString GetTypeSignature() const override;
+
+protected:
+	void ExportObjectPath(FString& ValueStr, const UObject* Object, int32 PortFlags) const;
+
+private:
+	UClass* (*ClassFunc)();
+	mutable UClass* PropertyClass = nullptr;
+};
+
+class COREUOBJECT_API FObjectProperty : public FObjectPropertyBase
+{
+public:
+	FObjectProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, UClass* (*InClassFunc)())
+		: FObjectPropertyBase(InName, InFlags, InOffset, sizeof(UObject*), InClassFunc)
+	{
+	}
+	virtual FString GetCPPType() const override;
+	virtual const TCHAR* GetTypeName() const override { return TEXT("ObjectProperty"); }
+	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<UObject**>(Dest) = *static_cast<UObject* const*>(Src); }
+	virtual bool Identical(const void* A, const void* B, uint32) const override { return *static_cast<UObject* const*>(A) == (B ? *static_cast<UObject* const*>(B) : nullptr); }
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<UObject**>(Value); }
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+	virtual void AddReferencedObjects(void* Value, FReferenceCollector& Collector) const override;
+	virtual bool ContainsObjectReference() const override { return true; }
+	UObject* GetObjectPropertyValue(const void* Value) const { return *static_cast<UObject* const*>(Value); }
+	void SetObjectPropertyValue(void* Value, UObject* Object) const { *static_cast<UObject**>(Value) = Object; }
+};
+
+class COREUOBJECT_API FWeakObjectProperty : public FObjectPropertyBase
+{
+public:
+	FWeakObjectProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, UClass* (*InClassFunc)())
+		: FObjectPropertyBase(InName, InFlags, InOffset, sizeof(FWeakObjectPtr), InClassFunc)
+	{
+	}
+	virtual FString GetCPPType() const override;
+	virtual const TCHAR* GetTypeName() const override { return TEXT("WeakObjectProperty"); }
+	virtual void InitializeValue(void* Dest) const override { new (Dest) FWeakObjectPtr(); }
+	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<FWeakObjectPtr*>(Dest) = *static_cast<const FWeakObjectPtr*>(Src); }
+	virtual bool Identical(const void* A, const void* B, uint32) const override;
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<FWeakObjectPtr*>(Value); }
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+};
+
+class COREUOBJECT_API FSoftObjectProperty : public FObjectPropertyBase
+{
+public:
+	FSoftObjectProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, UClass* (*InClassFunc)())
+		: FObjectPropertyBase(InName, InFlags, InOffset, sizeof(FSoftObjectPtr), InClassFunc)
+	{
+	}
+	virtual FString GetCPPType() const override;
+	virtual const TCHAR* GetTypeName() const override { return TEXT("SoftObjectProperty"); }
+	virtual void InitializeValue(void* Dest) const override { new (Dest) FSoftObjectPtr(); }
+	virtual void DestroyValue(void* Dest) const override { static_cast<FSoftObjectPtr*>(Dest)->~FSoftObjectPtr(); }
+	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<FSoftObjectPtr*>(Dest) = *static_cast<const FSoftObjectPtr*>(Src); }
+	virtual bool Identical(const void* A, const void* B, uint32) const override;
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+};
+
+class COREUOBJECT_API FStructProperty : public FProperty
+{
+public:
+	FStructProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, int32 InElementSize, UScriptStruct* (*InStructFunc)())
+		: FProperty(InName, InFlags, InOffset, InElementSize), StructFunc(InStructFunc)
+	{
+	}
+	UScriptStruct* GetStruct() const;
+	virtual FString GetCPPType() const override;
+	virtual const TCHAR* GetTypeName() const override { return TEXT("StructProperty"); }
+	virtual FString GetTypeSignature() const override;
+	virtual void InitializeValue(void* Dest) const override;
+	virtual void DestroyValue(void* Dest) const override;
+	virtual void CopyValue(void* Dest, const void* Src) const override;
+	virtual bool Identical(const void* A, const void* B, uint32 PortFlags) const override;
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const override;
+	virtual void AddReferencedObjects(void* Value, FReferenceCollector& Collector) const override;
+	virtual bool ContainsObjectReference() const override;
+	virtual bool IsArchivedAsBytes() const override;
+	virtual SIZE_T GetValueAllocatedSize(const void* Value) const override;
+
+private:
+	UScriptStruct* (*StructFunc)();
+	mutable UScriptStruct* Struct = nullptr;
+};
+
+/** How reflected code reaches a TArray of a type it knows only through its inner property. */
+struct FScriptArrayOps
+{
+	int32 (*Num)(const void* Array);
+	void (*SetNum)(void* Array, int32 NewNum);
+	uint8* (*GetData)(void* Array);
+	SIZE_T (*GetAllocatedSize)(const void* Array);
+	void (*Construct)(void* Array);
+	void (*Destruct)(void* Array);
+	void (*Copy)(void* Dest, const void* Src);
+};
+
+template <typename ArrayType>
+struct TScriptArrayOps
+{
+	static const FScriptArrayOps* Get()
+	{
+		static const FScriptArrayOps Ops = {
+			[](const void* Array) { return static_cast<const ArrayType*>(Array)->Num(); },
+			[](void* Array, int32 NewNum) { static_cast<ArrayType*>(Array)->SetNum(NewNum); },
+			[](void* Array) { return reinterpret_cast<uint8*>(static_cast<ArrayType*>(Array)->GetData()); },
+			[](const void* Array) { return static_cast<const ArrayType*>(Array)->GetAllocatedSize(); },
+			[](void* Array) { new (Array) ArrayType(); },
+			[](void* Array) { static_cast<ArrayType*>(Array)->~ArrayType(); },
+			[](void* Dest, const void* Src) { *static_cast<ArrayType*>(Dest) = *static_cast<const ArrayType*>(Src); },
+		};
+		return &Ops;
+	}
+};
+
+class COREUOBJECT_API FArrayProperty : public FProperty
+{
+public:
+	FArrayProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, const FScriptArrayOps* InOps, FProperty* InInner);
+	virtual ~FArrayProperty() override;
+
+	FProperty* Inner;
+
+	virtual FString GetCPPType() const override { return FString::Printf(TEXT("TArray<%s>"), *Inner->GetCPPType()); }
+	virtual const TCHAR* GetTypeName() const override { return TEXT("ArrayProperty"); }
+	virtual FString GetTypeSignature() const override { return FString::Printf(TEXT("ArrayProperty(%s)"), *Inner->GetTypeSignature()); }
+	virtual void InitializeValue(void* Dest) const override { Ops->Construct(Dest); }
+	virtual void DestroyValue(void* Dest) const override { Ops->Destruct(Dest); }
+	virtual void CopyValue(void* Dest, const void* Src) const override { Ops->Copy(Dest, Src); }
+	virtual bool Identical(const void* A, const void* B, uint32 PortFlags) const override;
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
+	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const override;
+	virtual void AddReferencedObjects(void* Value, FReferenceCollector& Collector) const override;
+	virtual bool ContainsObjectReference() const override { return Inner->ContainsObjectReference(); }
+	virtual SIZE_T GetValueAllocatedSize(const void* Value) const override;
+
+	int32 Num(const void* Value) const { return Ops->Num(Value); }
+	uint8* GetElement(void* Value, int32 Index) const { return Ops->GetData(Value) + static_cast<SIZE_T>(Index) * Inner->ElementSize; }
+	const uint8* GetElement(const void* Value, int32 Index) const { return Ops->GetData(const_cast<void*>(Value)) + static_cast<SIZE_T>(Index) * Inner->ElementSize; }
+	void SetNum(void* Value, int32 NewNum) const { Ops->SetNum(Value, NewNum); }
+
+private:
+	const FScriptArrayOps* Ops;
+};
+
+/** The property as a T if it is one (the engine's CastField). */
+template <typename T>
+T* CastField(FProperty* Property)
+{
+	return dynamic_cast<T*>(Property);
+}
+
+template <typename T>
+const T* CastField(const FProperty* Property)
+{
+	return dynamic_cast<const T*>(Property);
+}
+
+namespace EFieldIteratorFlags
+{
+	enum SuperClassFlags
+	{
+		ExcludeSuper = 0,
+		IncludeSuper,
+	};
+}
+
+/** Walks the properties of a struct, those of its supers first unless told otherwise. */
+template <typename T>
+class TFieldIterator
+{
+public:
+	explicit TFieldIterator(const UStruct* Struct, EFieldIteratorFlags::SuperClassFlags SuperFlags = EFieldIteratorFlags::IncludeSuper)
+	{
+		const TArray<FProperty*> Candidates = SuperFlags == EFieldIteratorFlags::IncludeSuper ? Struct->GetAllProperties() : Struct->GetOwnProperties();
+		for (FProperty* Property : Candidates)
+		{
+			if (T* Typed = CastField<T>(Property))
+			{
+				Fields.Add(Typed);
+			}
+		}
+	}
+	explicit operator bool() const { return Index < Fields.Num(); }
+	TFieldIterator& operator++()
+	{
+		++Index;
+		return *this;
+	}
+	T* operator*() const { return Fields[Index]; }
+	T* operator->() const { return Fields[Index]; }
+
+private:
+	TArray<T*> Fields;
+	int32 Index = 0;
+};
+
+/** Sent to PostEditChangeProperty: which property changed and how. */
+struct FPropertyChangedEvent
+{
+	enum EPropertyChangeType
+	{
+		Unspecified = 1 << 0,
+		ArrayAdd = 1 << 1,
+		ArrayRemove = 1 << 2,
+		ArrayClear = 1 << 3,
+		ValueSet = 1 << 4,
+		Duplicate = 1 << 5,
+		Interactive = 1 << 6,
+		Redirected = 1 << 7,
+	};
+
+	explicit FPropertyChangedEvent(FProperty* InProperty, uint32 InChangeType = Unspecified)
+		: Property(InProperty), MemberProperty(InProperty), ChangeType(InChangeType)
+	{
+	}
+
+	FName GetPropertyName() const { return Property ? Property->GetFName() : NAME_None; }
+	FName GetMemberPropertyName() const { return MemberProperty ? MemberProperty->GetFName() : NAME_None; }
+
+	FProperty* Property;
+	FProperty* MemberProperty;
+	uint32 ChangeType;
+};

@@ -1,0 +1,606 @@
+#!/usr/bin/env python3
+"""Reflection code generator: the engine's header tool, for the subset of C++ our headers use.
+
+For every header that declares UCLASS or USTRUCT types it writes <Name>.generated.h (the bodies
+that GENERATED_BODY() expands to) and <Name>.gen.cpp (the type descriptions the object system
+builds classes, structs and properties from, registered when the module's library loads).
+The headers are the one source of truth: specifiers, metadata and doc comments (tool-tips).
+"""
+
+import argparse
+import os
+import re
+import sys
+
+PROPERTY_FLAGS = {
+    "Edit": 0x1,
+    "BlueprintVisible": 0x4,
+    "ExportObject": 0x8,
+    "BlueprintReadOnly": 0x10,
+    "EditFixedSize": 0x40,
+    "DisableEditOnTemplate": 0x800,
+    "Transient": 0x2000,
+    "Config": 0x4000,
+    "DisableEditOnInstance": 0x10000,
+    "EditConst": 0x20000,
+    "GlobalConfig": 0x40000,
+    "InstancedReference": 0x80000,
+    "DuplicateTransient": 0x200000,
+    "SaveGame": 0x1000000,
+    "NoClear": 0x2000000,
+    "Interp": 0x200000000,
+    "NonTransactional": 0x400000000,
+    "AssetRegistrySearchable": 0x10000000000,
+    "SimpleDisplay": 0x20000000000,
+    "AdvancedDisplay": 0x40000000000,
+    "TextExportTransient": 0x400000000000,
+    "NonPIEDuplicateTransient": 0x800000000000,
+    "SkipSerialization": 0x80000000000000,
+    "NativeAccessSpecifierPublic": 0x10000000000000,
+    "NativeAccessSpecifierProtected": 0x20000000000000,
+    "NativeAccessSpecifierPrivate": 0x40000000000000,
+}
+
+# Property specifier -> flags it sets.
+PROPERTY_SPECIFIERS = {
+    "editanywhere": ["Edit"],
+    "editdefaultsonly": ["Edit", "DisableEditOnInstance"],
+    "editinstanceonly": ["Edit", "DisableEditOnTemplate"],
+    "visibleanywhere": ["Edit", "EditConst"],
+    "visibledefaultsonly": ["Edit", "EditConst", "DisableEditOnInstance"],
+    "visibleinstanceonly": ["Edit", "EditConst", "DisableEditOnTemplate"],
+    "editfixedsize": ["EditFixedSize"],
+    "transient": ["Transient"],
+    "duplicatetransient": ["DuplicateTransient"],
+    "nonpieduplicatetransient": ["NonPIEDuplicateTransient"],
+    "textexporttransient": ["TextExportTransient"],
+    "nontransactional": ["NonTransactional"],
+    "blueprintreadonly": ["BlueprintVisible", "BlueprintReadOnly"],
+    "blueprintreadwrite": ["BlueprintVisible"],
+    "config": ["Config"],
+    "globalconfig": ["GlobalConfig", "Config"],
+    "instanced": ["InstancedReference", "ExportObject"],
+    "export": ["ExportObject"],
+    "saveGame".lower(): ["SaveGame"],
+    "noclear": ["NoClear"],
+    "interp": ["Edit", "BlueprintVisible", "Interp"],
+    "assetregistrysearchable": ["AssetRegistrySearchable"],
+    "simpledisplay": ["SimpleDisplay"],
+    "advanceddisplay": ["AdvancedDisplay"],
+    "skipserialization": ["SkipSerialization"],
+}
+
+CLASS_FLAGS = {
+    "abstract": 0x00000001,
+    "transient": 0x00000008,
+    "notplaceable": 0x00000200,
+    "editinlinenew": 0x00001000,
+    "collapsecategories": 0x00002000,
+    "const": 0x00010000,
+    "minimalapi": 0x00080000,
+    "defaulttoinstanced": 0x00200000,
+    "hidedropdown": 0x02000000,
+    "deprecated": 0x02000000,
+}
+CLASS_MATCHED_SERIALIZERS = 0x00000020
+CLASS_REQUIRED_API = 0x00100000
+
+# Class specifiers that only carry metadata or that this host does not act on.
+CLASS_METADATA_SPECIFIERS = {
+    "blueprinttype": ("BlueprintType", "true"),
+    "notblueprinttype": ("NotBlueprintType", "true"),
+    "blueprintable": ("IsBlueprintBase", "true"),
+    "notblueprintable": ("IsBlueprintBase", "false"),
+}
+CLASS_IGNORED_SPECIFIERS = {"classgroup", "hidecategories", "showcategories", "config", "within", "defaultconfig",
+                            "placeable", "autoexpandcategories", "autocollapsecategories", "dontautocollapsecategories",
+                            "noexport", "customconstructor", "conversionroot", "hidefunctions", "perobjectconfig",
+                            "optional", "displayname", "prioritizecategories", "intrinsic"}
+
+STRUCT_FLAGS = {"atomic": 0x10, "immutable": 0x20 | 0x10, "noexport": 0x8}
+STRUCT_METADATA_SPECIFIERS = {"blueprinttype": ("BlueprintType", "true")}
+
+NUMERIC_TYPES = {
+    "int8": "Int8", "int16": "Int16", "int32": "Int", "int": "Int", "int64": "Int64",
+    "uint8": "Byte", "uint16": "UInt16", "uint32": "UInt32", "uint64": "UInt64",
+    "float": "Float", "double": "Double",
+}
+SIMPLE_TYPES = {"bool": "Bool", "FString": "Str", "FName": "Name", "FText": "Text"}
+
+
+class HeaderError(Exception):
+    def __init__(self, path, line, message):
+        super().__init__(f"{path}:{line}: error: {message}")
+
+
+def line_of(text, index):
+    return text.count("\n", 0, index) + 1
+
+
+def blank_comments_and_strings(text):
+    """Same length as text, with comments and string contents replaced by spaces (newlines kept)."""
+    out = []
+    i = 0
+    n = len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
+            i = j
+        elif c == '"' or c == "'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + " " * (j - i - 1) + (c if j < n else ""))
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def matching(code, open_index, open_char, close_char):
+    depth = 0
+    for i in range(open_index, len(code)):
+        if code[i] == open_char:
+            depth += 1
+        elif code[i] == close_char:
+            depth -= 1
+            if depth == 0:
+                return i
+    return -1
+
+
+def split_top_level(text, separator=","):
+    parts, depth, current = [], 0, []
+    for ch in text:
+        if ch in "(<[{":
+            depth += 1
+        elif ch in ")>]}":
+            depth -= 1
+        if ch == separator and depth == 0:
+            parts.append("".join(current))
+            current = []
+        else:
+            current.append(ch)
+    if "".join(current).strip():
+        parts.append("".join(current))
+    return [p.strip() for p in parts if p.strip()]
+
+
+def unquote(value):
+    value = value.strip()
+    if len(value) >= 2 and value[0] == value[-1] == '"':
+        return value[1:-1].replace('\\"', '"').replace("\\\\", "\\")
+    return value
+
+
+def parse_specifiers(text):
+    """UPROPERTY(A, B=C, meta=(K=V, K2)) -> ([(name, value)], {meta})."""
+    specifiers, meta = [], {}
+    for part in split_top_level(text):
+        key, _, value = part.partition("=")
+        key, value = key.strip(), value.strip()
+        if key.lower() == "meta":
+            inner = value[1:-1] if value.startswith("(") else value
+            for item in split_top_level(inner):
+                mkey, _, mvalue = item.partition("=")
+                meta[mkey.strip()] = unquote(mvalue) if mvalue else "true"
+        else:
+            specifiers.append((key, unquote(value) if value else None))
+    return specifiers, meta
+
+
+def doc_comment_before(text, index):
+    """The /** */ comment or the run of // lines that ends right before index."""
+    before = text[:index].rstrip()
+    if before.endswith("*/"):
+        start = before.rfind("/*")
+        if start < 0:
+            return None
+        lines = before[start + 2:-2].strip("*").splitlines()
+        cleaned = [re.sub(r"^\s*\*\s?", "", line).strip() for line in lines]
+        return "\n".join(line for line in cleaned if line) or None
+    lines = []
+    for line in reversed(before.splitlines()):
+        stripped = line.strip()
+        if not stripped.startswith("//"):
+            break
+        lines.insert(0, stripped.lstrip("/").strip())
+    return "\n".join(lines) or None
+
+
+def strip_prefix(name):
+    return name[1:] if name[:1] in "UAFI" and len(name) > 1 and name[1].isupper() else name
+
+
+class PropertyType:
+    def __init__(self, gen, cpp, class_name=None, struct_name=None, inner=None):
+        self.gen, self.cpp, self.class_name, self.struct_name, self.inner = gen, cpp, class_name, struct_name, inner
+
+
+def parse_type(type_text, where):
+    t = re.sub(r"\s+", " ", type_text.replace("class ", "").replace("struct ", "")).strip()
+    t = re.sub(r"\s*([<>*,])\s*", r"\1", t)
+    if t.startswith("const "):
+        raise where("const properties are not reflected")
+    if t in NUMERIC_TYPES:
+        return PropertyType(NUMERIC_TYPES[t], t)
+    if t in SIMPLE_TYPES:
+        return PropertyType(SIMPLE_TYPES[t], t)
+    m = re.fullmatch(r"(TObjectPtr|TWeakObjectPtr|TSoftObjectPtr)<(\w+)>", t)
+    if m:
+        kind = {"TObjectPtr": "Object", "TWeakObjectPtr": "WeakObject", "TSoftObjectPtr": "SoftObject"}[m.group(1)]
+        return PropertyType(kind, t, class_name=m.group(2))
+    m = re.fullmatch(r"([UA]\w+)\*", t)
+    if m:
+        return PropertyType("Object", t, class_name=m.group(1))
+    m = re.fullmatch(r"TArray<(.+)>", t)
+    if m:
+        inner = parse_type(m.group(1), where)
+        if inner.gen == "Array":
+            raise where("arrays of arrays are not reflected")
+        return PropertyType("Array", t, inner=inner)
+    if re.fullmatch(r"F\w+", t):
+        return PropertyType("Struct", t, struct_name=t)
+    raise where(f"type '{type_text.strip()}' cannot be reflected")
+
+
+class Property:
+    def __init__(self, name, ptype, flags, meta, line):
+        self.name, self.type, self.flags, self.meta, self.line = name, ptype, flags, meta, line
+
+
+class TypeDecl:
+    def __init__(self, kind, name, super_name, api, specifiers, meta, line):
+        self.kind, self.name, self.super_name, self.api = kind, name, super_name, api
+        self.specifiers, self.meta, self.line = specifiers, meta, line
+        self.properties = []
+        self.body_line = None
+        self.noexport = any(key.lower() == "noexport" for key, _ in specifiers)
+
+
+DECL_RE = re.compile(r"\b(class|struct)\s+(?:(\w+_API)\s+)?(\w+)\s*(?:final\s*)?(?::\s*([^{]+))?\{")
+
+
+def parse_header(path):
+    with open(path, encoding="utf-8") as handle:
+        text = handle.read()
+    code = blank_comments_and_strings(text)
+    if "#pragma once" not in code:
+        raise HeaderError(path, 1, "a reflected header needs #pragma once")
+    base = os.path.splitext(os.path.basename(path))[0]
+    types = []
+    for m in re.finditer(r"\b(UCLASS|USTRUCT|UENUM)\s*\(", code):
+        if m.group(1) == "UENUM":
+            raise HeaderError(path, line_of(code, m.start()), "UENUM is not supported by this header tool yet")
+        macro_line = line_of(code, m.start())
+        close = matching(code, m.end() - 1, "(", ")")
+        specifiers, meta = parse_specifiers(text[m.end():close])
+        decl = DECL_RE.search(code, close)
+        if not decl:
+            raise HeaderError(path, macro_line, f"{m.group(1)} is not followed by a declaration")
+        kind = "class" if m.group(1) == "UCLASS" else "struct"
+        bases = split_top_level(decl.group(4) or "")
+        super_name = re.sub(r"^(public|protected|private)\s+", "", bases[0]).strip() if bases else None
+        tool_tip = doc_comment_before(text, m.start())
+        if tool_tip and "ToolTip" not in meta:
+            meta["ToolTip"] = tool_tip
+        item = TypeDecl(kind, decl.group(3), super_name, decl.group(2), specifiers, meta, macro_line)
+        if kind == "class" and not super_name:
+            raise HeaderError(path, macro_line, f"class {item.name} must derive from an engine class")
+        body_open = decl.end() - 1
+        body_close = matching(code, body_open, "{", "}")
+        parse_body(path, text, code, body_open, body_close, item)
+        if item.body_line is None and not item.noexport:
+            raise HeaderError(path, macro_line, f"{item.name} has no GENERATED_BODY()")
+        types.append(item)
+    if types:
+        check_generated_include(path, text, base)
+    return base, types
+
+
+def check_generated_include(path, text, base):
+    includes = list(re.finditer(r'^[ \t]*#include\s+"([^"]+)"', text, re.M))
+    generated = f"{base}.generated.h"
+    names = [inc.group(1) for inc in includes]
+    if generated not in names:
+        raise HeaderError(path, 1, f'reflected types need #include "{generated}"')
+    if names[-1] != generated:
+        raise HeaderError(path, line_of(text, includes[-1].start()), f'#include "{generated}" must be the last include')
+
+
+def parse_body(path, text, code, body_open, body_close, item):
+    access = "private" if item.kind == "class" else "public"
+    position = body_open + 1
+    pattern = re.compile(r"\b(GENERATED_BODY|GENERATED_USTRUCT_BODY|GENERATED_UCLASS_BODY|UPROPERTY|UFUNCTION)\s*\(|\b(public|protected|private)\s*:|\{")
+    while True:
+        m = pattern.search(code, position, body_close)
+        if not m:
+            return
+        if m.group(0) == "{":
+            position = matching(code, m.start(), "{", "}") + 1
+            continue
+        if m.group(2):
+            access = m.group(2)
+            position = m.end()
+            continue
+        close = matching(code, m.end() - 1, "(", ")")
+        if m.group(1).startswith("GENERATED"):
+            item.body_line = line_of(code, m.start())
+            access = "public"
+            position = close + 1
+        elif m.group(1) == "UFUNCTION":
+            position = close + 1
+        else:
+            end = code.find(";", close)
+            item.properties.append(parse_property(path, text, code, m, close, end, access))
+            position = end + 1
+
+
+def parse_property(path, text, code, m, close, end, access):
+    line = line_of(code, m.start())
+
+    def where(message):
+        return HeaderError(path, line, message)
+
+    specifiers, meta = parse_specifiers(text[m.end():close])
+    declaration = code[close + 1:end]
+    declaration = re.split(r"=|\{", declaration, maxsplit=1)[0].strip()
+    if ":" in declaration.replace("::", ""):
+        raise where("bit-field properties are not reflected; use bool")
+    if "[" in declaration:
+        raise where("C array properties are not reflected; use TArray")
+    dm = re.fullmatch(r"(.+?)\s*\b(\w+)", declaration, re.S)
+    if not dm:
+        raise where(f"cannot read the declaration '{declaration}'")
+    ptype = parse_type(dm.group(1), where)
+    flags = 0
+    for key, value in specifiers:
+        lowered = key.lower()
+        if lowered == "category":
+            meta["Category"] = value
+        elif lowered in PROPERTY_SPECIFIERS:
+            for flag in PROPERTY_SPECIFIERS[lowered]:
+                flags |= PROPERTY_FLAGS[flag]
+        elif lowered in ("blueprintassignable", "blueprintcallable", "replicated", "notreplicated", "replicatedusing"):
+            continue
+        else:
+            raise where(f"unknown property specifier '{key}'")
+    flags |= PROPERTY_FLAGS["NativeAccessSpecifier" + access.capitalize()]
+    if flags & PROPERTY_FLAGS["Edit"] and "Category" not in meta:
+        raise where(f"an editable property needs a Category ({dm.group(2)})")
+    tool_tip = doc_comment_before(text, m.start())
+    if tool_tip and "ToolTip" not in meta:
+        meta["ToolTip"] = tool_tip
+    return Property(dm.group(2), ptype, flags, meta, line)
+
+
+# Code generation
+
+def c_string(value):
+    return '"' + value.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n") + '"'
+
+
+def metadata_array(name, meta, out):
+    if not meta:
+        return "nullptr, 0"
+    pairs = ", ".join(f"{{{c_string(k)}, {c_string(v)}}}" for k, v in sorted(meta.items()))
+    out.append(f"\tstatic constexpr UECodeGen_Private::FMetaDataPairParam {name}[] = {{{pairs}}};")
+    return f"{name}, {len(meta)}"
+
+
+class Generator:
+    def __init__(self, module, api):
+        self.module, self.api = module, api
+        self.package = f"/Script/{module}"
+        self.external_classes, self.external_structs = set(), set()
+
+    def property_params(self, owner, prop, ptype, var, flags, meta, out, is_inner=False):
+        class_func = struct_func = array_ops = inner_ref = "nullptr"
+        element_size = f"sizeof({ptype.cpp})"
+        if ptype.class_name:
+            self.external_classes.add(ptype.class_name)
+            class_func = f"&Z_Construct_UClass_{ptype.class_name}_NoRegister"
+        if ptype.struct_name:
+            self.external_structs.add(ptype.struct_name)
+            struct_func = f"&Z_Construct_UScriptStruct_{ptype.struct_name}"
+        if ptype.gen == "Array":
+            inner_var = var + "_Inner"
+            self.property_params(owner, prop, ptype.inner, inner_var, 0, {}, out, is_inner=True)
+            inner_ref = f"&{inner_var}"
+            array_ops = f"&TScriptArrayOps<{ptype.cpp}>::Get"
+        meta_ref = metadata_array(var + "_MetaData", meta, out)
+        offset = "0" if is_inner else f"offsetof({owner}, {prop.name})"
+        out.append(f"\tstatic constexpr UECodeGen_Private::FPropertyParams {var} = {{{c_string(prop.name)}, "
+                   f"UECodeGen_Private::EPropertyGenFlags::{ptype.gen}, (EPropertyFlags)0x{flags:016x}ull, {offset}, "
+                   f"{element_size}, {class_func}, {struct_func}, {array_ops}, {inner_ref}, {meta_ref}}};")
+
+    def statics(self, item, statics_name, out):
+        out.append(f"struct {statics_name}")
+        out.append("{")
+        for prop in item.properties:
+            self.property_params(item.name, prop, prop.type, f"Prop_{prop.name}", prop.flags, prop.meta, out)
+        if item.properties:
+            refs = ", ".join(f"&Prop_{prop.name}" for prop in item.properties)
+            out.append(f"\tstatic constexpr const UECodeGen_Private::FPropertyParams* Properties[] = {{{refs}}};")
+        props_ref = f"Properties, {len(item.properties)}" if item.properties else "nullptr, 0"
+        return props_ref
+
+    def class_code(self, item, out):
+        statics_name = f"Z_Construct_UClass_{item.name}_Statics"
+        props_ref = self.statics(item, statics_name, out)
+        meta = dict(item.meta)
+        flags = CLASS_MATCHED_SERIALIZERS | (CLASS_REQUIRED_API if item.api else 0)
+        for key, value in item.specifiers:
+            lowered = key.lower()
+            if lowered in CLASS_FLAGS:
+                flags |= CLASS_FLAGS[lowered]
+            elif lowered in CLASS_METADATA_SPECIFIERS:
+                mkey, mvalue = CLASS_METADATA_SPECIFIERS[lowered]
+                meta[mkey] = mvalue
+            elif lowered not in CLASS_IGNORED_SPECIFIERS:
+                raise HeaderError(self.path, item.line, f"unknown class specifier '{key}'")
+        meta_ref = metadata_array("Class_MetaData", meta, out)
+        self.external_classes.add(item.super_name)
+        out.append(f"\tstatic constexpr UECodeGen_Private::FClassParams ClassParams = {{{c_string(strip_prefix(item.name))}, "
+                   f"{c_string(item.name[0])}, {c_string(self.package)}, &Z_Construct_UClass_{item.super_name}_NoRegister, "
+                   f"&{item.name}::__DefaultConstructor, &{item.name}::AddReferencedObjects, sizeof({item.name}), alignof({item.name}), "
+                   f"(EClassFlags)0x{flags:08x}u, {props_ref}, {meta_ref}}};")
+        out.append("};")
+        out.append("")
+        out.append(f"{self.api} UClass* Z_Construct_UClass_{item.name}_NoRegister()")
+        out.append("{")
+        out.append(f"\treturn {item.name}::StaticClass();")
+        out.append("}")
+        out.append("")
+        out.append(f"UClass* {item.name}::StaticClass()")
+        out.append("{")
+        out.append("\tstatic UClass* Class = nullptr;")
+        out.append("\tif (!Class)")
+        out.append("\t{")
+        out.append(f"\t\tUECodeGen_Private::ConstructUClass(Class, {statics_name}::ClassParams);")
+        out.append("\t}")
+        out.append("\treturn Class;")
+        out.append("}")
+        out.append("")
+        out.append(f"void {item.name}::__DefaultConstructor(const FObjectInitializer& X)")
+        out.append("{")
+        out.append(f"\tInternalConstructor<{item.name}>(X);")
+        out.append("}")
+        out.append("")
+        out.append(f"static FRegisterCompiledInInfo Z_CompiledInDefer_{item.name}(&{item.name}::StaticClass);")
+        out.append("")
+
+    def struct_code(self, item, out):
+        statics_name = f"Z_Construct_UScriptStruct_{item.name}_Statics"
+        props_ref = self.statics(item, statics_name, out)
+        meta = dict(item.meta)
+        flags = 0
+        for key, value in item.specifiers:
+            lowered = key.lower()
+            if lowered in STRUCT_FLAGS:
+                flags |= STRUCT_FLAGS[lowered]
+            elif lowered in STRUCT_METADATA_SPECIFIERS:
+                mkey, mvalue = STRUCT_METADATA_SPECIFIERS[lowered]
+                meta[mkey] = mvalue
+            else:
+                raise HeaderError(self.path, item.line, f"unknown struct specifier '{key}'")
+        meta_ref = metadata_array("Struct_MetaData", meta, out)
+        super_func = "nullptr"
+        if item.super_name:
+            self.external_structs.add(item.super_name)
+            super_func = f"&Z_Construct_UScriptStruct_{item.super_name}"
+        out.append(f"\tstatic constexpr UECodeGen_Private::FStructParams StructParams = {{{c_string(strip_prefix(item.name))}, "
+                   f"{c_string(self.package)}, {super_func}, &UECodeGen_Private::MakeStructOps<{item.name}>, "
+                   f"sizeof({item.name}), alignof({item.name}), (EStructFlags)0x{flags:08x}u, {props_ref}, {meta_ref}}};")
+        out.append("};")
+        out.append("")
+        out.append(f"{self.api} UScriptStruct* Z_Construct_UScriptStruct_{item.name}()")
+        out.append("{")
+        out.append("\tstatic UScriptStruct* Struct = nullptr;")
+        out.append("\tif (!Struct)")
+        out.append("\t{")
+        out.append(f"\t\tUECodeGen_Private::ConstructUScriptStruct(Struct, {statics_name}::StructParams);")
+        out.append("\t}")
+        out.append("\treturn Struct;")
+        out.append("}")
+        out.append("")
+        if not item.noexport:
+            out.append(f"UScriptStruct* {item.name}::StaticStruct()")
+            out.append("{")
+            out.append(f"\treturn Z_Construct_UScriptStruct_{item.name}();")
+            out.append("}")
+            out.append("")
+        out.append(f"static FRegisterCompiledInInfo Z_CompiledInDefer_{item.name}(&Z_Construct_UScriptStruct_{item.name});")
+        out.append("")
+
+    def gen_cpp(self, path, include_name, types):
+        self.path = path
+        self.external_classes, self.external_structs = set(), set()
+        body = []
+        for item in types:
+            (self.class_code if item.kind == "class" else self.struct_code)(item, body)
+        defined_classes = {t.name for t in types if t.kind == "class"}
+        defined_structs = {t.name for t in types if t.kind == "struct"}
+        out = [f"// Generated by the header tool from {os.path.basename(path)}. Do not edit.",
+               "#include \"UObject/GeneratedCppIncludes.h\"", f"#include \"{include_name}\"", "", "#include <cstddef>", ""]
+        for name in sorted(self.external_classes - defined_classes):
+            out.append(f"UClass* Z_Construct_UClass_{name}_NoRegister();")
+        for name in sorted(self.external_structs - defined_structs):
+            out.append(f"UScriptStruct* Z_Construct_UScriptStruct_{name}();")
+        for name in sorted(defined_classes):
+            out.append(f"{self.api} UClass* Z_Construct_UClass_{name}_NoRegister();")
+        for name in sorted(defined_structs):
+            out.append(f"{self.api} UScriptStruct* Z_Construct_UScriptStruct_{name}();")
+        out.append("")
+        return "\n".join(out + body)
+
+    def gen_header(self, base, types):
+        file_id = f"FID_{self.module}_{base}_h"
+        guard = f"{self.module.upper()}_{base}_generated_h"
+        out = [f"// Generated by the header tool from {base}.h. Do not edit.",
+               f"#ifdef {guard}", f"#error \"{base}.generated.h already included, missing '#pragma once' in {base}.h\"",
+               "#endif", f"#define {guard}", "", "#include \"UObject/ObjectMacros.h\"", "",
+               "#undef CURRENT_FILE_ID", f"#define CURRENT_FILE_ID {file_id}", ""]
+        for item in types:
+            if item.body_line is None:
+                continue
+            if item.kind == "class":
+                body = f"DECLARE_GENERATED_CLASS_BODY({item.name}, {item.super_name}, {self.api}, \"{self.package}\")"
+            else:
+                body = f"DECLARE_GENERATED_STRUCT_BODY({item.name}, {self.api})"
+                if item.super_name:
+                    body += f" \\\n\tusing Super = {item.super_name};"
+            out.append(f"#define {file_id}_{item.body_line}_GENERATED_BODY \\\n\t{body}")
+            out.append("")
+        return "\n".join(out)
+
+
+def include_name_for(path):
+    normalized = path.replace("\\", "/")
+    for marker in ("/Public/", "/Private/"):
+        if marker in normalized:
+            return normalized.split(marker, 1)[1]
+    return os.path.basename(path)
+
+
+def write_if_changed(path, content):
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as handle:
+            if handle.read() == content:
+                return
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write(content)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--api", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("headers", nargs="+")
+    args = parser.parse_args()
+    os.makedirs(args.output, exist_ok=True)
+    generator = Generator(args.module, args.api)
+    try:
+        for header in args.headers:
+            base, types = parse_header(header)
+            write_if_changed(os.path.join(args.output, f"{base}.generated.h"), generator.gen_header(base, types) + "\n")
+            write_if_changed(os.path.join(args.output, f"{base}.gen.cpp"),
+                             generator.gen_cpp(header, include_name_for(header), types) + "\n")
+    except HeaderError as error:
+        print(error, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,16 @@
+using System.IO;
+using UnrealBuildTool;
+
+public class CorvaneEditor : ModuleRules
+{
+	public CorvaneEditor(ReadOnlyTargetRules Target) : base(Target)
+	{
+		PCHUsage = PCHUsageMode.UseExplicitOrSharedPCHs;
+
+		PrivateDependencyModuleNames.AddRange(new string[] { "Core", "CoreUObject", "Engine", "Corvane" });
+
+		// OpenSubdiv's Far layer (uniform refinement and stencil tables), CPU library only.
+		PrivateDefinitions.Add("OSD_STATIC=0");
+		PublicSystemLibraries.Add("osdCPU");
+	}
+}

@@ -1,0 +1,72 @@
+# corvane_module(<Name> DIR <dir> API <MACRO> [OUTPUT_NAME <file>] [OUTPUT_DIR <dir>]
+#                [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Builds one engine-style module as a shared library: Public/ is exported, Private/ is not, the
+# *_API macro marks what leaves the library, and reflected headers go through the header tool.
+set(CORVANE_HEADER_TOOL "${CMAKE_SOURCE_DIR}/Host/HeaderTool/HeaderTool.py")
+set(CORVANE_WARNINGS -Wall -Wextra -Werror -Wno-invalid-offsetof)
+
+function(corvane_module NAME)
+	cmake_parse_arguments(M "" "DIR;API;OUTPUT_NAME;OUTPUT_DIR" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+	file(GLOB_RECURSE Sources CONFIGURE_DEPENDS
+		"${M_DIR}/Private/*.cpp" "${M_DIR}/Private/*.h" "${M_DIR}/Public/*.h")
+	add_library(${NAME} SHARED ${Sources})
+	target_include_directories(${NAME} PRIVATE "${M_DIR}/Private")
+	if(EXISTS "${M_DIR}/Public")
+		target_include_directories(${NAME} PUBLIC "${M_DIR}/Public")
+	endif()
+	target_compile_definitions(${NAME} PUBLIC ${M_API}=DLLEXPORT)
+	target_compile_options(${NAME} PRIVATE ${CORVANE_WARNINGS})
+	target_link_libraries(${NAME} PUBLIC ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+	if(M_OUTPUT_NAME)
+		set_target_properties(${NAME} PROPERTIES OUTPUT_NAME "${M_OUTPUT_NAME}")
+	endif()
+	if(M_OUTPUT_DIR)
+		set_target_properties(${NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${M_OUTPUT_DIR}")
+	endif()
+	corvane_reflect(${NAME} "${M_DIR}" ${M_API})
+endfunction()
+
+# Runs the header tool over every header of the module that declares reflected types, as the
+# engine's build does: X.h gives X.generated.h (included last by X.h) and X.gen.cpp.
+function(corvane_reflect NAME DIR API)
+	file(GLOB_RECURSE Headers CONFIGURE_DEPENDS "${DIR}/Public/*.h" "${DIR}/Private/*.h")
+	set(Reflected "")
+	foreach(Header ${Headers})
+		file(STRINGS "${Header}" Marks REGEX "^[ \t]*(UCLASS|USTRUCT|UENUM)[ \t]*\\(")
+		if(Marks)
+			list(APPEND Reflected "${Header}")
+		endif()
+	endforeach()
+	if(NOT Reflected)
+		return()
+	endif()
+	set(GenDir "${CMAKE_BINARY_DIR}/Intermediate/${NAME}")
+	set(Outputs "")
+	foreach(Header ${Reflected})
+		get_filename_component(Base "${Header}" NAME_WE)
+		list(APPEND Outputs "${GenDir}/${Base}.generated.h" "${GenDir}/${Base}.gen.cpp")
+	endforeach()
+	add_custom_command(
+		OUTPUT ${Outputs}
+		COMMAND ${Python3_EXECUTABLE} "${CORVANE_HEADER_TOOL}" --module ${NAME} --api ${API}
+			--output "${GenDir}" ${Reflected}
+		DEPENDS ${Reflected} "${CORVANE_HEADER_TOOL}"
+		COMMENT "Generating reflection code for ${NAME}"
+		VERBATIM)
+	target_sources(${NAME} PRIVATE ${Outputs})
+	target_include_directories(${NAME} PUBLIC "${GenDir}")
+endfunction()
+
+# corvane_test(<Name> DIR <dir> LIBS ...): one GoogleTest executable per folder of Tests/.
+function(corvane_test NAME)
+	cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+	file(GLOB_RECURSE Sources CONFIGURE_DEPENDS "${T_DIR}/*.cpp")
+	if(NOT Sources)
+		return()
+	endif()
+	add_executable(${NAME} ${Sources})
+	target_compile_options(${NAME} PRIVATE ${CORVANE_WARNINGS})
+	target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+	gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60
+		PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
