@@ -1,9 +1,12 @@
 #include "CoreMinimal.h"
+#include "UObject/GarbageCollection.h"
 
 #include <gtest/gtest.h>
 
 int main(int ArgC, char** ArgV)
 {
 	testing::InitGoogleTest(&ArgC, ArgV);
-	return RUN_ALL_TESTS();
+	const int Result = RUN_ALL_TESTS();
+	StaticExit();
+	return Result;
 }

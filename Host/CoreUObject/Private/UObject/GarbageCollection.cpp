@@ -76,11 +76,50 @@ namespace
 		}
 	}
 
-	void DestroyObject(UObject* Object)
+	int32 OuterDepth(const UObject* Object)
 	{
-		const SIZE_T Alignment = static_cast<SIZE_T>(Object->GetClass()->GetMinAlignment());
-		Object->~UObject();
-		::operator delete(static_cast<void*>(Object), std::align_val_t(Alignment));
+		int32 Depth = 0;
+		for (const UObject* Outer = Object->GetOuter(); Outer; Outer = Outer->GetOuter())
+		{
+			++Depth;
+		}
+		return Depth;
+	}
+
+	/**
+	 * Destroys the objects: every BeginDestroy, then every FinishDestroy, then the memory. Inner
+	 * objects go before their outers, and types last, since every object reads its class.
+	 */
+	void DestroyObjects(std::vector<UObject*> Objects)
+	{
+		for (UObject* Object : Objects)
+		{
+			Object->ConditionalBeginDestroy();
+		}
+		for (UObject* Object : Objects)
+		{
+			Object->ConditionalFinishDestroy();
+		}
+		struct FDoomed
+		{
+			UObject* Object;
+			bool bIsType;
+			int32 Depth;
+			SIZE_T Alignment;
+		};
+		std::vector<FDoomed> Doomed;
+		for (UObject* Object : Objects)
+		{
+			Doomed.push_back({Object, Object->IsA(UStruct::StaticClass()), OuterDepth(Object), static_cast<SIZE_T>(Object->GetClass()->GetMinAlignment())});
+		}
+		std::stable_sort(Doomed.begin(), Doomed.end(), [](const FDoomed& A, const FDoomed& B) {
+			return A.bIsType != B.bIsType ? !A.bIsType : A.Depth > B.Depth;
+		});
+		for (const FDoomed& Entry : Doomed)
+		{
+			Entry.Object->~UObject();
+			::operator delete(static_cast<void*>(Entry.Object), std::align_val_t(Entry.Alignment));
+		}
 	}
 }
 
@@ -146,7 +185,6 @@ void CollectGarbage(EObjectFlags KeepFlags, bool)
 		VisitReferences(Object, Collector);
 	}
 
-	// Sweep: inner objects go before their outers so that a destructor may still read its outer.
 	std::vector<UObject*> Unreachable;
 	for (UObject* Object : AllObjects)
 	{
@@ -155,25 +193,21 @@ void CollectGarbage(EObjectFlags KeepFlags, bool)
 			Unreachable.push_back(Object);
 		}
 	}
-	for (UObject* Object : Unreachable)
+	DestroyObjects(MoveTemp(Unreachable));
+}
+
+void StaticExit()
+{
+	check(!GIsCollecting);
+	TGuardValue<bool> Guard(GIsCollecting, true);
+	std::vector<UObject*> AllObjects;
+	GUObjectArray.ForEachObject([&AllObjects](UObject* Object) {
+		AllObjects.push_back(Object);
+		return true;
+	});
+	for (UObject* Object : AllObjects)
 	{
-		Object->ConditionalBeginDestroy();
+		GUObjectArray.IndexToObjectItem(Object->GetUniqueID())->Flags |= EInternalObjectFlags::Unreachable;
 	}
-	for (UObject* Object : Unreachable)
-	{
-		Object->ConditionalFinishDestroy();
-	}
-	auto Depth = [](const UObject* Object) {
-		int32 Result = 0;
-		for (const UObject* Outer = Object->GetOuter(); Outer; Outer = Outer->GetOuter())
-		{
-			++Result;
-		}
-		return Result;
-	};
-	std::stable_sort(Unreachable.begin(), Unreachable.end(), [&Depth](UObject* A, UObject* B) { return Depth(A) > Depth(B); });
-	for (UObject* Object : Unreachable)
-	{
-		DestroyObject(Object);
-	}
+	DestroyObjects(MoveTemp(AllObjects));
 }

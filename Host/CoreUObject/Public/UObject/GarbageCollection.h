@@ -63,3 +63,6 @@ public:
  */
 COREUOBJECT_API void CollectGarbage(EObjectFlags KeepFlags = RF_NoFlags, bool bPerformFullPurge = true);
 COREUOBJECT_API bool IsGarbageCollecting();
+
+/** Destroys every object, rooted or not, at process end; nothing may use the object system after it. */
+COREUOBJECT_API void StaticExit();

@@ -1,0 +1,81 @@
+// corvane: the headless editor. It boots the host, loads the plug-in through its descriptor and
+// runs what the command line asks for.
+#include "CoreMinimal.h"
+#include "Demo.h"
+#include "HAL/IConsoleManager.h"
+#include "HostBoot.h"
+#include "Misc/SelfRegisteringExec.h"
+
+#include <cstdio>
+
+namespace
+{
+	/** Prints command output on stdout, where other tools read it. */
+	class FStdOutDevice final : public FOutputDevice
+	{
+	public:
+		virtual void Serialize(const TCHAR* Text, ELogVerbosity::Type Verbosity, const FName&) override
+		{
+			std::FILE* Stream = Verbosity <= ELogVerbosity::Warning ? stderr : stdout;
+			std::fprintf(Stream, "%s\n", TCHAR_TO_UTF8(Text));
+		}
+	};
+
+	void PrintUsage()
+	{
+		std::fprintf(stderr,
+			"usage: corvane [--project DIR] exec \"COMMAND\" [\"COMMAND\" ...]\n"
+			"       corvane [--project DIR] demo\n");
+	}
+
+	int32 RunExec(const TArray<FString>& Commands)
+	{
+		FStdOutDevice Out;
+		for (const FString& Command : Commands)
+		{
+			if (!FSelfRegisteringExec::StaticExec(nullptr, *Command, Out) && !UE::Console::ExecuteConsoleCommand(*Command))
+			{
+				std::fprintf(stderr, "Command not recognized: %s\n", TCHAR_TO_UTF8(*Command));
+				return 1;
+			}
+		}
+		return 0;
+	}
+}
+
+int main(int ArgC, char** ArgV)
+{
+	FString ProjectDir;
+	TArray<FString> Args;
+	for (int Index = 1; Index < ArgC; ++Index)
+	{
+		const FString Arg(UTF8_TO_TCHAR(ArgV[Index]));
+		if (Arg == TEXT("--project") && Index + 1 < ArgC)
+		{
+			ProjectDir = FString(UTF8_TO_TCHAR(ArgV[++Index]));
+			continue;
+		}
+		Args.Add(Arg);
+	}
+	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("demo")))
+	{
+		PrintUsage();
+		return 2;
+	}
+	if (!BootHost(ProjectDir))
+	{
+		return 1;
+	}
+	int32 Result = 0;
+	if (Args[0] == TEXT("exec"))
+	{
+		TArray<FString> Commands(Args.GetData() + 1, Args.Num() - 1);
+		Result = Commands.IsEmpty() ? (PrintUsage(), 2) : RunExec(Commands);
+	}
+	else
+	{
+		Result = RunDemo();
+	}
+	ShutdownHost();
+	return Result;
+}
