@@ -1,5 +1,6 @@
 #include "CoreMinimal.h"
 #include "Interfaces/IPluginManager.h"
+#include "Misc/PackageName.h"
 #include "ModuleDescriptor.h"
 #include "Modules/ModuleManager.h"
 #include "PluginDescriptor.h"
@@ -316,6 +317,22 @@ TEST_F(PluginManagerTest, AddListsThePluginWithItsPaths)
 	EXPECT_TRUE(Reason.ToString().Contains(TEXT("already listed"))) << ToUTF8(Reason.ToString());
 	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, Other));
 	ExpectPath(Manager.FindPlugin(TEXT("ListedTestPlugin"))->GetDescriptorFileName(), File);
+}
+
+TEST_F(PluginManagerTest, APluginThatCanContainContentMountsItsContentDirectory)
+{
+	const FString WithContent = WriteDescriptor("ContentMountTestPlugin", R"({ "FileVersion": 3, "CanContainContent": true })");
+	const FString WithoutContent = WriteDescriptor("CodeOnlyTestPlugin", R"({ "FileVersion": 3, "CanContainContent": false })");
+	ASSERT_TRUE(IPluginManager::Get().AddToPluginsList(WithContent));
+	ASSERT_TRUE(IPluginManager::Get().AddToPluginsList(WithoutContent));
+
+	const FString ContentDir = FromUTF8((Root / "ContentMountTestPlugin" / "Content").string()) + TEXT("/");
+	FString MountedOn;
+	ASSERT_TRUE(FPackageName::TryGetContentPathForPackageRoot(TEXT("/ContentMountTestPlugin/"), MountedOn));
+	EXPECT_EQ(ToUTF8(MountedOn), ToUTF8(ContentDir));
+	EXPECT_EQ(ToUTF8(FPackageName::LongPackageNameToFilename(TEXT("/ContentMountTestPlugin/Meshes/Cage"), FPackageName::GetAssetPackageExtension())),
+		ToUTF8(ContentDir + TEXT("Meshes/Cage.uasset")));
+	EXPECT_FALSE(FPackageName::MountPointExists(TEXT("/CodeOnlyTestPlugin/")));
 }
 
 TEST_F(PluginManagerTest, AddRefusesMissingOrMalformedDescriptorsAndLogsWhy)

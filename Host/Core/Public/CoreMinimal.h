@@ -28,6 +28,7 @@
 #include "Misc/Paths.h"
 #include "CoreGlobals.h"
 #include "HAL/CriticalSection.h"
+#include "HAL/UnrealMemory.h"
 #include "HAL/ThreadSafeCounter.h"
 #include "HAL/PlatformTime.h"
 #include "HAL/PlatformProcess.h"

@@ -1,5 +1,6 @@
 #include "Interfaces/IPluginManager.h"
 
+#include "Misc/PackageName.h"
 #include "Misc/Paths.h"
 
 #define LOCTEXT_NAMESPACE "PluginManager"
@@ -166,7 +167,12 @@ namespace
 			{
 				return false;
 			}
-			Plugins.Add(MakeShared<FPlugin>(FileName, Descriptor));
+			const TSharedRef<FPlugin> Plugin = MakeShared<FPlugin>(FileName, Descriptor);
+			Plugins.Add(Plugin);
+			if (Plugin->IsEnabled() && Plugin->CanContainContent())
+			{
+				FPackageName::RegisterMountPoint(Plugin->GetMountedAssetPath(), Plugin->GetContentDir() + TEXT("/"));
+			}
 			return true;
 		}
 

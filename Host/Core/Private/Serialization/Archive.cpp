@@ -195,3 +195,26 @@ void FMemoryReader::Serialize(void* Data, int64 Num)
 	std::memcpy(Data, Bytes.GetData() + Offset, static_cast<SIZE_T>(Num));
 	Offset += Num;
 }
+
+void FArchive::UsingCustomVersion(const FGuid& Key)
+{
+	// Only a writer takes the current version; a reader keeps what its stream carries.
+	if (IsLoading())
+	{
+		return;
+	}
+	const FCustomVersion* Registered = FCustomVersionContainer::GetRegistered().GetVersion(Key);
+	checkf(Registered, TEXT("Custom version %s is not registered"), *Key.ToString());
+	CustomVersions.SetVersion(Key, Registered->Version, Registered->FriendlyName);
+}
+
+int32 FArchive::CustomVer(const FGuid& Key) const
+{
+	const FCustomVersion* Version = CustomVersions.GetVersion(Key);
+	return Version ? Version->Version : -1;
+}
+
+void FArchive::SetCustomVersion(const FGuid& Key, int32 Version, FName FriendlyName)
+{
+	CustomVersions.SetVersion(Key, Version, FriendlyName);
+}

@@ -3,6 +3,7 @@
 #include "CoreTypes.h"
 #include "Containers/Array.h"
 #include "Containers/UnrealString.h"
+#include "Serialization/CustomVersion.h"
 #include "UObject/NameTypes.h"
 
 #include <type_traits>
@@ -56,6 +57,17 @@ public:
 	void SetIsSaving(bool bValue) { bIsSaving = bValue; bIsLoading &= !bValue; }
 	void SetIsTransacting(bool bValue) { bIsTransacting = bValue; }
 	void SetIsPersistent(bool bValue) { bIsPersistent = bValue; }
+	// Custom versions. A writer declares the layouts it writes (UsingCustomVersion takes the
+	// registered current version); a reader learns the stream's from the package header.
+
+	/** Declares that this stream uses the custom version Key at its registered current version. */
+	void UsingCustomVersion(const FGuid& Key);
+	/** The stream's version of Key; -1 when the stream does not carry it. */
+	int32 CustomVer(const FGuid& Key) const;
+	void SetCustomVersion(const FGuid& Key, int32 Version, FName FriendlyName);
+	const FCustomVersionContainer& GetCustomVersions() const { return CustomVersions; }
+	void SetCustomVersions(const FCustomVersionContainer& InVersions) { CustomVersions = InVersions; }
+
 	/** Text and duplication flags (the engine's PPF_* values). */
 	uint32 GetPortFlags() const { return PortFlags; }
 	void SetPortFlags(uint32 InPortFlags) { PortFlags = InPortFlags; }
@@ -128,6 +140,7 @@ protected:
 	bool bIsObjectReferenceCollector = false;
 	bool bIsCountingMemory = false;
 	uint32 PortFlags = 0;
+	FCustomVersionContainer CustomVersions;
 };
 
 CORE_API FArchive& operator<<(FArchive& Ar, bool& Value);

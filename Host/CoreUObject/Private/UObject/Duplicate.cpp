@@ -46,6 +46,7 @@ UObject* StaticDuplicateObject(const UObject* SourceObject, UObject* DestOuter, 
 		TArray<uint8> Bytes;
 		FObjectWriter Writer(const_cast<UObject*>(Pair.Source), Bytes, true, true);
 		FObjectReader Reader(Bytes);
+		Reader.SetCustomVersions(Writer.GetCustomVersions());
 		Reader.SetIsPersistent(true);
 		Reader.SetPortFlags(PPF_Duplicate);
 		Reader.ReplaceObject = [&DuplicateOf](UObject* Reference) {

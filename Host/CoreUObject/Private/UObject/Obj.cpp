@@ -257,6 +257,16 @@ void UObject::AddReferencedObjects(UObject*, FReferenceCollector&)
 {
 }
 
+void UObject::ConditionalPostLoad()
+{
+	if (HasAnyFlags(RF_NeedPostLoad))
+	{
+		ClearFlags(RF_NeedPostLoad);
+		PostLoad();
+		SetFlags(RF_LoadCompleted);
+	}
+}
+
 bool UObject::ConditionalBeginDestroy()
 {
 	if (HasAnyFlags(RF_BeginDestroyed))

@@ -105,6 +105,8 @@ public:
 	/** Adds references the reflected properties do not show to the collector. */
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
 
+	/** Runs PostLoad once for an object that was just loaded. */
+	void ConditionalPostLoad();
 	bool ConditionalBeginDestroy();
 	bool ConditionalFinishDestroy();
 };

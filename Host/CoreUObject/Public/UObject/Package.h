@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
+#include "UObject/SavePackage.h"
 
 /** The outermost object of every other: one package per asset file or script module. */
 class COREUOBJECT_API UPackage : public UObject
@@ -15,6 +16,17 @@ public:
 	bool IsDirty() const { return bDirty; }
 	void MarkAsFullyLoaded() { bFullyLoaded = true; }
 	bool IsFullyLoaded() const { return bFullyLoaded; }
+	/**
+	 * Writes the package to Filename: every object inside it that is not transient, with custom
+	 * versions in the header and payloads that ask for it in "<file>.ubulk". The files are replaced
+	 * only when the whole save succeeds. Returns false with the reason logged.
+	 */
+	static bool SavePackage(UPackage* InOuter, UObject* InAsset, const TCHAR* Filename, FSavePackageArgs& SaveArgs);
+
+	/** The file this package was loaded from or last saved to. */
+	const FString& GetLoadedPath() const { return LoadedPath; }
+	void SetLoadedPath(const FString& InPath) { LoadedPath = InPath; }
+
 	/** Script packages hold the reflected types of one module. */
 	bool IsScriptPackage() const { return GetName().StartsWith(TEXT("/Script/")); }
 
@@ -25,4 +37,5 @@ public:
 private:
 	bool bDirty = false;
 	bool bFullyLoaded = false;
+	FString LoadedPath;
 };

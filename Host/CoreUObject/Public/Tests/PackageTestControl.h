@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CoreMinimal.h"
+
+class UObject;
+class UPackage;
+
+/** Test control: package files as older builds wrote them. Nothing under Source/ includes it. */
+struct COREUOBJECT_API FPackageTestControl
+{
+	/**
+	 * Saves the package as a build from before custom versions and bulk payloads did: no custom
+	 * version in the header, and each object's reflected properties only (the object's own
+	 * Serialize is not called), so arrays that a current build moves into payloads stay inline.
+	 */
+	static bool SaveLegacyInlinePackage(UPackage* Package, const TCHAR* Filename);
+
+	/** Number of payload reads from sidecar files since start-up. */
+	static int64 GetNumSidecarReads();
+};

@@ -1,0 +1,300 @@
+#include "BulkTestObject.h"
+#include "CoreUObject.h"
+#include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
+#include "ReflectionTestTypes.h"
+#include "Tests/FileManagerTestControl.h"
+#include "Tests/LogCapture.h"
+#include "Tests/PackageTestControl.h"
+#include "UObject/Linker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+	class PackageFiles : public testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
+			Directory = std::filesystem::path(testing::TempDir()) / (std::string("PackageFiles_") + Info->name());
+			std::filesystem::remove_all(Directory);
+			std::filesystem::create_directories(Directory);
+		}
+		void TearDown() override
+		{
+			CollectGarbage();
+			std::filesystem::remove_all(Directory);
+		}
+
+		FString File(const char* Name) const { return FString(UTF8_TO_TCHAR((Directory / Name).c_str())); }
+
+		/** Saves a package holding one bulk object with Payload, then collects it from memory. */
+		FString SaveBulkPackage(const TCHAR* PackageName, const TArray<uint8>& Bytes, const char* FileName, uint32 ExtraFlags = BULKDATA_Force_NOT_InlinePayload)
+		{
+			UPackage* Package = CreatePackage(PackageName);
+			UBulkTestObject* Object = NewObject<UBulkTestObject>(Package, TEXT("Bulk"), RF_Public | RF_Standalone);
+			Object->Value = 17;
+			Object->SetPayload(Bytes);
+			Object->Payload.SetBulkDataFlags(ExtraFlags);
+			const FString Filename = File(FileName);
+			FSavePackageArgs Args;
+			EXPECT_TRUE(UPackage::SavePackage(Package, Object, *Filename, Args));
+			Object->ClearFlags(RF_Standalone);
+			CollectGarbage();
+			EXPECT_EQ(FindPackage(nullptr, PackageName), nullptr);
+			return Filename;
+		}
+
+		static UBulkTestObject* LoadBulk(const FString& Filename)
+		{
+			UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_None);
+			return Package ? FindObject<UBulkTestObject>(Package, TEXT("Bulk")) : nullptr;
+		}
+
+		static TArray<uint8> MakeBytes(int32 Count, uint8 Seed)
+		{
+			TArray<uint8> Bytes;
+			for (int32 Index = 0; Index < Count; ++Index)
+			{
+				Bytes.Add(static_cast<uint8>(Index * 31 + Seed));
+			}
+			return Bytes;
+		}
+
+		std::filesystem::path Directory;
+	};
+}
+
+TEST_F(PackageFiles, ObjectsComeBackWithReferencesInsideAndOutside)
+{
+	UPackage* Other = CreatePackage(TEXT("/Game/Tests/OtherPackage"));
+	UReflectionTestObject* Outside = NewObject<UReflectionTestObject>(Other, TEXT("Outside"));
+	Outside->AddToRoot();
+	UPackage* Package = CreatePackage(TEXT("/Game/Tests/RoundTrip"));
+	UReflectionTestObject* Asset = NewObject<UReflectionTestObject>(Package, TEXT("Asset"), RF_Public | RF_Standalone);
+	UReflectionTestObject* Inner = NewObject<UReflectionTestObject>(Asset, TEXT("Inner"));
+	NewObject<UReflectionTestObject>(Package, TEXT("Scratch"), RF_Transient);
+	Asset->Count = 5;
+	Asset->Names = {TEXT("x"), TEXT("y")};
+	Asset->Strong = Inner;
+	Asset->StrongList = {Outside, nullptr};
+	Asset->Tag = TEXT("Skin_SG");
+	Asset->Soft = TSoftObjectPtr<UObject>(Outside);
+	Inner->Count = 6;
+	const FString Filename = File("RoundTrip.uasset");
+	FSavePackageArgs Args;
+	ASSERT_TRUE(UPackage::SavePackage(Package, Asset, *Filename, Args));
+	EXPECT_FALSE(Package->IsDirty());
+	Asset->ClearFlags(RF_Standalone);
+	CollectGarbage();
+	ASSERT_EQ(FindPackage(nullptr, TEXT("/Game/Tests/RoundTrip")), nullptr);
+
+	UPackage* Loaded = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->GetName(), FString(TEXT("/Game/Tests/RoundTrip")));
+	UReflectionTestObject* LoadedAsset = FindObject<UReflectionTestObject>(Loaded, TEXT("Asset"));
+	ASSERT_NE(LoadedAsset, nullptr);
+	EXPECT_TRUE(LoadedAsset->HasAllFlags(RF_Public | RF_Standalone | RF_WasLoaded | RF_LoadCompleted));
+	EXPECT_EQ(LoadedAsset->Count, 5);
+	EXPECT_EQ(LoadedAsset->Names, (TArray<FString>{TEXT("x"), TEXT("y")}));
+	EXPECT_EQ(LoadedAsset->Tag, FName(TEXT("Skin_SG")));
+	ASSERT_NE(LoadedAsset->Strong, nullptr);
+	EXPECT_EQ(LoadedAsset->Strong->GetPathName(), FString(TEXT("/Game/Tests/RoundTrip.Asset:Inner")));
+	EXPECT_EQ(static_cast<UReflectionTestObject*>(LoadedAsset->Strong.Get())->Count, 6);
+	EXPECT_EQ(LoadedAsset->StrongList[0], Outside);
+	EXPECT_EQ(LoadedAsset->StrongList[1], nullptr);
+	EXPECT_EQ(LoadedAsset->Soft.Get(), Outside);
+	EXPECT_EQ(FindObject<UReflectionTestObject>(Loaded, TEXT("Scratch")), nullptr);
+	EXPECT_EQ(LoadPackage(nullptr, *Filename, LOAD_None), Loaded);
+	Outside->RemoveFromRoot();
+}
+
+TEST_F(PackageFiles, PayloadsGoToTheSidecarAndAreReadOnlyWhenNeeded)
+{
+	const TArray<uint8> Bytes = MakeBytes(5000, 3);
+	const FString Filename = SaveBulkPackage(TEXT("/Game/Tests/Lazy"), Bytes, "Lazy.uasset");
+	const FString Sidecar = FLinker::SidecarFilenameFor(Filename);
+	EXPECT_EQ(IFileManager::Get().FileSize(*Sidecar), 5000);
+	EXPECT_LT(IFileManager::Get().FileSize(*Filename), 1000);
+
+	const int64 ReadsBefore = FPackageTestControl::GetNumSidecarReads();
+	UBulkTestObject* Loaded = LoadBulk(Filename);
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->Value, 17);
+	EXPECT_EQ(Loaded->LoadedCustomVersion, 3);
+	EXPECT_EQ(FPackageTestControl::GetNumSidecarReads(), ReadsBefore);
+	EXPECT_FALSE(Loaded->Payload.IsBulkDataLoaded());
+	EXPECT_TRUE(Loaded->Payload.CanLoadFromDisk());
+	EXPECT_EQ(Loaded->Payload.GetBulkDataSize(), 5000);
+
+	EXPECT_EQ(Loaded->CopyPayload(true), Bytes);
+	EXPECT_EQ(FPackageTestControl::GetNumSidecarReads(), ReadsBefore + 1);
+	EXPECT_FALSE(Loaded->Payload.IsBulkDataLoaded());
+	EXPECT_EQ(Loaded->CopyPayload(false), Bytes);
+	EXPECT_TRUE(Loaded->Payload.IsBulkDataLoaded());
+	EXPECT_EQ(Loaded->CopyPayload(false), Bytes);
+	EXPECT_EQ(FPackageTestControl::GetNumSidecarReads(), ReadsBefore + 2);
+	EXPECT_TRUE(Loaded->Payload.UnloadBulkData());
+	EXPECT_FALSE(Loaded->Payload.IsBulkDataLoaded());
+}
+
+TEST_F(PackageFiles, ABrokenSidecarFailsWithAWarningNeverWithPartialBytes)
+{
+	struct FCase
+	{
+		const char* Name;
+		void (*Break)(const FString& Sidecar);
+		const TCHAR* Reason;
+	};
+	const FCase Cases[] = {
+		{"missing", [](const FString& Sidecar) { IFileManager::Get().Delete(*Sidecar); }, TEXT("the file is missing")},
+		{"truncated", [](const FString& Sidecar) {
+			 TArray<uint8> Bytes;
+			 ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Sidecar));
+			 Bytes.SetNum(Bytes.Num() - 1);
+			 ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
+		 }, TEXT("the file is shorter than the payload")},
+		{"changed", [](const FString& Sidecar) {
+			 TArray<uint8> Bytes;
+			 ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Sidecar));
+			 Bytes[100] ^= 0xFF;
+			 ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
+		 }, TEXT("the file has changed since the package was saved")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FString PackageName = FString(TEXT("/Game/Tests/Broken_")) + UTF8_TO_TCHAR(Case.Name);
+		const FString Filename = SaveBulkPackage(*PackageName, MakeBytes(4096, 9), (std::string(Case.Name) + ".uasset").c_str());
+		Case.Break(FLinker::SidecarFilenameFor(Filename));
+		UBulkTestObject* Loaded = LoadBulk(Filename);
+		ASSERT_NE(Loaded, nullptr);
+		FLogCapture Capture;
+		EXPECT_TRUE(Loaded->CopyPayload(false).IsEmpty());
+		EXPECT_FALSE(Loaded->Payload.IsBulkDataLoaded());
+		EXPECT_EQ(Loaded->Payload.Lock(LOCK_READ_ONLY), nullptr);
+		EXPECT_TRUE(Capture.Contains(ELogVerbosity::Warning, Case.Reason)) << TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Warning));
+		EXPECT_TRUE(Capture.Contains(ELogVerbosity::Warning, TEXT("Bulk data of 'Bulk' (4096 bytes")));
+	}
+}
+
+TEST_F(PackageFiles, SavingAgainCarriesPayloadsThatWereNeverLoaded)
+{
+	const TArray<uint8> Bytes = MakeBytes(3000, 5);
+	const FString First = SaveBulkPackage(TEXT("/Game/Tests/Resave"), Bytes, "Resave.uasset");
+	UBulkTestObject* Loaded = LoadBulk(First);
+	ASSERT_NE(Loaded, nullptr);
+	const FString Second = File("Resave2.uasset");
+	FSavePackageArgs Args;
+	ASSERT_TRUE(UPackage::SavePackage(Loaded->GetPackage(), Loaded, *Second, Args));
+	IFileManager::Get().Delete(*FLinker::SidecarFilenameFor(First));
+	Loaded->ClearFlags(RF_Standalone);
+	CollectGarbage();
+	UBulkTestObject* Reloaded = LoadBulk(Second);
+	ASSERT_NE(Reloaded, nullptr);
+	EXPECT_EQ(Reloaded->CopyPayload(true), Bytes);
+}
+
+TEST_F(PackageFiles, InlinePayloadsAreReadWithTheObject)
+{
+	const TArray<uint8> Bytes = MakeBytes(100, 1);
+	const FString Filename = SaveBulkPackage(TEXT("/Game/Tests/Inline"), Bytes, "Inline.uasset", BULKDATA_ForceInlinePayload);
+	EXPECT_FALSE(IFileManager::Get().FileExists(*FLinker::SidecarFilenameFor(Filename)));
+	UBulkTestObject* Loaded = LoadBulk(Filename);
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_TRUE(Loaded->Payload.IsBulkDataLoaded());
+	EXPECT_FALSE(Loaded->Payload.CanLoadFromDisk());
+	EXPECT_FALSE(Loaded->Payload.UnloadBulkData());
+	EXPECT_EQ(Loaded->CopyPayload(true), Bytes);
+	EXPECT_TRUE(Loaded->Payload.IsBulkDataLoaded());
+}
+
+TEST_F(PackageFiles, AFailedSaveLeavesTheOldFilesAsTheyWere)
+{
+	const TArray<uint8> Bytes = MakeBytes(2000, 7);
+	const FString Filename = SaveBulkPackage(TEXT("/Game/Tests/Keep"), Bytes, "Keep.uasset");
+	TArray<uint8> OldPackage;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(OldPackage, *Filename));
+	UBulkTestObject* Loaded = LoadBulk(Filename);
+	ASSERT_NE(Loaded, nullptr);
+	Loaded->Value = 99;
+	{
+		FFileManagerTestControl::FScopedReset Reset;
+		FFileManagerTestControl::FailWritesUnder(FString(UTF8_TO_TCHAR(Directory.c_str())));
+		FLogCapture Capture;
+		FSavePackageArgs Args;
+		EXPECT_FALSE(UPackage::SavePackage(Loaded->GetPackage(), Loaded, *Filename, Args));
+		EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, TEXT("Save of /Game/Tests/Keep")));
+	}
+	TArray<uint8> AfterFailure;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(AfterFailure, *Filename));
+	EXPECT_EQ(AfterFailure, OldPackage);
+	EXPECT_EQ(Loaded->CopyPayload(false), Bytes);
+}
+
+TEST_F(PackageFiles, FilesThatAreNotPackagesAreRefused)
+{
+	const FString Good = SaveBulkPackage(TEXT("/Game/Tests/Header"), MakeBytes(10, 2), "Header.uasset");
+	TArray<uint8> Bytes;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Good));
+	struct FCase
+	{
+		const char* Name;
+		TArray<uint8> Bytes;
+		const TCHAR* Reason;
+	};
+	TArray<uint8> BadMagic = Bytes;
+	BadMagic[0] ^= 1;
+	TArray<uint8> NewerFormat = Bytes;
+	NewerFormat[4] = 2;
+	const FCase Cases[] = {
+		{"empty", TArray<uint8>(), TEXT("not a package file")},
+		{"bad magic", BadMagic, TEXT("not a package file")},
+		{"newer format", NewerFormat, TEXT("package format version 2 is not one this build reads")},
+		{"header cut short", TArray<uint8>(Bytes.GetData(), 20), TEXT("truncated")},
+		{"data cut short", TArray<uint8>(Bytes.GetData(), Bytes.Num() - 3), TEXT("lies outside the file")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FString Filename = File((std::string(Case.Name) + ".uasset").c_str());
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Case.Bytes, *Filename));
+		FLogCapture Capture;
+		EXPECT_EQ(LoadPackage(nullptr, *Filename, LOAD_None), nullptr);
+		EXPECT_TRUE(Capture.Contains(ELogVerbosity::Warning, Case.Reason)) << TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Warning));
+		EXPECT_EQ(FindObject<UBulkTestObject>(nullptr, TEXT("/Game/Tests/Header.Bulk")), nullptr);
+		CollectGarbage();
+	}
+}
+
+TEST_F(PackageFiles, LegacyLayoutHasNoCustomVersionAndNoPayloads)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Tests/Legacy"));
+	UBulkTestObject* Object = NewObject<UBulkTestObject>(Package, TEXT("Bulk"), RF_Public | RF_Standalone);
+	Object->Value = 4;
+	const FString Filename = File("Legacy.uasset");
+	ASSERT_TRUE(FPackageTestControl::SaveLegacyInlinePackage(Package, *Filename));
+	Object->ClearFlags(RF_Standalone);
+	CollectGarbage();
+	EXPECT_FALSE(IFileManager::Get().FileExists(*FLinker::SidecarFilenameFor(Filename)));
+	UBulkTestObject* Loaded = LoadBulk(Filename);
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->Value, 4);
+	EXPECT_EQ(Loaded->LoadedCustomVersion, -1);
+	EXPECT_EQ(Loaded->Payload.GetBulkDataSize(), 0);
+}
+
+TEST(DuplicateObject, CarriesCustomVersionsAndPayloads)
+{
+	UBulkTestObject* Source = NewObject<UBulkTestObject>();
+	TArray<uint8> Bytes = {1, 2, 3, 4};
+	Source->SetPayload(Bytes);
+	UBulkTestObject* Copy = DuplicateObject(Source, GetTransientPackage());
+	EXPECT_EQ(Copy->LoadedCustomVersion, 3);
+	EXPECT_EQ(Copy->CopyPayload(false), Bytes);
+	EXPECT_EQ(Source->CopyPayload(false), Bytes);
+}
