@@ -1,8 +1,11 @@
 #include "Demo.h"
 
+#include "HAL/FileManager.h"
+#include "Misc/PackageName.h"
 #include "SampleCage.h"
 #include "SubdivInfo.h"
 #include "SubdivStencilCook.h"
+#include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -11,6 +14,10 @@
 namespace
 {
 	constexpr int32 DemoLevel = 3;
+	/** Levels above this one are released and brought back from disk. */
+	constexpr int32 DemoKeptLevel = 1;
+	const TCHAR* const DemoPackageName = TEXT("/Game/Demo/DemoCage");
+	const TCHAR* const DemoAssetName = TEXT("DemoCage");
 
 	template <typename T>
 	SIZE_T ArrayBytes(const TArray<T>& Array)
@@ -51,6 +58,51 @@ namespace
 		return Level;
 	}
 
+	/** One line of what the asset holds in memory: per level array bytes and loaded payload bytes, then totals. */
+	void PrintResidency(const char* Step, USubdivInfo& Info)
+	{
+		int64 ArrayTotal = 0;
+		int64 BulkTotal = 0;
+		std::printf("  %-34s", Step);
+		for (int32 LevelIndex = 0; LevelIndex < Info.Levels.Num(); ++LevelIndex)
+		{
+			const int64 ArrayBytes = SubdivBulk::ResidentArrayBytes(Info.Levels[LevelIndex]);
+			const int64 BulkBytes = SubdivBulk::ResidentBulkBytes(Info.Levels[LevelIndex]);
+			ArrayTotal += ArrayBytes;
+			BulkTotal += BulkBytes;
+			std::printf(" L%d %9lld/%-9lld", LevelIndex, static_cast<long long>(ArrayBytes), static_cast<long long>(BulkBytes));
+		}
+		std::printf(" | arrays %9lld  payloads %9lld  resource size %9zu\n", static_cast<long long>(ArrayTotal), static_cast<long long>(BulkTotal),
+			static_cast<size_t>(Info.GetResourceSizeBytes(EResourceSizeMode::EstimatedTotal)));
+	}
+
+	void PrintFilesOnDisk(const FString& PackageFilename)
+	{
+		for (const FString& File : {PackageFilename, FPaths::ChangeExtension(PackageFilename, TEXT(".ubulk"))})
+		{
+			std::printf("  %-70s %10lld bytes\n", TCHAR_TO_UTF8(*File), static_cast<long long>(IFileManager::Get().FileSize(*File)));
+		}
+	}
+
+	/** Whether every bulk-paired array of every level of Actual holds the bytes of Expected's. */
+	bool HasSameArrays(const USubdivInfo& Actual, const TArray<FSubdivLevel>& Expected)
+	{
+		auto Same = [](const auto& A, const auto& B) {
+			return A.Num() == B.Num() && FMemory::Memcmp(A.GetData(), B.GetData(), static_cast<SIZE_T>(A.Num()) * A.GetTypeSize()) == 0;
+		};
+		bool bSame = Actual.Levels.Num() == Expected.Num();
+		for (int32 LevelIndex = 0; bSame && LevelIndex < Expected.Num(); ++LevelIndex)
+		{
+			const FSubdivLevel& A = Actual.Levels[LevelIndex];
+			const FSubdivLevel& B = Expected[LevelIndex];
+			bSame = Same(A.StencilCounts, B.StencilCounts) && Same(A.StencilOffsets, B.StencilOffsets) && Same(A.StencilIndices, B.StencilIndices)
+				&& Same(A.StencilWeights, B.StencilWeights) && Same(A.RenderIndices, B.RenderIndices)
+				&& Same(A.RenderIndicesUnwelded, B.RenderIndicesUnwelded) && Same(A.RenderUVs, B.RenderUVs)
+				&& Same(A.RenderVertToPoint, B.RenderVertToPoint) && Same(A.RefLimitPositions, B.RefLimitPositions);
+		}
+		return bSame;
+	}
+
 	void PrintLevelTable(const USubdivInfo& Info)
 	{
 		std::printf("%-5s %10s %10s %12s %12s %10s %12s\n", "level", "points", "triangles", "weights", "weights/pt", "unwelded", "bytes");
@@ -64,6 +116,90 @@ namespace
 	}
 }
 
+namespace
+{
+	/** Cooks the demo cage into a new asset of Package; null when the cook refuses it. */
+	USubdivInfo* CookDemoAsset(const FSubdivCage& Cage, UPackage* Package)
+	{
+		TArray<SubdivCookedLevel> CookedLevels;
+		FString Error;
+		if (!BuildAllLevels(Cage, DemoLevel, CookedLevels, Error))
+		{
+			std::fprintf(stderr, "BuildAllLevels failed: %s\n", TCHAR_TO_UTF8(*Error));
+			return nullptr;
+		}
+		USubdivInfo* Info = NewObject<USubdivInfo>(Package, FName(DemoAssetName), RF_Public | RF_Standalone);
+		Info->StencilFormatVersion = USubdivInfo::CurrentStencilFormatVersion;
+		Info->CageVertices = Cage.Positions;
+		Info->NumCageVertices = Cage.Positions.Num();
+		Info->MaxLevel = DemoLevel;
+		for (const FString& Name : Cage.MaterialNames)
+		{
+			Info->MaterialSlots.Add_GetRef(FSubdivMaterialSlot()).SlotName = FName(*Name);
+		}
+		Info->MarkTablesChanged();
+		for (SubdivCookedLevel& Cooked : CookedLevels)
+		{
+			Info->Levels.Add(ToAssetLevel(MoveTemp(Cooked)));
+		}
+		Info->CookVersion = FGuid::NewGuid();
+		return Info;
+	}
+
+	/**
+	 * Saves the asset, lets the saved copy go, loads it back, releases the levels above
+	 * DemoKeptLevel and reloads them, printing what is resident at each step.
+	 */
+	int32 RunStorageDemo(USubdivInfo* Info)
+	{
+		const FString Filename = FPackageName::LongPackageNameToFilename(DemoPackageName, FPackageName::GetAssetPackageExtension());
+		IFileManager::Get().MakeDirectory(*FPaths::GetPath(Filename), true);
+		FSavePackageArgs SaveArgs;
+		if (!UPackage::SavePackage(Info->GetPackage(), Info, *Filename, SaveArgs))
+		{
+			return 1;
+		}
+		const TArray<FSubdivLevel> Saved = Info->Levels;
+		std::printf("\nSaved %s; files on disk:\n", TCHAR_TO_UTF8(DemoPackageName));
+		PrintFilesOnDisk(Filename);
+		std::printf("\nResident bytes per level (arrays/payloads):\n");
+		PrintResidency("cooked and saved", *Info);
+
+		// Nothing references the cooked copy any more: the load below reads the files.
+		Info = nullptr;
+		CollectGarbage();
+		if (FindPackage(nullptr, DemoPackageName) != nullptr)
+		{
+			std::fprintf(stderr, "The saved copy of %s is still in memory\n", TCHAR_TO_UTF8(DemoPackageName));
+			return 1;
+		}
+		UPackage* Package = LoadPackage(nullptr, DemoPackageName, LOAD_None);
+		USubdivInfo* Loaded = Package ? FindObject<USubdivInfo>(Package, DemoAssetName) : nullptr;
+		if (Loaded == nullptr)
+		{
+			std::fprintf(stderr, "Could not load %s\n", TCHAR_TO_UTF8(DemoPackageName));
+			return 1;
+		}
+		PrintResidency("loaded (payloads left on disk)", *Loaded);
+		Loaded->EnsureLevelsLoaded(0);
+		Loaded->EnsureLevelsLoaded(Loaded->MaxLevel);
+		PrintResidency("levels 0 to 3 loaded", *Loaded);
+		const int64 Released = Loaded->ReleaseLevelsAbove(DemoKeptLevel);
+		PrintResidency("levels above 1 released", *Loaded);
+		Loaded->EnsureLevelsLoaded(Loaded->MaxLevel);
+		PrintResidency("levels 2 and 3 reloaded", *Loaded);
+		const bool bSame = HasSameArrays(*Loaded, Saved);
+		std::printf("\nReleased %lld bytes; the reloaded levels are %s the cooked ones.\n", static_cast<long long>(Released),
+			bSame ? "identical to" : "DIFFERENT from");
+		return bSame ? 0 : 1;
+	}
+}
+
+FString GetDefaultDemoProjectDir()
+{
+	return FString(TEXT(CORVANE_PLUGIN_DIR)) / TEXT("Saved/DemoProject");
+}
+
 int32 RunDemo()
 {
 	const FSubdivCage Cage = MakeDemoCage();
@@ -71,31 +207,13 @@ int32 RunDemo()
 		Cage.Positions.Num(), Cage.VertsPerFace.Num(), Cage.UVValues.Num(), TCHAR_TO_UTF8(*Cage.MaterialNames[0]),
 		TCHAR_TO_UTF8(*Cage.MaterialNames[1]));
 
-	TArray<SubdivCookedLevel> CookedLevels;
-	FString Error;
-	if (!BuildAllLevels(Cage, DemoLevel, CookedLevels, Error))
+	USubdivInfo* Info = CookDemoAsset(Cage, CreatePackage(DemoPackageName));
+	if (Info == nullptr)
 	{
-		std::fprintf(stderr, "BuildAllLevels failed: %s\n", TCHAR_TO_UTF8(*Error));
 		return 1;
 	}
-
-	USubdivInfo* Info = NewObject<USubdivInfo>(GetTransientPackage(), FName(TEXT("DemoCage")));
-	Info->StencilFormatVersion = USubdivInfo::CurrentStencilFormatVersion;
-	Info->CageVertices = Cage.Positions;
-	Info->NumCageVertices = Cage.Positions.Num();
-	Info->MaxLevel = DemoLevel;
-	for (const FString& Name : Cage.MaterialNames)
-	{
-		Info->MaterialSlots.Add_GetRef(FSubdivMaterialSlot()).SlotName = FName(*Name);
-	}
-	Info->MarkTablesChanged();
-	for (SubdivCookedLevel& Cooked : CookedLevels)
-	{
-		Info->Levels.Add(ToAssetLevel(MoveTemp(Cooked)));
-	}
-	Info->CookVersion = FGuid::NewGuid();
-
 	std::printf("Cooked %s to level %d:\n", TCHAR_TO_UTF8(*Info->GetPathName()), Info->MaxLevel);
 	PrintLevelTable(*Info);
-	return 0;
+	std::printf("Project: %s\n", TCHAR_TO_UTF8(*FPaths::ProjectDir()));
+	return RunStorageDemo(Info);
 }

@@ -25,7 +25,7 @@ namespace
 	{
 		std::fprintf(stderr,
 			"usage: corvane [--project DIR] exec \"COMMAND\" [\"COMMAND\" ...]\n"
-			"       corvane [--project DIR] demo\n");
+			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n");
 	}
 
 	int32 RunExec(const TArray<FString>& Commands)
@@ -61,6 +61,10 @@ int main(int ArgC, char** ArgV)
 	{
 		PrintUsage();
 		return 2;
+	}
+	if (Args[0] == TEXT("demo") && ProjectDir.IsEmpty())
+	{
+		ProjectDir = GetDefaultDemoProjectDir();
 	}
 	if (!BootHost(ProjectDir))
 	{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Serialization/BulkData.h"
 #include "UObject/Object.h"
 #include "UObject/SoftObjectPtr.h"
 
@@ -90,7 +91,44 @@ struct FSubdivLevel
 	/** Material runs over RenderIndicesUnwelded; their triangles add up to NumRenderTriangles. */
 	UPROPERTY()
 	TArray<FSubdivSection> Sections;
+
+	// The stored form of the nine large arrays, one payload per array, in stream order. A loaded
+	// level keeps only these; the arrays are refilled from them on demand.
+
+	TBulkData<int32> CountsBulk;
+	TBulkData<int32> OffsetsBulk;
+	TBulkData<int32> IndicesBulk;
+	TBulkData<float> WeightsBulk;
+	TBulkData<int32> RenderIndicesBulk;
+	TBulkData<int32> RenderIndicesUnweldedBulk;
+	TBulkData<FVector2f> RenderUVsBulk;
+	TBulkData<int32> RenderVertToPointBulk;
+	TBulkData<FVector3f> RefLimitPositionsBulk;
 };
+
+namespace SubdivBulk
+{
+	/**
+	 * Makes Bulk hold exactly the elements of Array (Array.Num() x sizeof(T) bytes, its memory
+	 * image). Game thread; the payload must not be locked elsewhere.
+	 */
+	template <typename T>
+	void SetFromArray(const TArray<T>& Array, TBulkData<T>& Bulk)
+	{
+		// The old payload is replaced whole, so it is dropped rather than read back from disk first.
+		Bulk.RemoveBulkData();
+		Bulk.Lock(LOCK_READ_WRITE);
+		T* Dest = Bulk.Realloc(Array.Num());
+		FMemory::Memcpy(Dest, Array.GetData(), static_cast<SIZE_T>(Array.Num()) * sizeof(T));
+		Bulk.Unlock();
+	}
+
+	/** Bytes held by the level's nine bulk-paired arrays (element counts, not capacity); sections are not counted. */
+	CORVANE_API int64 ResidentArrayBytes(const FSubdivLevel& Level);
+
+	/** Bytes of the level's payloads whose data is loaded in memory; never loads anything. */
+	CORVANE_API int64 ResidentBulkBytes(const FSubdivLevel& Level);
+}
 
 /** A named material slot of a cooked asset. */
 USTRUCT(BlueprintType)
@@ -209,4 +247,38 @@ public:
 
 	/** Tells the runtime that the stencil tables were re-cooked. */
 	void MarkTablesChanged() { ++TablesChangeCount; }
+
+	//~ Begin UObject Interface
+	/** Copies every resident array into its payload; an empty array leaves its payload as it is. */
+	virtual void PreSave(FObjectPreSaveContext SaveContext) override;
+	/** Fills the box of every level stored before Bounds existed, where its positions are resident. */
+	virtual void PostLoad() override;
+	virtual void Serialize(FStructuredArchive::FRecord Record) override;
+	/**
+	 * A package save stores the tagged properties without the nine large arrays of each level,
+	 * then every level's payloads; other archives keep the arrays inline. Transactions never
+	 * touch payloads. A stream written by a newer build is refused with the archive's error set.
+	 */
+	virtual void Serialize(FArchive& Ar) override;
+	/** Adds the loaded payload bytes of every level to the base accounting; loads nothing. */
+	virtual void GetResourceSizeEx(FResourceSizeEx& CumulativeResourceSize) override;
+	//~ End UObject Interface
+
+	/**
+	 * Refills, from their payloads, the arrays needed to draw Level: levels 1 to Level (clamped to
+	 * the top level), or level 0 alone for a request of 0 or below. Resident arrays are kept; a payload
+	 * that cannot be loaded, or does not match the level's counts, leaves its array empty with a
+	 * warning. Game thread.
+	 */
+	void EnsureLevelsLoaded(int32 Level);
+
+	/**
+	 * Empties and frees the arrays of every level above Level (never level 0) whose arrays can all
+	 * be restored from payloads, and drops the payloads' memory where they can be reloaded from
+	 * disk. Returns the array bytes released. Game thread; flush rendering commands first.
+	 */
+	int64 ReleaseLevelsAbove(int32 Level);
+
+	/** Whether ReleaseLevelsAbove(Level) would release anything; changes nothing. */
+	bool HasReleasableLevels(int32 Level) const;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "SubdivInfo.h"
+
+#include <tuple>
+
+/** Which of the level's counts fixes the element count of a bulk-paired array. */
+enum class ESubdivBulkSizeRule : uint8
+{
+	/** NumOutVerts. */
+	PerPoint,
+	/** The sum of StencilCounts. */
+	PerStencilWeight,
+	/** 3 x NumRenderTriangles. */
+	PerTriangleCorner,
+	/** NumRenderVertsUnwelded. */
+	PerUnweldedVertex,
+};
+
+/** One large array of FSubdivLevel and the payload that stores it. */
+template <typename ElementType>
+struct TSubdivBulkPair
+{
+	TArray<ElementType> FSubdivLevel::* Array;
+	TBulkData<ElementType> FSubdivLevel::* Bulk;
+	ESubdivBulkSizeRule SizeRule;
+};
+
+/**
+ * The nine pairs in stream order. Saving, loading, releasing and measuring all walk this one
+ * table, so the order on disk and the order of moves cannot drift apart.
+ */
+inline constexpr std::tuple SubdivBulkPairs = {
+	TSubdivBulkPair<int32>{&FSubdivLevel::StencilCounts, &FSubdivLevel::CountsBulk, ESubdivBulkSizeRule::PerPoint},
+	TSubdivBulkPair<int32>{&FSubdivLevel::StencilOffsets, &FSubdivLevel::OffsetsBulk, ESubdivBulkSizeRule::PerPoint},
+	TSubdivBulkPair<int32>{&FSubdivLevel::StencilIndices, &FSubdivLevel::IndicesBulk, ESubdivBulkSizeRule::PerStencilWeight},
+	TSubdivBulkPair<float>{&FSubdivLevel::StencilWeights, &FSubdivLevel::WeightsBulk, ESubdivBulkSizeRule::PerStencilWeight},
+	TSubdivBulkPair<int32>{&FSubdivLevel::RenderIndices, &FSubdivLevel::RenderIndicesBulk, ESubdivBulkSizeRule::PerTriangleCorner},
+	TSubdivBulkPair<int32>{&FSubdivLevel::RenderIndicesUnwelded, &FSubdivLevel::RenderIndicesUnweldedBulk, ESubdivBulkSizeRule::PerTriangleCorner},
+	TSubdivBulkPair<FVector2f>{&FSubdivLevel::RenderUVs, &FSubdivLevel::RenderUVsBulk, ESubdivBulkSizeRule::PerUnweldedVertex},
+	TSubdivBulkPair<int32>{&FSubdivLevel::RenderVertToPoint, &FSubdivLevel::RenderVertToPointBulk, ESubdivBulkSizeRule::PerUnweldedVertex},
+	TSubdivBulkPair<FVector3f>{&FSubdivLevel::RefLimitPositions, &FSubdivLevel::RefLimitPositionsBulk, ESubdivBulkSizeRule::PerPoint},
+};
+
+/** Calls Visitor(Pair) for each of the nine pairs, in stream order. */
+template <typename VisitorType>
+void ForEachSubdivBulkPair(VisitorType&& Visitor)
+{
+	std::apply([&Visitor](const auto&... Pairs) { (Visitor(Pairs), ...); }, SubdivBulkPairs);
+}
+
+namespace SubdivBulk
+{
+	/**
+	 * Fills an empty Array from Bulk, dropping the payload's resident copy where it can be
+	 * reloaded from disk. A resident array or an empty payload is left alone. A payload that
+	 * cannot be loaded, or whose size is not ExpectedNum elements, leaves the array empty with a
+	 * warning naming Owner; ExpectedNum below 0 means the level cannot say and is refused the same way.
+	 * Returns whether the array holds the payload's elements afterwards.
+	 */
+	template <typename ElementType>
+	bool LoadArrayFromBulk(TBulkData<ElementType>& Bulk, TArray<ElementType>& Array, const UObject* Owner, int64 ExpectedNum);
+
+	/** Whether Array can be emptied and later restored: it is empty, or its payload is loaded or loadable from disk. */
+	template <typename ElementType>
+	bool HasReloadableBulk(const TBulkData<ElementType>& Bulk, const TArray<ElementType>& Array)
+	{
+		return Array.IsEmpty() || (Bulk.GetBulkDataSize() > 0 && (Bulk.CanLoadFromDisk() || Bulk.IsBulkDataLoaded()));
+	}
+
+	/** Whether the level holds array memory and every non-empty array can be restored from its payload. */
+	bool CanReleaseLevel(const FSubdivLevel& Level);
+
+	/** Element count the level's counts give an array of SizeRule; -1 when the stencil counts are not resident. */
+	int64 ExpectedElementCount(const FSubdivLevel& Level, ESubdivBulkSizeRule SizeRule);
+}
