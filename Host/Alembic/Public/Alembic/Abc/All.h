@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Alembic/Abc/Foundation.h"
+#include "Alembic/Abc/IArchive.h"
+#include "Alembic/Abc/IArrayProperty.h"
+#include "Alembic/Abc/ICompoundProperty.h"
+#include "Alembic/Abc/IObject.h"
+#include "Alembic/Abc/IScalarProperty.h"
+#include "Alembic/Abc/ISampleSelector.h"
+#include "Alembic/Abc/TypedPODTraits.h"
+#include "Alembic/Abc/OArchive.h"
+#include "Alembic/Abc/OArrayProperty.h"
+#include "Alembic/Abc/OCompoundProperty.h"
+#include "Alembic/Abc/OObject.h"
+#include "Alembic/Abc/OScalarProperty.h"
