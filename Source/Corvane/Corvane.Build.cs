@@ -8,5 +8,9 @@ public class Corvane : ModuleRules
 
 		PublicDependencyModuleNames.AddRange(new string[] { "Core", "CoreUObject", "Engine" });
 		PrivateDependencyModuleNames.AddRange(new string[] { "Projects" });
+
+		// The cage reader and the frame stream read Alembic caches; its matrices are Imath's.
+		AddEngineThirdPartyPrivateStaticDependencies(Target, "Imath");
+		PrivateDependencyModuleNames.Add("AlembicLib");
 	}
 }
