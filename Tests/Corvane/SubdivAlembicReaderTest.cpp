@@ -505,6 +505,7 @@ TEST(SubdivAlembicReader, RefusesBadTopologyAndUVsNamingFileAndMesh)
 {
 	const std::vector<V2f> Values{V2f(0, 0), V2f(1, 0), V2f(1, 1), V2f(0, 1)};
 	const std::vector<uint32> ShortIndices{0, 1, 2};
+	const std::vector<uint32> PastTheValues{0, 1, 7, 3};
 	struct FCase
 	{
 		const char* Name;
@@ -527,6 +528,9 @@ TEST(SubdivAlembicReader, RefusesBadTopologyAndUVsNamingFileAndMesh)
 		{"too few UV indices", Quad(),
 			OV2fGeomParam::Sample(V2fArraySample(Values.data(), 4), UInt32ArraySample(ShortIndices.data(), 3), kFacevaryingScope),
 			"UV0 has 3 indices but the mesh has 4 face corners"},
+		{"UV index past the values", Quad(),
+			OV2fGeomParam::Sample(V2fArraySample(Values.data(), 4), UInt32ArraySample(PastTheValues.data(), 4), kFacevaryingScope),
+			"UV0 corner 2 references UV value 7, outside the 4-value array"},
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -82,7 +82,8 @@ public:
 	const prop_type& getValueProperty() const { return m_vals; }
 	const IUInt32ArrayProperty& getIndexProperty() const { return m_indices; }
 
-	// Values and indices; without stored indices they are 0..n-1. Indices are checked against the values.
+	// Values and indices as stored, as the library hands them over: the caller checks the indices.
+	// Without stored indices they are 0..n-1.
 	void getIndexed(Sample& oSample, const ISampleSelector& iSS = ISampleSelector()) const
 	{
 		oSample.m_vals = m_vals.getValue(iSS);
@@ -91,15 +92,6 @@ public:
 		if (m_isIndexed)
 		{
 			oSample.m_indices = m_indices.getValue(iSS);
-			const std::size_t Count = oSample.m_vals->size();
-			for (std::size_t i = 0; i < oSample.m_indices->size(); ++i)
-			{
-				if ((*oSample.m_indices)[i] >= Count)
-				{
-					ABC_THROW("Geometry parameter \"" << m_name << "\" index " << (*oSample.m_indices)[i]
-													  << " is past its " << Count << " values");
-				}
-			}
 			return;
 		}
 		auto Indices = std::make_shared<std::vector<std::uint32_t>>(oSample.m_vals->size());
@@ -123,7 +115,12 @@ public:
 		auto Values = std::make_shared<std::vector<value_type>>(oSample.m_indices->size());
 		for (std::size_t i = 0; i < Values->size(); ++i)
 		{
-			(*Values)[i] = (*oSample.m_vals)[(*oSample.m_indices)[i]];
+			const std::uint32_t Index = (*oSample.m_indices)[i];
+			if (Index >= oSample.m_vals->size())
+			{
+				ABC_THROW("Geometry parameter \"" << m_name << "\" index " << Index << " is past its " << oSample.m_vals->size() << " values");
+			}
+			(*Values)[i] = (*oSample.m_vals)[Index];
 		}
 		oSample.m_vals = samp_ptr_type(new samp_type(Values->data(), Values->size()),
 			[Values](samp_type* iSample) { delete iSample; });
