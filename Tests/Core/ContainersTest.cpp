@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 TEST(TArray, EmptyFreesAndResetKeeps)
 {
@@ -130,4 +131,39 @@ TEST(TArray, GetRefAddsSurviveTheGrowthTheyCause)
 	}
 	EXPECT_EQ(Values.Num(), 80);
 	EXPECT_EQ(Values[78], FString(TEXT("39")));
+}
+
+TEST(TArray, AThrowingConstructorLeavesTheArrayAsItWas)
+{
+	struct FThrowsOnNegative
+	{
+		explicit FThrowsOnNegative(int32 InValue) : Value(InValue)
+		{
+			if (InValue < 0)
+			{
+				throw std::runtime_error("negative");
+			}
+		}
+		int32 Value;
+	};
+	TArray<FThrowsOnNegative> Values;
+	for (int32 Index = 0; Index < 10; ++Index)
+	{
+		Values.Emplace(Index);
+		EXPECT_THROW(Values.Emplace(-1), std::runtime_error);
+		EXPECT_EQ(Values.Num(), Index + 1);
+	}
+	EXPECT_EQ(Values.Last().Value, 9);
+}
+
+TEST(TArray, AddingAnElementOfTheSameArrayWhileItGrowsCopiesItFirst)
+{
+	TArray<FString> Values = {TEXT("first")};
+	Values.Shrink();
+	for (int32 Index = 0; Index < 20; ++Index)
+	{
+		Values.Add(Values[0]);
+	}
+	EXPECT_EQ(Values.Num(), 21);
+	EXPECT_EQ(Values.Last(), FString(TEXT("first")));
 }

@@ -138,9 +138,19 @@ public:
 	template <typename... ArgTypes>
 	int32 Emplace(ArgTypes&&... Args)
 	{
-		const int32 Index = AddUninitializedImpl(1);
-		new (Data + Index) ElementType(Forward<ArgTypes>(Args)...);
-		return Index;
+		// The count grows only once the element is built, so a constructor that throws leaves the
+		// array as it was. Arguments may refer into this array: build first when it must grow.
+		if (ArrayNum == ArrayMax)
+		{
+			ElementType Element(Forward<ArgTypes>(Args)...);
+			GrowForOneMore();
+			new (Data + ArrayNum) ElementType(MoveTemp(Element));
+		}
+		else
+		{
+			new (Data + ArrayNum) ElementType(Forward<ArgTypes>(Args)...);
+		}
+		return ArrayNum++;
 	}
 
 	template <typename... ArgTypes>
@@ -604,6 +614,13 @@ private:
 		{
 			ArrayIndexOutOfBounds(Index, ArrayNum);
 		}
+	}
+
+	void GrowForOneMore()
+	{
+		check(ArrayNum < std::numeric_limits<int32>::max());
+		const int64 Grown = static_cast<int64>(ArrayMax) + ArrayMax / 2 + 4;
+		ResizeAllocation(static_cast<int32>(std::min<int64>(Grown, std::numeric_limits<int32>::max())));
 	}
 
 	int32 AddUninitializedImpl(int32 Count)
