@@ -1,13 +1,72 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Rendering/SkeletalMeshRenderData.h"
+#include "Templates/UniquePtr.h"
 #include "UObject/Object.h"
+#include "UObject/ObjectPtr.h"
 
 #include "SkeletalMesh.generated.h"
+
+class UAssetImportData;
+class UMaterialInterface;
+
+/** One material slot of a skeletal mesh. */
+USTRUCT(BlueprintType)
+struct FSkeletalMaterial
+{
+	GENERATED_BODY()
+
+	FSkeletalMaterial() = default;
+	FSkeletalMaterial(UMaterialInterface* InMaterialInterface, FName InMaterialSlotName = NAME_None, FName InImportedMaterialSlotName = NAME_None)
+		: MaterialInterface(InMaterialInterface)
+		, MaterialSlotName(InMaterialSlotName)
+		, ImportedMaterialSlotName(InImportedMaterialSlotName)
+	{
+	}
+
+	UPROPERTY(EditAnywhere, BlueprintReadOnly, Category = SkeletalMesh)
+	TObjectPtr<UMaterialInterface> MaterialInterface = nullptr;
+
+	UPROPERTY(EditAnywhere, BlueprintReadOnly, Category = SkeletalMesh)
+	FName MaterialSlotName;
+
+	/** The slot's name in the file it was imported from. */
+	UPROPERTY(VisibleAnywhere, BlueprintReadOnly, Category = SkeletalMesh)
+	FName ImportedMaterialSlotName;
+};
 
 /** A skinned mesh asset. */
 UCLASS(BlueprintType)
 class ENGINE_API USkeletalMesh : public UObject
 {
 	GENERATED_BODY()
+
+public:
+	/** The material slots, in slot order; render sections refer to them by index. */
+	TArray<FSkeletalMaterial>& GetMaterials() { return Materials; }
+	const TArray<FSkeletalMaterial>& GetMaterials() const { return Materials; }
+	void SetMaterials(const TArray<FSkeletalMaterial>& InMaterials) { Materials = InMaterials; }
+
+	/** The render resources, or null when none were built. The mesh owns them. */
+	FSkeletalMeshRenderData* GetResourceForRendering() const { return SkeletalMeshRenderData.Get(); }
+
+	/** Hands the mesh its render resources, replacing any it had. */
+	void SetResourceForRendering(TUniquePtr<FSkeletalMeshRenderData>&& InRenderData) { SkeletalMeshRenderData = MoveTemp(InRenderData); }
+
+	/** Empty render resources, ready to be filled. */
+	void AllocateResourceForRendering() { SkeletalMeshRenderData = MakeUnique<FSkeletalMeshRenderData>(); }
+
+	/** Where the mesh was imported from, or null for a mesh that was not imported. */
+	UAssetImportData* GetAssetImportData() const { return AssetImportData; }
+	void SetAssetImportData(UAssetImportData* InAssetImportData) { AssetImportData = InAssetImportData; }
+
+private:
+	UPROPERTY(EditAnywhere, Category = SkeletalMesh)
+	TArray<FSkeletalMaterial> Materials;
+
+	UPROPERTY(VisibleAnywhere, Instanced, Category = ImportSettings)
+	TObjectPtr<UAssetImportData> AssetImportData = nullptr;
+
+	TUniquePtr<FSkeletalMeshRenderData> SkeletalMeshRenderData;
 };
