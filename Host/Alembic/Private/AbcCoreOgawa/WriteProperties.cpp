@@ -325,21 +325,31 @@ SpwImpl::SpwImpl(const std::shared_ptr<CpwImpl>& iParent, std::size_t iIndexInPa
 	}
 }
 
+namespace
+{
+	/** Freezes a sampled property's group and hands its header record to the parent compound. */
+	void finishSampledProperty(const AbcA::PropertyHeader& iHeader, std::uint32_t iTimeSamplingIndex, const SampleSequence& iSamples,
+		bool iScalarLike, bool iHomogeneous, Ogawa::OGroup& ioGroup, AwImpl& ioArchive, CpwImpl& ioParent, std::size_t iIndexInParent)
+	{
+		PropertyRecord Record;
+		Record.Header = iHeader;
+		Record.TimeSamplingIndex = iTimeSamplingIndex;
+		Record.NumSamples = iSamples.getNumSamples();
+		Record.FirstChangedIndex = iSamples.getFirstChangedIndex();
+		Record.LastChangedIndex = iSamples.getLastChangedIndex();
+		Record.bScalarLike = iScalarLike;
+		Record.bHomogeneous = iHomogeneous;
+		Record.Hash = finishPropertyHash(iHeader, iSamples);
+		ioGroup.freeze();
+		const bool bConstant = Record.FirstChangedIndex == 0 && Record.LastChangedIndex == 0;
+		ioArchive.noteSamples(iTimeSamplingIndex, bConstant ? std::min<std::uint32_t>(Record.NumSamples, 1) : Record.NumSamples);
+		ioParent.propertyFinished(iIndexInParent, Record);
+	}
+}
+
 SpwImpl::~SpwImpl()
 {
-	PropertyRecord Record;
-	Record.Header = m_header;
-	Record.TimeSamplingIndex = m_timeSamplingIndex;
-	Record.NumSamples = m_samples.getNumSamples();
-	Record.FirstChangedIndex = m_samples.getFirstChangedIndex();
-	Record.LastChangedIndex = m_samples.getLastChangedIndex();
-	Record.bScalarLike = false;
-	Record.bHomogeneous = true;
-	Record.Hash = finishPropertyHash(m_header, m_samples);
-	m_group->freeze();
-	const bool bConstant = Record.FirstChangedIndex == 0 && Record.LastChangedIndex == 0;
-	m_archiveHold->noteSamples(m_timeSamplingIndex, bConstant ? std::min<std::uint32_t>(Record.NumSamples, 1) : Record.NumSamples);
-	m_parent->propertyFinished(m_indexInParent, Record);
+	finishSampledProperty(m_header, m_timeSamplingIndex, m_samples, false, true, *m_group, *m_archiveHold, *m_parent, m_indexInParent);
 }
 
 void SpwImpl::setSample(const void* iSample)
@@ -373,19 +383,8 @@ ApwImpl::ApwImpl(const std::shared_ptr<CpwImpl>& iParent, std::size_t iIndexInPa
 
 ApwImpl::~ApwImpl()
 {
-	PropertyRecord Record;
-	Record.Header = m_header;
-	Record.TimeSamplingIndex = m_timeSamplingIndex;
-	Record.NumSamples = m_samples.getNumSamples();
-	Record.FirstChangedIndex = m_samples.getFirstChangedIndex();
-	Record.LastChangedIndex = m_samples.getLastChangedIndex();
-	Record.bScalarLike = m_bScalarLike;
-	Record.bHomogeneous = m_bHomogeneous;
-	Record.Hash = finishPropertyHash(m_header, m_samples);
-	m_group->freeze();
-	const bool bConstant = Record.FirstChangedIndex == 0 && Record.LastChangedIndex == 0;
-	m_archiveHold->noteSamples(m_timeSamplingIndex, bConstant ? std::min<std::uint32_t>(Record.NumSamples, 1) : Record.NumSamples);
-	m_parent->propertyFinished(m_indexInParent, Record);
+	finishSampledProperty(m_header, m_timeSamplingIndex, m_samples, m_bScalarLike, m_bHomogeneous, *m_group, *m_archiveHold, *m_parent,
+		m_indexInParent);
 }
 
 void ApwImpl::setSample(const AbcA::ArraySample& iSample)
