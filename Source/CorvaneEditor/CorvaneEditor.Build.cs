@@ -12,5 +12,8 @@ public class CorvaneEditor : ModuleRules
 		// OpenSubdiv's Far layer (uniform refinement and stencil tables), CPU library only.
 		PrivateDefinitions.Add("OSD_STATIC=0");
 		PublicSystemLibraries.Add("osdCPU");
+
+		// The Autodesk FBX SDK, read only by the FBX cage reader.
+		AddEngineThirdPartyPrivateStaticDependencies(Target, "FBX");
 	}
 }
