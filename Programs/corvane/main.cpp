@@ -1,6 +1,7 @@
 // corvane: the headless editor. It boots the host, loads the plug-in through its descriptor and
 // runs what the command line asks for.
 #include "CoreMinimal.h"
+#include "Cook.h"
 #include "Demo.h"
 #include "HAL/IConsoleManager.h"
 #include "HostBoot.h"
@@ -25,6 +26,7 @@ namespace
 	{
 		std::fprintf(stderr,
 			"usage: corvane [--project DIR] exec \"COMMAND\" [\"COMMAND\" ...]\n"
+			"       corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n"
 			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n");
 	}
 
@@ -57,7 +59,7 @@ int main(int ArgC, char** ArgV)
 		}
 		Args.Add(Arg);
 	}
-	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("demo")))
+	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("demo")))
 	{
 		PrintUsage();
 		return 2;
@@ -75,6 +77,10 @@ int main(int ArgC, char** ArgV)
 	{
 		TArray<FString> Commands(Args.GetData() + 1, Args.Num() - 1);
 		Result = Commands.IsEmpty() ? (PrintUsage(), 2) : RunExec(Commands);
+	}
+	else if (Args[0] == TEXT("cook"))
+	{
+		Result = RunCook(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
 	}
 	else
 	{

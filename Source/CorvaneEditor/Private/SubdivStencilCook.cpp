@@ -218,7 +218,7 @@ int32 GetCageFaceMaterial(const FSubdivCage& Cage, int32 Face)
 	return Face < Cage.FaceMaterialIndices.Num() ? Cage.FaceMaterialIndices[Face] : 0;
 }
 
-bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& OutLevels, FString& OutError)
+bool IsCookableLevel(int32 MaxLevel, FString& OutError)
 {
 	if (MaxLevel < 0)
 	{
@@ -228,6 +228,15 @@ bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCooked
 	if (MaxLevel > MaxRefinementLevel)
 	{
 		OutError = FString::Printf(TEXT("MaxLevel %d is above %d, the highest level the refiner can hold"), MaxLevel, MaxRefinementLevel);
+		return false;
+	}
+	return true;
+}
+
+bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& OutLevels, FString& OutError)
+{
+	if (!IsCookableLevel(MaxLevel, OutError))
+	{
 		return false;
 	}
 	// OpenSubdiv trusts every index and count it is given: refuse what would overflow or corrupt it first.

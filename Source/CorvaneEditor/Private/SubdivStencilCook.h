@@ -77,6 +77,12 @@ bool HasCookableUVs(const FSubdivCage& Cage);
 int32 GetCageFaceMaterial(const FSubdivCage& Cage, int32 Face);
 
 /**
+ * Whether levels 0..MaxLevel can be asked of the refiner at all: false with the reason BuildAllLevels
+ * gives for a negative level or one above MaxRefinementLevel. Lets a cook refuse before reading its source.
+ */
+CORVANEEDITOR_API bool IsCookableLevel(int32 MaxLevel, FString& OutError);
+
+/**
  * Cooks every level from 0 (the cage) to MaxLevel (0..MaxRefinementLevel) with Catmull-Clark
  * uniform refinement. A cage with bad counts or indices, or a level whose arrays would not fit
  * int32, is refused before OpenSubdiv sees it. On success OutLevels holds MaxLevel + 1 levels and

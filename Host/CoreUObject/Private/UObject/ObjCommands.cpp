@@ -1,4 +1,5 @@
 #include "CoreMinimal.h"
+#include "Misc/PackageName.h"
 #include "Misc/Parse.h"
 #include "Misc/SelfRegisteringExec.h"
 #include "UObject/Class.h"
@@ -88,6 +89,11 @@ namespace
 				{
 					return Class->GetDefaultObject();
 				}
+			}
+			// An asset of a package that is not in memory yet is loaded, as the editor's dump does.
+			if (FPackageName::IsValidObjectPath(Path))
+			{
+				return StaticLoadObject(nullptr, nullptr, *Path);
 			}
 			return nullptr;
 		}

@@ -1,0 +1,190 @@
+#include "Cook.h"
+
+#include "HAL/FileManager.h"
+#include "Misc/PackageName.h"
+#include "SubdivCookBPF.h"
+#include "SubdivInfo.h"
+#include "UObject/Package.h"
+#include "UObject/SavePackage.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+	using FCookFunction = bool (*)(const FString&, int32, USubdivInfo*);
+
+	struct FCookKind
+	{
+		const TCHAR* Name;
+		FCookFunction Cook;
+	};
+
+	const FCookKind CookKinds[] = {
+		{TEXT("alembic"), &USubdivCookBPF::CookFromAlembic},
+		{TEXT("fbx"), &USubdivCookBPF::CookFromFbx},
+	};
+
+	struct FCookArgs
+	{
+		FCookFunction Cook = nullptr;
+		FString Source;
+		int32 Level = -1;
+		FString PackageName;
+	};
+
+	void PrintCookUsage()
+	{
+		std::fprintf(stderr, "usage: corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n");
+	}
+
+	bool ParseLevel(const FString& Text, int32& OutLevel)
+	{
+		const std::string Utf8(TCHAR_TO_UTF8(*Text));
+		char* End = nullptr;
+		const long Value = std::strtol(Utf8.c_str(), &End, 10);
+		if (Utf8.empty() || *End != '\0' || Value < INT32_MIN || Value > INT32_MAX)
+		{
+			return false;
+		}
+		OutLevel = static_cast<int32>(Value);
+		return true;
+	}
+
+	/** Reads the arguments after "cook"; false with the reason on stderr. */
+	bool ParseCookArgs(const TArray<FString>& Args, FCookArgs& Out)
+	{
+		if (Args.Num() < 2)
+		{
+			PrintCookUsage();
+			return false;
+		}
+		for (const FCookKind& Kind : CookKinds)
+		{
+			Out.Cook = Args[0] == Kind.Name ? Kind.Cook : Out.Cook;
+		}
+		if (Out.Cook == nullptr)
+		{
+			std::fprintf(stderr, "corvane cook: unknown source kind '%s' (alembic or fbx)\n", TCHAR_TO_UTF8(*Args[0]));
+			return false;
+		}
+		// A relative source is the user's, so it is taken against the working directory, not the engine's base.
+		Out.Source = FString(UTF8_TO_TCHAR(std::filesystem::absolute(std::string(TCHAR_TO_UTF8(*Args[1]))).lexically_normal().string().c_str()));
+		bool bHasLevel = false;
+		for (int32 Index = 2; Index < Args.Num(); ++Index)
+		{
+			const bool bHasValue = Index + 1 < Args.Num();
+			if (Args[Index] == TEXT("--level") && bHasValue)
+			{
+				bHasLevel = ParseLevel(Args[++Index], Out.Level);
+				if (!bHasLevel)
+				{
+					std::fprintf(stderr, "corvane cook: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
+					return false;
+				}
+			}
+			else if (Args[Index] == TEXT("--asset") && bHasValue)
+			{
+				Out.PackageName = Args[++Index];
+			}
+			else
+			{
+				std::fprintf(stderr, "corvane cook: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
+				PrintCookUsage();
+				return false;
+			}
+		}
+		FText Reason;
+		if (!bHasLevel || Out.PackageName.IsEmpty())
+		{
+			PrintCookUsage();
+			return false;
+		}
+		if (!FPackageName::IsValidLongPackageName(Out.PackageName, false, &Reason))
+		{
+			std::fprintf(stderr, "corvane cook: '%s' is not an asset path: %s\n", TCHAR_TO_UTF8(*Out.PackageName), TCHAR_TO_UTF8(*Reason.ToString()));
+			return false;
+		}
+		return true;
+	}
+
+	/** The asset to cook into: the saved one when its package exists, else a new one in a new package. */
+	USubdivInfo* FindOrCreateAsset(const FString& PackageName)
+	{
+		const FString AssetName = FPackageName::GetLongPackageAssetName(PackageName);
+		if (FPackageName::DoesPackageExist(PackageName))
+		{
+			UPackage* Package = LoadPackage(nullptr, *PackageName, LOAD_None);
+			USubdivInfo* Existing = Package ? FindObject<USubdivInfo>(Package, *AssetName) : nullptr;
+			if (Existing == nullptr)
+			{
+				std::fprintf(stderr, "corvane cook: %s exists but holds no subdivision asset named %s\n", TCHAR_TO_UTF8(*PackageName),
+					TCHAR_TO_UTF8(*AssetName));
+			}
+			return Existing;
+		}
+		return NewObject<USubdivInfo>(CreatePackage(*PackageName), FName(*AssetName), RF_Public | RF_Standalone);
+	}
+
+	template <typename T>
+	int64 ArrayBytes(const TArray<T>& Array)
+	{
+		return static_cast<int64>(Array.Num()) * static_cast<int64>(sizeof(T));
+	}
+}
+
+void PrintLevelTable(const USubdivInfo& Info)
+{
+	std::printf("%-5s %10s %10s %12s %10s %12s\n", "level", "points", "triangles", "weights", "unwelded", "bytes");
+	for (int32 LevelIndex = 0; LevelIndex < Info.Levels.Num(); ++LevelIndex)
+	{
+		const FSubdivLevel& Level = Info.Levels[LevelIndex];
+		const int64 Bytes = SubdivBulk::ResidentArrayBytes(Level) + ArrayBytes(Level.Sections);
+		std::printf("%-5d %10d %10d %12d %10d %12lld\n", LevelIndex, Level.NumOutVerts, Level.NumRenderTriangles, Level.StencilWeights.Num(),
+			Level.NumRenderVertsUnwelded, static_cast<long long>(Bytes));
+	}
+}
+
+int32 RunCook(const TArray<FString>& Args)
+{
+	FCookArgs CookArgs;
+	if (!ParseCookArgs(Args, CookArgs))
+	{
+		return 2;
+	}
+	USubdivInfo* Info = FindOrCreateAsset(CookArgs.PackageName);
+	if (Info == nullptr)
+	{
+		return 1;
+	}
+	// The entry point logs its own error; nothing is saved, so the package on disk stays as it was.
+	if (!CookArgs.Cook(CookArgs.Source, CookArgs.Level, Info))
+	{
+		std::fprintf(stderr, "corvane cook: %s was not cooked\n", TCHAR_TO_UTF8(*CookArgs.PackageName));
+		return 1;
+	}
+	const FString Filename = FPackageName::LongPackageNameToFilename(CookArgs.PackageName, FPackageName::GetAssetPackageExtension());
+	IFileManager::Get().MakeDirectory(*FPaths::GetPath(Filename), true);
+	FSavePackageArgs SaveArgs;
+	if (!UPackage::SavePackage(Info->GetPackage(), Info, *Filename, SaveArgs))
+	{
+		std::fprintf(stderr, "corvane cook: could not save %s to %s\n", TCHAR_TO_UTF8(*CookArgs.PackageName), TCHAR_TO_UTF8(*Filename));
+		return 1;
+	}
+
+	std::printf("Cooked %s from %s\n", TCHAR_TO_UTF8(*Info->GetPathName()), TCHAR_TO_UTF8(*CookArgs.Source));
+	std::printf("cage: %d points, %d material slots; levels 0 to %d\n", Info->NumCageVertices, Info->MaterialSlots.Num(), Info->MaxLevel);
+	PrintLevelTable(*Info);
+	if (!Info->SourceAlembicPath.IsEmpty())
+	{
+		std::printf("frames %d to %d (%d samples at %g fps), cache stored as %s\n", Info->AlembicStartFrame, Info->AlembicEndFrame,
+			Info->AlembicNumSamples, static_cast<double>(Info->AlembicFrameRate), TCHAR_TO_UTF8(*Info->SourceAlembicPath));
+	}
+	for (const FString& File : {Filename, FPaths::ChangeExtension(Filename, TEXT(".ubulk"))})
+	{
+		std::printf("saved %s (%lld bytes)\n", TCHAR_TO_UTF8(*File), static_cast<long long>(IFileManager::Get().FileSize(*File)));
+	}
+	return 0;
+}
