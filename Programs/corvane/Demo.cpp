@@ -2,9 +2,10 @@
 
 #include "HAL/FileManager.h"
 #include "Misc/PackageName.h"
-#include "SampleCage.h"
+#include "SampleCache.h"
+#include "SubdivAlembicPath.h"
+#include "SubdivCookBPF.h"
 #include "SubdivInfo.h"
-#include "SubdivStencilCook.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
@@ -13,11 +14,12 @@
 
 namespace
 {
-	constexpr int32 DemoLevel = 3;
+	constexpr int32 DemoLevel = 2;
 	/** Levels above this one are released and brought back from disk. */
 	constexpr int32 DemoKeptLevel = 1;
-	const TCHAR* const DemoPackageName = TEXT("/Game/Demo/DemoCage");
-	const TCHAR* const DemoAssetName = TEXT("DemoCage");
+	const TCHAR* const DemoPackageName = TEXT("/Game/Demo/WavyTorus");
+	const TCHAR* const DemoAssetName = TEXT("WavyTorus");
+	const TCHAR* const DemoCacheFileName = TEXT("WavyTorus.abc");
 
 	template <typename T>
 	SIZE_T ArrayBytes(const TArray<T>& Array)
@@ -32,30 +34,6 @@ namespace
 			+ ArrayBytes(Level.StencilWeights) + ArrayBytes(Level.RenderIndices) + ArrayBytes(Level.RefLimitPositions)
 			+ ArrayBytes(Level.RenderUVs) + ArrayBytes(Level.RenderVertToPoint) + ArrayBytes(Level.RenderIndicesUnwelded)
 			+ ArrayBytes(Level.Sections);
-	}
-
-	FSubdivLevel ToAssetLevel(SubdivCookedLevel&& Cooked)
-	{
-		FSubdivLevel Level;
-		Level.StencilCounts = MoveTemp(Cooked.StencilCounts);
-		Level.StencilOffsets = MoveTemp(Cooked.StencilOffsets);
-		Level.StencilIndices = MoveTemp(Cooked.StencilIndices);
-		Level.StencilWeights = MoveTemp(Cooked.StencilWeights);
-		Level.NumOutVerts = Cooked.NumOutVerts;
-		Level.RenderIndices = MoveTemp(Cooked.RenderIndices);
-		Level.NumRenderTriangles = Cooked.NumRenderTriangles;
-		Level.RefLimitPositions = MoveTemp(Cooked.RefLimitPositions);
-		Level.Bounds = FBox3f(ForceInit);
-		for (const FVector3f& Point : Level.RefLimitPositions)
-		{
-			Level.Bounds += Point;
-		}
-		Level.RenderUVs = MoveTemp(Cooked.RenderUVs);
-		Level.RenderVertToPoint = MoveTemp(Cooked.RenderVertToPoint);
-		Level.RenderIndicesUnwelded = MoveTemp(Cooked.RenderIndicesUnwelded);
-		Level.NumRenderVertsUnwelded = Cooked.NumRenderVertsUnwelded;
-		Level.Sections = MoveTemp(Cooked.Sections);
-		return Level;
 	}
 
 	/** One line of what the asset holds in memory: per level array bytes and loaded payload bytes, then totals. */
@@ -76,9 +54,9 @@ namespace
 			static_cast<size_t>(Info.GetResourceSizeBytes(EResourceSizeMode::EstimatedTotal)));
 	}
 
-	void PrintFilesOnDisk(const FString& PackageFilename)
+	void PrintFilesOnDisk(const TArray<FString>& Files)
 	{
-		for (const FString& File : {PackageFilename, FPaths::ChangeExtension(PackageFilename, TEXT(".ubulk"))})
+		for (const FString& File : Files)
 		{
 			std::printf("  %-70s %10lld bytes\n", TCHAR_TO_UTF8(*File), static_cast<long long>(IFileManager::Get().FileSize(*File)));
 		}
@@ -118,50 +96,24 @@ namespace
 
 namespace
 {
-	/** Cooks the demo cage into a new asset of Package; null when the cook refuses it. */
-	USubdivInfo* CookDemoAsset(const FSubdivCage& Cage, UPackage* Package)
-	{
-		TArray<SubdivCookedLevel> CookedLevels;
-		FString Error;
-		if (!BuildAllLevels(Cage, DemoLevel, CookedLevels, Error))
-		{
-			std::fprintf(stderr, "BuildAllLevels failed: %s\n", TCHAR_TO_UTF8(*Error));
-			return nullptr;
-		}
-		USubdivInfo* Info = NewObject<USubdivInfo>(Package, FName(DemoAssetName), RF_Public | RF_Standalone);
-		Info->StencilFormatVersion = USubdivInfo::CurrentStencilFormatVersion;
-		Info->CageVertices = Cage.Positions;
-		Info->NumCageVertices = Cage.Positions.Num();
-		Info->MaxLevel = DemoLevel;
-		for (const FString& Name : Cage.MaterialNames)
-		{
-			Info->MaterialSlots.Add_GetRef(FSubdivMaterialSlot()).SlotName = FName(*Name);
-		}
-		Info->MarkTablesChanged();
-		for (SubdivCookedLevel& Cooked : CookedLevels)
-		{
-			Info->Levels.Add(ToAssetLevel(MoveTemp(Cooked)));
-		}
-		Info->CookVersion = FGuid::NewGuid();
-		return Info;
-	}
-
 	/**
 	 * Saves the asset, lets the saved copy go, loads it back, releases the levels above
-	 * DemoKeptLevel and reloads them, printing what is resident at each step.
+	 * DemoKeptLevel and reloads them, printing what is resident at each step and the files the
+	 * asset needs (its package, its payloads and the cache it streams).
 	 */
-	int32 RunStorageDemo(USubdivInfo* Info)
+	int32 RunStorageDemo(USubdivInfo* Info, const FString& CachePath)
 	{
 		const FString Filename = FPackageName::LongPackageNameToFilename(DemoPackageName, FPackageName::GetAssetPackageExtension());
 		IFileManager::Get().MakeDirectory(*FPaths::GetPath(Filename), true);
 		FSavePackageArgs SaveArgs;
 		if (!UPackage::SavePackage(Info->GetPackage(), Info, *Filename, SaveArgs))
 		{
+			std::fprintf(stderr, "Could not save %s to %s\n", TCHAR_TO_UTF8(DemoPackageName), TCHAR_TO_UTF8(*Filename));
 			return 1;
 		}
 		const TArray<FSubdivLevel> Saved = Info->Levels;
 		std::printf("\nSaved %s; files on disk:\n", TCHAR_TO_UTF8(DemoPackageName));
-		PrintFilesOnDisk(Filename);
+		PrintFilesOnDisk({Filename, FPaths::ChangeExtension(Filename, TEXT(".ubulk")), CachePath});
 		std::printf("\nResident bytes per level (arrays/payloads):\n");
 		PrintResidency("cooked and saved", *Info);
 
@@ -183,11 +135,13 @@ namespace
 		PrintResidency("loaded (payloads left on disk)", *Loaded);
 		Loaded->EnsureLevelsLoaded(0);
 		Loaded->EnsureLevelsLoaded(Loaded->MaxLevel);
-		PrintResidency("levels 0 to 3 loaded", *Loaded);
+		PrintResidency(TCHAR_TO_UTF8(*FString::Printf(TEXT("levels 0 to %d loaded"), Loaded->MaxLevel)), *Loaded);
 		const int64 Released = Loaded->ReleaseLevelsAbove(DemoKeptLevel);
-		PrintResidency("levels above 1 released", *Loaded);
+		PrintResidency(TCHAR_TO_UTF8(*FString::Printf(TEXT("levels above %d released"), DemoKeptLevel)), *Loaded);
 		Loaded->EnsureLevelsLoaded(Loaded->MaxLevel);
-		PrintResidency("levels 2 and 3 reloaded", *Loaded);
+		const FString Reloaded = Loaded->MaxLevel == DemoKeptLevel + 1 ? FString::Printf(TEXT("level %d reloaded"), Loaded->MaxLevel)
+			: FString::Printf(TEXT("levels %d to %d reloaded"), DemoKeptLevel + 1, Loaded->MaxLevel);
+		PrintResidency(TCHAR_TO_UTF8(*Reloaded), *Loaded);
 		const bool bSame = HasSameArrays(*Loaded, Saved);
 		std::printf("\nReleased %lld bytes; the reloaded levels are %s the cooked ones.\n", static_cast<long long>(Released),
 			bSame ? "identical to" : "DIFFERENT from");
@@ -202,18 +156,36 @@ FString GetDefaultDemoProjectDir()
 
 int32 RunDemo()
 {
-	const FSubdivCage Cage = MakeDemoCage();
-	std::printf("Demo cage: %d points, %d faces (quads, triangles and a pentagon), %d UV values, materials %s and %s\n",
-		Cage.Positions.Num(), Cage.VertsPerFace.Num(), Cage.UVValues.Num(), TCHAR_TO_UTF8(*Cage.MaterialNames[0]),
-		TCHAR_TO_UTF8(*Cage.MaterialNames[1]));
-
-	USubdivInfo* Info = CookDemoAsset(Cage, CreatePackage(DemoPackageName));
-	if (Info == nullptr)
+	const FString CachePath = SubdivAlembicPath::GetDefaultSourceDir() / DemoCacheFileName;
+	IFileManager::Get().MakeDirectory(*FPaths::GetPath(CachePath), true);
+	FSampleCacheInfo Cache;
+	FString Error;
+	if (!WriteSampleAlembicCache(CachePath, Cache, Error))
 	{
+		std::fprintf(stderr, "Could not write the sample cache %s: %s\n", TCHAR_TO_UTF8(*CachePath), TCHAR_TO_UTF8(*Error));
 		return 1;
 	}
-	std::printf("Cooked %s to level %d:\n", TCHAR_TO_UTF8(*Info->GetPathName()), Info->MaxLevel);
-	PrintLevelTable(*Info);
 	std::printf("Project: %s\n", TCHAR_TO_UTF8(*FPaths::ProjectDir()));
-	return RunStorageDemo(Info);
+	std::printf("Sample cache %s: %d points, %d quads, %d face-varying UV values, face sets %s; %d frames at %g fps\n",
+		TCHAR_TO_UTF8(*CachePath), Cache.NumPoints, Cache.NumFaces, Cache.NumUVValues,
+		TCHAR_TO_UTF8(*FString::Join(Cache.FaceSetNames, TEXT(" and "))), Cache.NumFrames, Cache.FramesPerSecond);
+
+	USubdivInfo* Info = NewObject<USubdivInfo>(CreatePackage(DemoPackageName), FName(DemoAssetName), RF_Public | RF_Standalone);
+	// The entry point logs why it refused.
+	if (!USubdivCookBPF::CookFromAlembic(CachePath, DemoLevel, Info))
+	{
+		std::fprintf(stderr, "Could not cook %s from %s\n", TCHAR_TO_UTF8(DemoPackageName), TCHAR_TO_UTF8(*CachePath));
+		return 1;
+	}
+	std::printf("\nCooked %s to level %d (%d cage points, material slots", TCHAR_TO_UTF8(*Info->GetPathName()), Info->MaxLevel,
+		Info->NumCageVertices);
+	for (const FSubdivMaterialSlot& Slot : Info->MaterialSlots)
+	{
+		std::printf(" %s", TCHAR_TO_UTF8(*Slot.SlotName.ToString()));
+	}
+	std::printf("):\n");
+	PrintLevelTable(*Info);
+	std::printf("Frames %d to %d at %g fps (%d samples from %g s); cache stored as %s\n", Info->AlembicStartFrame, Info->AlembicEndFrame,
+		static_cast<double>(Info->AlembicFrameRate), Info->AlembicNumSamples, Info->AlembicStartTime, TCHAR_TO_UTF8(*Info->SourceAlembicPath));
+	return RunStorageDemo(Info, CachePath);
 }

@@ -3,8 +3,10 @@
 #include "CoreMinimal.h"
 
 /**
- * Cooks the demo cage to level 3 into "/Game/Demo/DemoCage", saves it, collects it, loads it back,
- * releases and reloads its upper levels, printing sizes at each step; returns the exit code.
+ * Writes an animated sample Alembic cache into the project's AlembicSource/ folder, cooks it to
+ * level 2 into "/Game/Demo/WavyTorus" through the Alembic cook entry point, saves it, collects it,
+ * loads it back, releases and reloads its upper levels, printing the level table, the frame range
+ * and sizes at each step; returns the exit code.
  */
 int32 RunDemo();
 

@@ -6,6 +6,7 @@
 #include "HAL/IConsoleManager.h"
 #include "HostBoot.h"
 #include "Misc/SelfRegisteringExec.h"
+#include "Misc/SlowTask.h"
 
 #include <cstdio>
 
@@ -21,6 +22,15 @@ namespace
 			std::fprintf(Stream, "%s\n", TCHAR_TO_UTF8(Text));
 		}
 	};
+
+	/**
+	 * The program has no progress dialog: a slow task that runs long enough to open one prints its
+	 * frames instead, on stderr so that stdout keeps only what commands produce.
+	 */
+	void PrintProgress(const FSlowTaskProgress& Progress)
+	{
+		std::fprintf(stderr, "%s\n", TCHAR_TO_UTF8(*Progress.Message.ToString()));
+	}
 
 	void PrintUsage()
 	{
@@ -72,6 +82,7 @@ int main(int ArgC, char** ArgV)
 	{
 		return 1;
 	}
+	FSlowTask::SetProgressSink(FSlowTaskProgressSink::CreateStatic(&PrintProgress));
 	int32 Result = 0;
 	if (Args[0] == TEXT("exec"))
 	{

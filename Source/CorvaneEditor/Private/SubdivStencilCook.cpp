@@ -2,6 +2,8 @@
 
 #include "SubdivCageValidation.h"
 
+#include "Misc/SlowTask.h"
+
 #include <opensubdiv/far/stencilTable.h>
 #include <opensubdiv/far/stencilTableFactory.h>
 #include <opensubdiv/far/topologyDescriptor.h>
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <vector>
+
+#define LOCTEXT_NAMESPACE "SubdivStencilCook"
 
 namespace Far = OpenSubdiv::Far;
 namespace Sdc = OpenSubdiv::Sdc;
@@ -22,6 +26,14 @@ using FStencilTableFactory = Far::StencilTableFactoryReal<float>;
 
 namespace
 {
+	/** Seconds a cook runs before its progress is shown: quicker cooks finish before a display would help. */
+	constexpr float CookProgressDelaySeconds = 1.0f;
+
+	FText MakeLevelProgressText(int32 Level, int32 MaxLevel)
+	{
+		return FText::Format(LOCTEXT("CookingLevel", "Cooking level {0} of {1}..."), Level, MaxLevel);
+	}
+
 	using FRefinerFactory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
 
 	TUniquePtr<Far::TopologyRefiner> CreateRefiner(const FSubdivCage& Cage)
@@ -167,9 +179,12 @@ namespace
 		}
 	}
 
-	/** Levels 1..MaxLevel of a validated cage whose level 0 is built; MaxLevel >= 1. */
-	bool BuildRefinedLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& InOutLevels, FString& OutError)
+	/** Levels 1..MaxLevel of a validated cage whose level 0 is built; MaxLevel >= 1. Enters one frame of SlowTask per level. */
+	bool BuildRefinedLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& InOutLevels, FSlowTask& SlowTask,
+		FString& OutError)
 	{
+		// OpenSubdiv refines and tabulates every level in one go, so that work is shown as part of level 1.
+		SlowTask.EnterProgressFrame(1.0f, MakeLevelProgressText(1, MaxLevel));
 		TUniquePtr<Far::TopologyRefiner> Refiner = CreateRefiner(Cage);
 		if (!Refiner)
 		{
@@ -194,6 +209,10 @@ namespace
 
 		for (int32 Level = 1; Level <= MaxLevel; ++Level)
 		{
+			if (Level > 1)
+			{
+				SlowTask.EnterProgressFrame(1.0f, MakeLevelProgressText(Level, MaxLevel));
+			}
 			SubdivCookedLevel& Cooked = InOutLevels[Level];
 			Cooked.NumOutVerts = LevelOffsets[Level + 1] - LevelOffsets[Level];
 			const int32 NumPreviousVerts = InOutLevels[Level - 1].NumOutVerts;
@@ -254,7 +273,9 @@ bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCooked
 	{
 		return false;
 	}
-	if (MaxLevel > 0 && !BuildRefinedLevels(Cage, MaxLevel, Levels, OutError))
+	FScopedSlowTask SlowTask(static_cast<float>(MaxLevel), LOCTEXT("CookingLevels", "Cooking subdivision levels"));
+	SlowTask.MakeDialogDelayed(CookProgressDelaySeconds);
+	if (MaxLevel > 0 && !BuildRefinedLevels(Cage, MaxLevel, Levels, SlowTask, OutError))
 	{
 		return false;
 	}
@@ -262,3 +283,5 @@ bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCooked
 	OutError.Empty();
 	return true;
 }
+
+#undef LOCTEXT_NAMESPACE

@@ -87,7 +87,9 @@ CORVANEEDITOR_API bool IsCookableLevel(int32 MaxLevel, FString& OutError);
  * uniform refinement. A cage with bad counts or indices, or a level whose arrays would not fit
  * int32, is refused before OpenSubdiv sees it. On success OutLevels holds MaxLevel + 1 levels and
  * OutError is empty; on failure OutError holds one line and OutLevels is left as it was.
- * Synchronous on the caller's thread; the caller owns the levels.
+ * Synchronous on the caller's thread; the caller owns the levels. Runs as a slow task with one
+ * progress frame per refined level ("Cooking level L of MaxLevel..."), shown once the cook has run
+ * longer than a second.
  */
 CORVANEEDITOR_API bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& OutLevels, FString& OutError);
 
