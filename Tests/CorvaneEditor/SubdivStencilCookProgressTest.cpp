@@ -4,37 +4,14 @@
 
 #include "Misc/SlowTask.h"
 #include "Tests/PlatformTimeTestControl.h"
+#include "Tests/SlowTaskCapture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-	struct FSeenFrame
-	{
-		FString Message;
-		float OverallFraction;
-		int32 Depth;
-	};
-
-	/** Records the frames the display is told of for the scope, then puts the previous sink back. */
-	class FRecordingSink
-	{
-	public:
-		FRecordingSink()
-		{
-			Previous = FSlowTask::SetProgressSink(FSlowTaskProgressSink::CreateLambda([this](const FSlowTaskProgress& Progress) {
-				Frames.Add({Progress.Message.ToString(), Progress.OverallFraction, Progress.Depth});
-			}));
-		}
-		~FRecordingSink() { FSlowTask::SetProgressSink(MoveTemp(Previous)); }
-		FRecordingSink(const FRecordingSink&) = delete;
-		FRecordingSink& operator=(const FRecordingSink&) = delete;
-
-		TArray<FSeenFrame> Frames;
-
-	private:
-		FSlowTaskProgressSink Previous;
-	};
+	using FSeenFrame = FSlowTaskCapture::FFrame;
+	using FRecordingSink = FSlowTaskCapture;
 }
 
 TEST(SubdivStencilCook, ReportsOneProgressFramePerRefinedLevel)
