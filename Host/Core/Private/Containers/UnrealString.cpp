@@ -42,7 +42,7 @@ namespace
 		return true;
 	}
 
-	// Formats one numeric conversion through the C library with the spec as written.
+	// Formats one numeric conversion through the C library with the flags and width as written.
 	void AppendNumber(std::u16string& Out, const std::string& Spec, const FFormatArgValue& Value)
 	{
 		char Buffer[512];
