@@ -71,5 +71,5 @@ function(corvane_test NAME)
 	target_compile_options(${NAME} PRIVATE ${CORVANE_WARNINGS})
 	target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
 	gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60
-		PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+		PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json")
 endfunction()

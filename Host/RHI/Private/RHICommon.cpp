@@ -1,0 +1,76 @@
+#include "RHI.h"
+
+DEFINE_LOG_CATEGORY(LogRHI)
+
+ERHIFeatureLevel::Type GMaxRHIFeatureLevel = ERHIFeatureLevel::SM5;
+
+bool IsFeatureLevelSupported(ERHIFeatureLevel::Type FeatureLevel)
+{
+	return FeatureLevel <= GMaxRHIFeatureLevel;
+}
+
+uint32 GetPixelFormatBytes(EPixelFormat Format)
+{
+	switch (Format)
+	{
+	case PF_R32_FLOAT:
+	case PF_R32_UINT:
+	case PF_R32_SINT:
+	case PF_R8G8B8A8_SNORM:
+		return 4;
+	case PF_G32R32F:
+		return 8;
+	case PF_R32G32B32A32_UINT:
+	case PF_A32B32G32R32F:
+		return 16;
+	default:
+		return 0;
+	}
+}
+
+const TCHAR* GetPixelFormatName(EPixelFormat Format)
+{
+	switch (Format)
+	{
+	case PF_R32_FLOAT: return TEXT("PF_R32_FLOAT");
+	case PF_R32_UINT: return TEXT("PF_R32_UINT");
+	case PF_R32_SINT: return TEXT("PF_R32_SINT");
+	case PF_G32R32F: return TEXT("PF_G32R32F");
+	case PF_R32G32B32A32_UINT: return TEXT("PF_R32G32B32A32_UINT");
+	case PF_A32B32G32R32F: return TEXT("PF_A32B32G32R32F");
+	case PF_R8G8B8A8_SNORM: return TEXT("PF_R8G8B8A8_SNORM");
+	default: return TEXT("PF_Unknown");
+	}
+}
+
+FString GetRHIAccessName(ERHIAccess Access)
+{
+	if (Access == ERHIAccess::Unknown)
+	{
+		return TEXT("Unknown");
+	}
+	static const struct { ERHIAccess Bit; const TCHAR* Name; } Names[] = {
+		{ERHIAccess::CPURead, TEXT("CPURead")},
+		{ERHIAccess::IndirectArgs, TEXT("IndirectArgs")},
+		{ERHIAccess::VertexOrIndexBuffer, TEXT("VertexOrIndexBuffer")},
+		{ERHIAccess::SRVCompute, TEXT("SRVCompute")},
+		{ERHIAccess::SRVGraphics, TEXT("SRVGraphics")},
+		{ERHIAccess::CopySrc, TEXT("CopySrc")},
+		{ERHIAccess::UAVCompute, TEXT("UAVCompute")},
+		{ERHIAccess::UAVGraphics, TEXT("UAVGraphics")},
+		{ERHIAccess::CopyDest, TEXT("CopyDest")},
+	};
+	FString Result;
+	for (const auto& Entry : Names)
+	{
+		if (EnumHasAnyFlags(Access, Entry.Bit))
+		{
+			if (!Result.IsEmpty())
+			{
+				Result += TEXT("|");
+			}
+			Result += Entry.Name;
+		}
+	}
+	return Result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "RHIDefinitions.h"
+#include "RHIResources.h"
+#include "RHICommandList.h"
+
+RHI_API DECLARE_LOG_CATEGORY_EXTERN(LogRHI, Log, All)
+
+/**
+ * Creates the Vulkan instance and device on the first device with a compute queue. Returns false,
+ * with the reason logged, when there is none. With CORVANE_VULKAN_VALIDATION=1 the Khronos
+ * validation layer is enabled and every error it reports is logged and counted.
+ */
+RHI_API bool RHIInit();
+/** Waits for the GPU, destroys every released object and the device. */
+RHI_API void RHIExit();
+RHI_API bool IsRHIInitialized();
+/** The device's name, for logs and skip messages. */
+RHI_API FString GetRHIAdapterName();
+/** Why RHIInit failed last, empty when it did not. */
+RHI_API FString GetRHIInitError();
+
+RHI_API extern ERHIFeatureLevel::Type GMaxRHIFeatureLevel;
+RHI_API bool IsFeatureLevelSupported(ERHIFeatureLevel::Type FeatureLevel);
+
+RHI_API FBufferRHIRef RHICreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Stride, ERHIAccess ResourceState, FRHIResourceCreateInfo& CreateInfo);
+
+/** Structured or byte-address view of the whole buffer, by its usage flags. */
+RHI_API FShaderResourceViewRHIRef RHICreateShaderResourceView(FRHIBuffer* Buffer);
+/** Typed view of the whole buffer; Stride must be the format's size. */
+RHI_API FShaderResourceViewRHIRef RHICreateShaderResourceView(FRHIBuffer* Buffer, uint32 Stride, uint8 Format);
+/** Structured or byte-address view of the whole buffer, by its usage flags. */
+RHI_API FUnorderedAccessViewRHIRef RHICreateUnorderedAccessView(FRHIBuffer* Buffer, bool bUseUAVCounter = false, bool bAppendBuffer = false);
+/** Typed view of the whole buffer. */
+RHI_API FUnorderedAccessViewRHIRef RHICreateUnorderedAccessView(FRHIBuffer* Buffer, uint8 Format);
+
+/**
+ * A compute shader from SPIR-V bytes (validated before the pipeline is built), its entry point and
+ * the descriptor bindings it declares. Null, with the reason logged, when the module is refused.
+ */
+RHI_API FComputeShaderRHIRef RHICreateComputeShader(const TArray<uint8>& SpirV, const FString& EntryPoint, const TArray<FRHIShaderBinding>& Bindings);

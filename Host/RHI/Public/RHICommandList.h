@@ -1,0 +1,101 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "RHIResources.h"
+
+/** One state change of one buffer, given as the buffer or one of its views. */
+struct FRHITransitionInfo
+{
+	FRHITransitionInfo() = default;
+	FRHITransitionInfo(FRHIBuffer* InBuffer, ERHIAccess InBefore, ERHIAccess InAfter)
+		: Buffer(InBuffer), AccessBefore(InBefore), AccessAfter(InAfter) {}
+	FRHITransitionInfo(FRHIUnorderedAccessView* InUAV, ERHIAccess InBefore, ERHIAccess InAfter)
+		: Buffer(InUAV ? InUAV->GetBuffer() : nullptr), AccessBefore(InBefore), AccessAfter(InAfter) {}
+	FRHITransitionInfo(FRHIShaderResourceView* InSRV, ERHIAccess InBefore, ERHIAccess InAfter)
+		: Buffer(InSRV ? InSRV->GetBuffer() : nullptr), AccessBefore(InBefore), AccessAfter(InAfter) {}
+
+	FRHIBuffer* Buffer = nullptr;
+	/** Unknown means "whatever it is now", as in the engine; anything else must match exactly. */
+	ERHIAccess AccessBefore = ERHIAccess::Unknown;
+	ERHIAccess AccessAfter = ERHIAccess::Unknown;
+};
+
+/**
+ * The one command list of this host. Commands are recorded into a Vulkan command buffer and
+ * submitted on flush. Misuse (a wrong "before" state, a buffer bound in the wrong state, a dispatch
+ * too large) is a fatal check in the engine; here it is logged as an error, counted for tests
+ * (FRHITestControl) and the offending command is dropped.
+ */
+class RHI_API FRHICommandListImmediate
+{
+public:
+	static FRHICommandListImmediate& Get();
+
+	FBufferRHIRef CreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Stride, ERHIAccess ResourceState, FRHIResourceCreateInfo& CreateInfo);
+
+	void Transition(const FRHITransitionInfo& Info);
+	void Transition(const TArray<FRHITransitionInfo>& Infos);
+
+	/**
+	 * Write-only locks return staging memory whose contents reach the buffer at this point of the
+	 * command stream on unlock. Read-only locks wait for the GPU and return the buffer's memory.
+	 */
+	void* LockBuffer(FRHIBuffer* Buffer, uint32 Offset, uint32 SizeRHI, EResourceLockMode LockMode);
+	void UnlockBuffer(FRHIBuffer* Buffer);
+
+	/** The source must be in CopySrc and the destination in CopyDest. */
+	void CopyBufferRegion(FRHIBuffer* DestBuffer, uint64 DstOffset, FRHIBuffer* SourceBuffer, uint64 SrcOffset, uint64 NumBytes);
+
+	/** Selects the shader; its bindings start empty. */
+	void SetComputeShader(FRHIComputeShader* Shader);
+	void SetShaderResourceView(uint32 Set, uint32 Binding, FRHIShaderResourceView* SRV);
+	void SetUnorderedAccessView(uint32 Set, uint32 Binding, FRHIUnorderedAccessView* UAV);
+	/** Every binding of the shader must be set, with the right view kind and format, in the right state. */
+	void DispatchComputeShader(uint32 ThreadGroupCountX, uint32 ThreadGroupCountY, uint32 ThreadGroupCountZ);
+
+	/** Submits what has been recorded without waiting. */
+	void SubmitCommandsHint();
+	void SubmitCommandsAndFlushGPU();
+	void BlockUntilGPUIdle();
+	void ImmediateFlush() { SubmitCommandsAndFlushGPU(); }
+
+private:
+	FRHICommandListImmediate() = default;
+	bool CheckBufferState(const FRHIBuffer* Buffer, ERHIAccess Required, const char* Use);
+
+	struct FBoundView
+	{
+		uint32 Set = 0;
+		uint32 Binding = 0;
+		FRHIView* View = nullptr;
+		bool bUAV = false;
+	};
+	FComputeShaderRHIRef CurrentShader;
+	TArray<FBoundView> BoundViews;
+	friend class FRHIGPUBufferReadback;
+};
+
+/** Copies a buffer into CPU-readable memory; Lock once IsReady (after a GPU flush, for instance). */
+class RHI_API FRHIGPUBufferReadback
+{
+public:
+	explicit FRHIGPUBufferReadback(const FString& InName);
+	~FRHIGPUBufferReadback();
+	FRHIGPUBufferReadback(const FRHIGPUBufferReadback&) = delete;
+	FRHIGPUBufferReadback& operator=(const FRHIGPUBufferReadback&) = delete;
+
+	/** The buffer must be in CopySrc. NumBytes 0 copies the whole buffer. */
+	void EnqueueCopy(FRHICommandListImmediate& RHICmdList, FRHIBuffer* SourceBuffer, uint32 NumBytes = 0);
+	bool IsReady() const;
+	/** Null, with an error logged, when no copy has finished. */
+	void* Lock(uint32 NumBytes);
+	void Unlock();
+	const FString& GetName() const { return Name; }
+
+private:
+	FString Name;
+	FBufferRHIRef Staging;
+	uint32 CopiedBytes = 0;
+	uint64 CopySerial = 0;
+	bool bLocked = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CoreMinimal.h"
+
+/**
+ * Test control: what the RHI refused and what the Vulkan validation layer reported since the last
+ * Reset, plus per-run counters. Nothing under Source/ includes it.
+ */
+struct RHI_API FRHITestControl
+{
+	/** Misuse the engine would stop on: wrong transition "before", wrong state at use, oversized dispatch... */
+	static int32 GetUsageErrorCount();
+	static TArray<FString> GetUsageErrors();
+	/** Errors reported by VK_LAYER_KHRONOS_validation. */
+	static int32 GetValidationErrorCount();
+	static TArray<FString> GetValidationErrors();
+	/** Whether the validation layer is active in the current device. */
+	static bool IsValidationEnabled();
+
+	static int32 GetDispatchCount();
+	static int32 GetTransitionCount();
+	static int32 GetLiveBufferCount();
+	static int32 GetLiveViewCount();
+
+	/** Clears the errors and counters (not the live counts). */
+	static void Reset();
+};

@@ -1,0 +1,395 @@
+#include "RHI.h"
+#include "Tests/RHITestControl.h"
+
+#include <gtest/gtest.h>
+#include <shaderc/shaderc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// One compiler for the process: releasing the last one tears down glslang's global tables.
+shaderc_compiler_t GetCompiler()
+{
+	static shaderc_compiler_t Compiler = shaderc_compiler_initialize();
+	return Compiler;
+}
+
+/** HLSL compute shader to SPIR-V bytes; the failure text lands in OutError. */
+TArray<uint8> CompileHlsl(const char* Source, std::string& OutError)
+{
+	shaderc_compile_options_t Options = shaderc_compile_options_initialize();
+	shaderc_compile_options_set_source_language(Options, shaderc_source_language_hlsl);
+	shaderc_compile_options_set_target_env(Options, shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_1);
+	shaderc_compile_options_set_auto_bind_uniforms(Options, true);
+	shaderc_compilation_result_t Result = shaderc_compile_into_spv(GetCompiler(), Source, std::strlen(Source),
+		shaderc_compute_shader, "test.hlsl", "MainCS", Options);
+	TArray<uint8> Bytes;
+	if (shaderc_result_get_compilation_status(Result) == shaderc_compilation_status_success)
+	{
+		const uint8* Data = reinterpret_cast<const uint8*>(shaderc_result_get_bytes(Result));
+		Bytes.Append(Data, int32(shaderc_result_get_length(Result)));
+	}
+	else
+	{
+		OutError = shaderc_result_get_error_message(Result);
+	}
+	shaderc_result_release(Result);
+	shaderc_compile_options_release(Options);
+	return Bytes;
+}
+
+// The bindings are written into the source, so the numbers the test binds are the shader's own.
+const char* DoubleTypedSource = R"(
+[[vk::binding(0, 0)]] Buffer<float> Input;
+[[vk::binding(1, 0)]] RWBuffer<float> Output;
+[numthreads(64, 1, 1)]
+void MainCS(uint3 Id : SV_DispatchThreadID)
+{
+	uint Count;
+	Output.GetDimensions(Count);
+	if (Id.x < Count) { Output[Id.x] = Input[Id.x] * 2.0; }
+}
+)";
+
+const char* DoubleStructuredSource = R"(
+[[vk::binding(0, 0)]] StructuredBuffer<float> Input;
+[[vk::binding(1, 0)]] RWStructuredBuffer<float> Output;
+[numthreads(64, 1, 1)]
+void MainCS(uint3 Id : SV_DispatchThreadID)
+{
+	uint Count, Stride;
+	Output.GetDimensions(Count, Stride);
+	if (Id.x < Count) { Output[Id.x] = Input[Id.x] * 2.0; }
+}
+)";
+
+std::string Join(const TArray<FString>& Lines)
+{
+	std::string Text;
+	for (const FString& Line : Lines)
+	{
+		Text += ToUTF8(Line) + "\n";
+	}
+	return Text;
+}
+
+bool AnyContains(const TArray<FString>& Lines, const char* Needle)
+{
+	return Join(Lines).find(Needle) != std::string::npos;
+}
+
+class RHITest : public testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		// Validation is on unless the caller explicitly turned it off.
+		setenv("CORVANE_VULKAN_VALIDATION", "1", 0);
+		RHIInit();
+	}
+	static void TearDownTestSuite() { RHIExit(); }
+
+	void SetUp() override
+	{
+		if (!IsRHIInitialized())
+		{
+			GTEST_SKIP() << "No Vulkan device could be created: " << ToUTF8(GetRHIInitError());
+		}
+		FRHITestControl::Reset();
+	}
+
+	void TearDown() override
+	{
+		if (IsRHIInitialized())
+		{
+			FRHICommandListImmediate::Get().BlockUntilGPUIdle();
+			EXPECT_EQ(FRHITestControl::GetValidationErrorCount(), 0) << Join(FRHITestControl::GetValidationErrors());
+		}
+	}
+
+	static std::vector<float> MakeInput(int32 Count)
+	{
+		std::vector<float> Values(static_cast<size_t>(Count));
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			Values[size_t(Index)] = float(Index) * 0.37f - 5.25f;
+		}
+		return Values;
+	}
+
+	static FBufferRHIRef MakeBuffer(const std::vector<float>& Values, EBufferUsageFlags Usage, ERHIAccess State, const TCHAR* Name, uint32 Stride = 4)
+	{
+		TResourceArray<float> Data;
+		Data.Append(Values.data(), int32(Values.size()));
+		FRHIResourceCreateInfo CreateInfo(Name, &Data);
+		return RHICreateBuffer(uint32(Values.size() * 4), Usage, Stride, State, CreateInfo);
+	}
+
+	static FComputeShaderRHIRef MakeShader(const char* Source, ERHIBindingKind InputKind, ERHIBindingKind OutputKind, EPixelFormat Format)
+	{
+		std::string Error;
+		const TArray<uint8> SpirV = CompileHlsl(Source, Error);
+		EXPECT_GT(SpirV.Num(), 0) << Error;
+		TArray<FRHIShaderBinding> Bindings;
+		Bindings.Add(FRHIShaderBinding{0, 0, InputKind, Format});
+		Bindings.Add(FRHIShaderBinding{0, 1, OutputKind, Format});
+		return RHICreateComputeShader(SpirV, TEXT("MainCS"), Bindings);
+	}
+
+	/** Copies the buffer (which must be in CopySrc) to the CPU after a GPU flush. */
+	static std::vector<float> ReadBack(FRHIBuffer* Buffer)
+	{
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		FRHIGPUBufferReadback Readback(TEXT("TestReadback"));
+		Readback.EnqueueCopy(RHICmdList, Buffer);
+		RHICmdList.BlockUntilGPUIdle();
+		EXPECT_TRUE(Readback.IsReady());
+		std::vector<float> Values(Buffer->GetSize() / 4);
+		if (const void* Data = Readback.Lock(Buffer->GetSize()))
+		{
+			std::memcpy(Values.data(), Data, Buffer->GetSize());
+			Readback.Unlock();
+		}
+		return Values;
+	}
+
+	struct FDoubling
+	{
+		FBufferRHIRef Input;
+		FBufferRHIRef Output;
+		FShaderResourceViewRHIRef InputSRV;
+		FUnorderedAccessViewRHIRef OutputUAV;
+		FComputeShaderRHIRef Shader;
+	};
+
+	/** The typed kernel's resources, the input in SRVCompute and the output in UAVCompute. */
+	static FDoubling MakeTypedDoubling(const std::vector<float>& Values)
+	{
+		FDoubling D;
+		D.Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Input"));
+		D.Output = MakeBuffer(std::vector<float>(Values.size(), -1.0f), BUF_UnorderedAccess | BUF_ShaderResource | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("Output"));
+		D.InputSRV = RHICreateShaderResourceView(D.Input, 4, PF_R32_FLOAT);
+		D.OutputUAV = RHICreateUnorderedAccessView(D.Output, PF_R32_FLOAT);
+		D.Shader = MakeShader(DoubleTypedSource, ERHIBindingKind::TypedSRV, ERHIBindingKind::TypedUAV, PF_R32_FLOAT);
+		return D;
+	}
+
+	static void Bind(const FDoubling& D)
+	{
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		RHICmdList.SetComputeShader(D.Shader);
+		RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
+		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+	}
+};
+
+TEST_F(RHITest, ValidationLayerIsActiveWhenAsked)
+{
+	const char* Value = std::getenv("CORVANE_VULKAN_VALIDATION");
+	EXPECT_EQ(FRHITestControl::IsValidationEnabled(), Value && std::string(Value) == "1");
+}
+
+TEST_F(RHITest, TypedKernelDoublesLikeTheCpu)
+{
+	// Not a multiple of the group size, so the last group's bounds check matters.
+	const std::vector<float> Values = MakeInput(1000);
+	FDoubling D = MakeTypedDoubling(Values);
+	ASSERT_TRUE(D.Shader && D.InputSRV && D.OutputUAV);
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	Bind(D);
+	RHICmdList.DispatchComputeShader((1000 + 63) / 64, 1, 1);
+	RHICmdList.Transition(FRHITransitionInfo(D.OutputUAV.GetReference(), ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
+	const std::vector<float> Result = ReadBack(D.Output);
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+	ASSERT_EQ(Result.size(), Values.size());
+	for (size_t Index = 0; Index < Values.size(); ++Index)
+	{
+		ASSERT_EQ(Result[Index], Values[Index] * 2.0f) << "element " << Index;
+	}
+}
+
+TEST_F(RHITest, StructuredKernelDoublesLikeTheCpu)
+{
+	const std::vector<float> Values = MakeInput(300);
+	FBufferRHIRef Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource | BUF_StructuredBuffer, ERHIAccess::SRVCompute, TEXT("Input"));
+	FBufferRHIRef Output = MakeBuffer(std::vector<float>(300, 0.0f), BUF_UnorderedAccess | BUF_StructuredBuffer | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("Output"));
+	FShaderResourceViewRHIRef InputSRV = RHICreateShaderResourceView(Input);
+	FUnorderedAccessViewRHIRef OutputUAV = RHICreateUnorderedAccessView(Output);
+	FComputeShaderRHIRef Shader = MakeShader(DoubleStructuredSource, ERHIBindingKind::StorageSRV, ERHIBindingKind::StorageUAV, PF_Unknown);
+	ASSERT_TRUE(Shader && InputSRV && OutputUAV);
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	RHICmdList.SetComputeShader(Shader);
+	RHICmdList.SetShaderResourceView(0, 0, InputSRV);
+	RHICmdList.SetUnorderedAccessView(0, 1, OutputUAV);
+	RHICmdList.DispatchComputeShader(5, 1, 1);
+	RHICmdList.Transition(FRHITransitionInfo(Output, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
+	const std::vector<float> Result = ReadBack(Output);
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+	for (size_t Index = 0; Index < Values.size(); ++Index)
+	{
+		ASSERT_EQ(Result[Index], Values[Index] * 2.0f) << "element " << Index;
+	}
+}
+
+TEST_F(RHITest, ReadBackWithoutTransitionIsRefused)
+{
+	FDoubling D = MakeTypedDoubling(MakeInput(64));
+	ASSERT_TRUE(D.Shader);
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	Bind(D);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	// The UAVCompute -> CopySrc transition is deliberately left out.
+	FRHIGPUBufferReadback Readback(TEXT("Missing"));
+	Readback.EnqueueCopy(RHICmdList, D.Output);
+	RHICmdList.BlockUntilGPUIdle();
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 1);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Output' is in state UAVCompute but a read-back copy needs CopySrc")) << Join(FRHITestControl::GetUsageErrors());
+	EXPECT_FALSE(Readback.IsReady());
+	EXPECT_EQ(Readback.Lock(64 * 4), nullptr);
+}
+
+TEST_F(RHITest, TransitionFromTheWrongStateIsRefused)
+{
+	FDoubling D = MakeTypedDoubling(MakeInput(64));
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	RHICmdList.Transition(FRHITransitionInfo(D.Output, ERHIAccess::SRVCompute, ERHIAccess::CopySrc));
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 1);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "Transition of 'Output' from SRVCompute, but it is in UAVCompute")) << Join(FRHITestControl::GetUsageErrors());
+	EXPECT_EQ(D.Output->GetTrackedAccess(), ERHIAccess::UAVCompute);
+	EXPECT_EQ(FRHITestControl::GetTransitionCount(), 0);
+}
+
+TEST_F(RHITest, DispatchBindingABufferInTheWrongStateIsRefused)
+{
+	FDoubling D = MakeTypedDoubling(MakeInput(64));
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	RHICmdList.Transition(FRHITransitionInfo(D.Input, ERHIAccess::SRVCompute, ERHIAccess::CopyDest));
+	Bind(D);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Input' is in state CopyDest but an SRV binding needs SRVCompute")) << Join(FRHITestControl::GetUsageErrors());
+}
+
+TEST_F(RHITest, SecondWriteWithoutUavBarrierIsRefused)
+{
+	FDoubling D = MakeTypedDoubling(MakeInput(64));
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	Bind(D);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "without a UAVCompute->UAVCompute transition")) << Join(FRHITestControl::GetUsageErrors());
+	FRHITestControl::Reset();
+	RHICmdList.Transition(FRHITransitionInfo(D.Output, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute));
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+}
+
+TEST_F(RHITest, DispatchOfMoreThan65535GroupsIsRefused)
+{
+	FDoubling D = MakeTypedDoubling(MakeInput(64));
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	Bind(D);
+	RHICmdList.DispatchComputeShader(65536, 1, 1);
+	RHICmdList.DispatchComputeShader(1, 1, 65536);
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 2);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "65536 x 1 x 1 groups exceeds 65535")) << Join(FRHITestControl::GetUsageErrors());
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+}
+
+TEST_F(RHITest, WrongViewKindOrFormatIsRefused)
+{
+	FDoubling D = MakeTypedDoubling(MakeInput(64));
+	FBufferRHIRef Ints = MakeBuffer(std::vector<float>(64, 0.0f), BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Ints"));
+	FShaderResourceViewRHIRef IntView = RHICreateShaderResourceView(Ints, 4, PF_R32_SINT);
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	RHICmdList.SetComputeShader(D.Shader);
+	RHICmdList.SetShaderResourceView(0, 0, IntView);
+	RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "reads PF_R32_FLOAT but the view is PF_R32_SINT")) << Join(FRHITestControl::GetUsageErrors());
+	RHICmdList.SetComputeShader(D.Shader);
+	RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 0 (typed SRV) is not bound")) << Join(FRHITestControl::GetUsageErrors());
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+}
+
+TEST_F(RHITest, LockUploadThenCopyRegion)
+{
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	FRHIResourceCreateInfo SourceInfo(TEXT("Source"));
+	FBufferRHIRef Source = RHICreateBuffer(256, BUF_Dynamic | BUF_ShaderResource | BUF_SourceCopy, 0, ERHIAccess::SRVCompute, SourceInfo);
+	FRHIResourceCreateInfo DestInfo(TEXT("Dest"));
+	FBufferRHIRef Dest = RHICreateBuffer(256, BUF_Static | BUF_ShaderResource, 0, ERHIAccess::CopyDest, DestInfo);
+	ASSERT_TRUE(Source && Dest);
+	float* Upload = static_cast<float*>(RHICmdList.LockBuffer(Source, 0, 256, RLM_WriteOnly));
+	ASSERT_NE(Upload, nullptr);
+	for (int32 Index = 0; Index < 64; ++Index)
+	{
+		Upload[Index] = float(Index) + 0.5f;
+	}
+	RHICmdList.UnlockBuffer(Source);
+	RHICmdList.Transition(FRHITransitionInfo(Source, ERHIAccess::SRVCompute, ERHIAccess::CopySrc));
+	// Sixteen floats from the source's element 4 land at the destination's element 8.
+	RHICmdList.CopyBufferRegion(Dest, 32, Source, 16, 64);
+	RHICmdList.Transition(FRHITransitionInfo(Dest, ERHIAccess::CopyDest, ERHIAccess::CopySrc));
+	const std::vector<float> Result = ReadBack(Dest);
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+	for (int32 Index = 0; Index < 64; ++Index)
+	{
+		const float Expected = (Index >= 8 && Index < 24) ? float(Index - 4) + 0.5f : 0.0f;
+		ASSERT_EQ(Result[size_t(Index)], Expected) << "element " << Index;
+	}
+	const float* Mapped = static_cast<const float*>(RHICmdList.LockBuffer(Dest, 32, 64, RLM_ReadOnly));
+	ASSERT_NE(Mapped, nullptr);
+	EXPECT_EQ(Mapped[0], 4.5f);
+	RHICmdList.UnlockBuffer(Dest);
+}
+
+TEST_F(RHITest, CopyIntoABufferNotInCopyDestIsRefused)
+{
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	FBufferRHIRef Source = MakeBuffer(MakeInput(16), BUF_SourceCopy, ERHIAccess::CopySrc, TEXT("Source"));
+	FBufferRHIRef Dest = MakeBuffer(MakeInput(16), BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Dest"));
+	RHICmdList.CopyBufferRegion(Dest, 0, Source, 0, 64);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Dest' is in state SRVCompute but a copy destination needs CopyDest")) << Join(FRHITestControl::GetUsageErrors());
+}
+
+TEST_F(RHITest, ReleasedResourcesAreDestroyedOnceTheGpuIsIdle)
+{
+	const int32 BuffersBefore = FRHITestControl::GetLiveBufferCount();
+	const int32 ViewsBefore = FRHITestControl::GetLiveViewCount();
+	{
+		FDoubling D = MakeTypedDoubling(MakeInput(64));
+		Bind(D);
+		FRHICommandListImmediate::Get().DispatchComputeShader(1, 1, 1);
+		FRHICommandListImmediate::Get().SetComputeShader(nullptr);
+	}
+	// The dispatch is still unsubmitted, so its buffers must outlive their last reference.
+	EXPECT_EQ(FRHITestControl::GetLiveBufferCount(), BuffersBefore + 2);
+	FRHICommandListImmediate::Get().BlockUntilGPUIdle();
+	EXPECT_EQ(FRHITestControl::GetLiveBufferCount(), BuffersBefore);
+	EXPECT_EQ(FRHITestControl::GetLiveViewCount(), ViewsBefore);
+}
+
+TEST_F(RHITest, MalformedSpirVIsRefusedBeforeTheDriverSeesIt)
+{
+	std::string Error;
+	TArray<uint8> SpirV = CompileHlsl(DoubleTypedSource, Error);
+	ASSERT_GT(SpirV.Num(), 40) << Error;
+	// Truncating the module leaves a valid header but broken instructions.
+	TArray<uint8> Broken;
+	Broken.Append(SpirV.GetData(), (SpirV.Num() / 2) & ~3);
+	EXPECT_FALSE(RHICreateComputeShader(Broken, TEXT("MainCS"), {}).IsValid());
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "invalid SPIR-V")) << Join(FRHITestControl::GetUsageErrors());
+}
+} // namespace
