@@ -21,12 +21,22 @@ struct FRHITransitionInfo
 };
 
 /**
+ * What render resources are initialised with. The engine hands InitRHI this base so a resource does
+ * not depend on which list it is created from; here the immediate list is the only one.
+ */
+class FRHICommandListBase
+{
+protected:
+	FRHICommandListBase() = default;
+};
+
+/**
  * The one command list of this host. Commands are recorded into a Vulkan command buffer and
  * submitted on flush. Misuse (a wrong "before" state, a buffer bound in the wrong state, a dispatch
  * too large) is a fatal check in the engine; here it is logged as an error, counted for tests
  * (FRHITestControl) and the offending command is dropped.
  */
-class RHI_API FRHICommandListImmediate
+class RHI_API FRHICommandListImmediate : public FRHICommandListBase
 {
 public:
 	static FRHICommandListImmediate& Get();
