@@ -157,6 +157,21 @@ TEST_F(RenderingThreadTest, CommandsRunOnTheRenderingThreadOnly)
 	EXPECT_TRUE(IsInRenderingThread());
 }
 
+namespace
+{
+	/** Queues Count commands that each add one to NumRun. */
+	void EnqueueCountingCommands(std::atomic<int32>& NumRun, int32 Count)
+	{
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			ENQUEUE_RENDER_COMMAND(Count)([&NumRun](FRHICommandListImmediate&)
+			{
+				NumRun.fetch_add(1);
+			});
+		}
+	}
+}
+
 TEST_F(RenderingThreadTest, FlushWaitsForEverythingQueuedBeforeIt)
 {
 	StartRenderingThread();
@@ -164,13 +179,7 @@ TEST_F(RenderingThreadTest, FlushWaitsForEverythingQueuedBeforeIt)
 	std::atomic<int32> NumRun{0};
 	FGate Gate;
 	Gate.EnqueueWait();
-	for (int32 Index = 0; Index < NumCommands; ++Index)
-	{
-		ENQUEUE_RENDER_COMMAND(Count)([&NumRun](FRHICommandListImmediate&)
-		{
-			NumRun.fetch_add(1);
-		});
-	}
+	EnqueueCountingCommands(NumRun, NumCommands);
 	// Nothing can have run past the gate yet; a flush that returned early would see fewer.
 	EXPECT_EQ(NumRun.load(), 0);
 	Gate.Open();
@@ -233,13 +242,7 @@ TEST_F(RenderingThreadTest, StopRunsWhatIsQueuedThenCommandsRunInlineAgain)
 	std::atomic<int32> NumRun{0};
 	FGate Gate;
 	Gate.EnqueueWait();
-	for (int32 Index = 0; Index < NumCommands; ++Index)
-	{
-		ENQUEUE_RENDER_COMMAND(Count)([&NumRun](FRHICommandListImmediate&)
-		{
-			NumRun.fetch_add(1);
-		});
-	}
+	EnqueueCountingCommands(NumRun, NumCommands);
 	EXPECT_EQ(NumRun.load(), 0);
 	Gate.Open();
 	StopRenderingThread();
