@@ -1,4 +1,5 @@
 #include "CoreMinimal.h"
+#include "Misc/CoreDelegates.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +68,18 @@ TEST(TMulticastDelegate, RemovalDuringBroadcastTakesEffectNextTime)
 	OnValue.Broadcast(0);
 	OnValue.Broadcast(0);
 	EXPECT_EQ(Calls, 1);
+}
+
+TEST(CoreDelegatesTest, PostEngineInitReachesEveryBoundHandler)
+{
+	int32 Calls = 0;
+	const FDelegateHandle First = FCoreDelegates::GetOnPostEngineInit().AddLambda([&Calls] { ++Calls; });
+	const FDelegateHandle Second = FCoreDelegates::GetOnPostEngineInit().AddLambda([&Calls] { Calls += 10; });
+	FCoreDelegates::GetOnPostEngineInit().Broadcast();
+	EXPECT_EQ(Calls, 11);
+
+	FCoreDelegates::GetOnPostEngineInit().Remove(First);
+	FCoreDelegates::GetOnPostEngineInit().Remove(Second);
+	FCoreDelegates::GetOnPostEngineInit().Broadcast();
+	EXPECT_EQ(Calls, 11);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "RHIResources.h"
 
 class FRHICommandListBase;
 
@@ -16,8 +17,9 @@ public:
 	FRenderResource() = default;
 	/** Destroying a resource that is still initialised leaks its RHI objects: an ensure fires. */
 	virtual ~FRenderResource();
-	FRenderResource(const FRenderResource&) = delete;
-	FRenderResource& operator=(const FRenderResource&) = delete;
+	/** Copies share the RHI objects of the original; only one of them may release them. */
+	FRenderResource(const FRenderResource&) = default;
+	FRenderResource& operator=(const FRenderResource&) = default;
 
 	/** Creates the RHI objects. Called once per InitResource on an uninitialised resource. */
 	virtual void InitRHI(FRHICommandListBase& RHICmdList) { (void)RHICmdList; }
@@ -40,3 +42,13 @@ private:
 RENDERCORE_API void BeginInitResource(FRenderResource* Resource);
 /** Enqueues ReleaseResource for the render thread (runs inline when there is none). */
 RENDERCORE_API void BeginReleaseResource(FRenderResource* Resource);
+
+/** A render resource that owns one index buffer. */
+class RENDERCORE_API FIndexBuffer : public FRenderResource
+{
+public:
+	virtual void ReleaseRHI() override { IndexBufferRHI.SafeRelease(); }
+	virtual FString GetFriendlyName() const override { return TEXT("FIndexBuffer"); }
+
+	FBufferRHIRef IndexBufferRHI;
+};

@@ -1,0 +1,7 @@
+#include "Misc/CoreDelegates.h"
+
+FCoreDelegates::FOnPostEngineInit& FCoreDelegates::GetOnPostEngineInit()
+{
+	static FOnPostEngineInit Delegate;
+	return Delegate;
+}
