@@ -6,7 +6,7 @@ public class Corvane : ModuleRules
 	{
 		PCHUsage = PCHUsageMode.UseExplicitOrSharedPCHs;
 
-		PublicDependencyModuleNames.AddRange(new string[] { "Core", "CoreUObject", "Engine" });
+		PublicDependencyModuleNames.AddRange(new string[] { "Core", "CoreUObject", "Engine", "RHI", "RenderCore" });
 		PrivateDependencyModuleNames.AddRange(new string[] { "Projects" });
 
 		// The cage reader and the frame stream read Alembic caches; its matrices are Imath's.
