@@ -67,6 +67,24 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 }
 )";
 
+// Constants in a uniform block at binding 2: Output = Input * Scale + Bias.
+const char* ScaleBiasSource = R"(
+[[vk::binding(0, 0)]] Buffer<float> Input;
+[[vk::binding(1, 0)]] RWBuffer<float> Output;
+[[vk::binding(2, 0)]] cbuffer Constants
+{
+	float Scale;
+	float Bias;
+};
+[numthreads(64, 1, 1)]
+void MainCS(uint3 Id : SV_DispatchThreadID)
+{
+	uint Count;
+	Output.GetDimensions(Count);
+	if (Id.x < Count) { Output[Id.x] = Input[Id.x] * Scale + Bias; }
+}
+)";
+
 std::string Join(const TArray<FString>& Lines)
 {
 	std::string Text;
@@ -321,6 +339,88 @@ TEST_F(RHITest, WrongViewKindOrFormatIsRefused)
 	RHICmdList.DispatchComputeShader(1, 1, 1);
 	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 0 (typed SRV) is not bound")) << Join(FRHITestControl::GetUsageErrors());
 	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+}
+
+/** The scale-and-bias kernel with its typed input and output and an 8-byte uniform block. */
+struct FScaleBiasKernel
+{
+	FComputeShaderRHIRef Shader;
+	FShaderResourceViewRHIRef InputSRV;
+
+	static FComputeShaderRHIRef MakeShader()
+	{
+		std::string Error;
+		const TArray<uint8> SpirV = CompileHlsl(ScaleBiasSource, Error);
+		EXPECT_GT(SpirV.Num(), 0) << Error;
+		TArray<FRHIShaderBinding> Bindings;
+		Bindings.Add(FRHIShaderBinding{0, 0, ERHIBindingKind::TypedSRV, PF_R32_FLOAT});
+		Bindings.Add(FRHIShaderBinding{0, 1, ERHIBindingKind::TypedUAV, PF_R32_FLOAT});
+		Bindings.Add(FRHIShaderBinding{0, 2, ERHIBindingKind::UniformBuffer, PF_Unknown, 8});
+		return RHICreateComputeShader(SpirV, TEXT("MainCS"), Bindings);
+	}
+};
+
+TEST_F(RHITest, UniformDataReachesEachDispatchOfOneSubmission)
+{
+	const std::vector<float> Values = MakeInput(200);
+	FBufferRHIRef Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Input"));
+	FBufferRHIRef OutputA = MakeBuffer(std::vector<float>(200, 0.0f), BUF_UnorderedAccess | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("OutputA"));
+	FBufferRHIRef OutputB = MakeBuffer(std::vector<float>(200, 0.0f), BUF_UnorderedAccess | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("OutputB"));
+	FShaderResourceViewRHIRef InputSRV = RHICreateShaderResourceView(Input, 4, PF_R32_FLOAT);
+	FUnorderedAccessViewRHIRef UAVs[2] = {RHICreateUnorderedAccessView(OutputA, PF_R32_FLOAT), RHICreateUnorderedAccessView(OutputB, PF_R32_FLOAT)};
+	FComputeShaderRHIRef Shader = FScaleBiasKernel::MakeShader();
+	ASSERT_TRUE(Shader && InputSRV && UAVs[0] && UAVs[1]);
+	const float Constants[2][2] = {{2.0f, 0.5f}, {-3.0f, 7.25f}};
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	// Both dispatches are recorded before anything runs: each must keep its own constants.
+	for (int32 Pass = 0; Pass < 2; ++Pass)
+	{
+		RHICmdList.SetComputeShader(Shader);
+		RHICmdList.SetShaderResourceView(0, 0, InputSRV);
+		RHICmdList.SetUnorderedAccessView(0, 1, UAVs[Pass]);
+		RHICmdList.SetShaderUniformData(0, 2, Constants[Pass], sizeof(Constants[Pass]));
+		RHICmdList.DispatchComputeShader((200 + 63) / 64, 1, 1);
+	}
+	RHICmdList.Transition(FRHITransitionInfo(OutputA, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
+	RHICmdList.Transition(FRHITransitionInfo(OutputB, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
+	const std::vector<float> Results[2] = {ReadBack(OutputA), ReadBack(OutputB)};
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 2);
+	for (int32 Pass = 0; Pass < 2; ++Pass)
+	{
+		for (size_t Index = 0; Index < Values.size(); ++Index)
+		{
+			ASSERT_EQ(Results[Pass][Index], Values[Index] * Constants[Pass][0] + Constants[Pass][1]) << "pass " << Pass << " element " << Index;
+		}
+	}
+}
+
+TEST_F(RHITest, MissingOrShortUniformDataIsRefused)
+{
+	FDoubling D = MakeTypedDoubling(MakeInput(64));
+	FComputeShaderRHIRef Shader = FScaleBiasKernel::MakeShader();
+	ASSERT_TRUE(Shader);
+	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+	const float Constants[2] = {1.0f, 2.0f};
+	RHICmdList.SetComputeShader(Shader);
+	RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
+	RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 2 (uniform buffer) is not bound")) << Join(FRHITestControl::GetUsageErrors());
+	RHICmdList.SetShaderUniformData(0, 2, Constants, 4);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "has 4 bytes of constants but the shader reads 8")) << Join(FRHITestControl::GetUsageErrors());
+	// Selecting the shader again forgets the constants set before.
+	RHICmdList.SetShaderUniformData(0, 2, Constants, sizeof(Constants));
+	RHICmdList.SetComputeShader(Shader);
+	RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
+	RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 3) << Join(FRHITestControl::GetUsageErrors());
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+	RHICmdList.SetShaderUniformData(0, 2, Constants, sizeof(Constants));
+	RHICmdList.DispatchComputeShader(1, 1, 1);
+	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
 }
 
 TEST_F(RHITest, LockUploadThenCopyRegion)

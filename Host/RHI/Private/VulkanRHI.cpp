@@ -36,20 +36,36 @@ void ReportUsageError(const FString& Message)
 
 FString ToText(const char* Text) { return FromUTF8(Text ? Text : ""); }
 
-struct FSubmission
-{
-	VkCommandBuffer CommandBuffer = VK_NULL_HANDLE;
-	VkFence Fence = VK_NULL_HANDLE;
-	VkDescriptorPool DescriptorPool = VK_NULL_HANDLE;
-	uint64 Serial = 0;
-};
-
 struct FRawBuffer
 {
 	VkBuffer Buffer = VK_NULL_HANDLE;
 	VkDeviceMemory Memory = VK_NULL_HANDLE;
 	uint8* Mapped = nullptr;
+	VkDeviceSize Size = 0;
 };
+
+/**
+ * Constants of the dispatches of one submission, packed into host-visible chunks that are reused
+ * once the submission has completed.
+ */
+struct FUniformArena
+{
+	std::vector<FRawBuffer> Chunks;
+	size_t CurrentChunk = 0;
+	VkDeviceSize Offset = 0;
+};
+
+struct FSubmission
+{
+	VkCommandBuffer CommandBuffer = VK_NULL_HANDLE;
+	VkFence Fence = VK_NULL_HANDLE;
+	VkDescriptorPool DescriptorPool = VK_NULL_HANDLE;
+	FUniformArena Uniforms;
+	uint64 Serial = 0;
+};
+
+// A chunk holds the constants of many dispatches; a larger block gets a chunk of its own size.
+constexpr VkDeviceSize UniformChunkBytes = 64 * 1024;
 } // namespace
 
 /** The device, the submissions in flight and the objects waiting for the GPU before deletion. */
@@ -83,6 +99,8 @@ public:
 	void DeferDelete(const FRHIResource* Resource);
 	void DestroyNow(const FRHIResource* Resource) { delete Resource; }
 	VkDescriptorSet AllocateSet(VkDescriptorSetLayout Layout);
+	/** Copies Bytes into the recording submission's uniform memory; false when memory runs out. */
+	bool AllocateUniform(const TArray<uint8>& Bytes, VkDescriptorBufferInfo& OutInfo);
 
 	bool CreateRawBuffer(VkDeviceSize Size, FRawBuffer& Out);
 	void DestroyRawBuffer(FRawBuffer& Buffer);
@@ -280,6 +298,7 @@ VkDescriptorType ToDescriptorType(ERHIBindingKind Kind)
 	{
 	case ERHIBindingKind::TypedSRV: return VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER;
 	case ERHIBindingKind::TypedUAV: return VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+	case ERHIBindingKind::UniformBuffer: return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
 	default: return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
 	}
 }
@@ -291,6 +310,7 @@ const TCHAR* GetBindingKindName(ERHIBindingKind Kind)
 	case ERHIBindingKind::TypedSRV: return TEXT("typed SRV");
 	case ERHIBindingKind::TypedUAV: return TEXT("typed UAV");
 	case ERHIBindingKind::StorageSRV: return TEXT("structured/byte-address SRV");
+	case ERHIBindingKind::UniformBuffer: return TEXT("uniform buffer");
 	default: return TEXT("structured/byte-address UAV");
 	}
 }
@@ -347,11 +367,12 @@ VkCommandBuffer FVulkanDynamicRHI::GetCommandBuffer()
 			{VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER, 4096},
 			{VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, 4096},
 			{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 4096},
+			{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1024},
 		};
 		VkDescriptorPoolCreateInfo PoolInfo{};
 		PoolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
 		PoolInfo.maxSets = 1024;
-		PoolInfo.poolSizeCount = 3;
+		PoolInfo.poolSizeCount = uint32(UE_ARRAY_COUNT(Sizes));
 		PoolInfo.pPoolSizes = Sizes;
 		check(vkCreateDescriptorPool(Device, &PoolInfo, nullptr, &Recording.DescriptorPool) == VK_SUCCESS);
 	}
@@ -395,6 +416,8 @@ void FVulkanDynamicRHI::Retire(bool bWait)
 		vkResetFences(Device, 1, &Oldest.Fence);
 		vkResetDescriptorPool(Device, Oldest.DescriptorPool, 0);
 		vkResetCommandBuffer(Oldest.CommandBuffer, 0);
+		Oldest.Uniforms.CurrentChunk = 0;
+		Oldest.Uniforms.Offset = 0;
 		CompletedSerial = Oldest.Serial;
 		FreeSubmissions.push_back(Oldest);
 		InFlight.pop_front();
@@ -449,13 +472,54 @@ VkDescriptorSet FVulkanDynamicRHI::AllocateSet(VkDescriptorSetLayout Layout)
 	return VK_NULL_HANDLE;
 }
 
+bool FVulkanDynamicRHI::AllocateUniform(const TArray<uint8>& Bytes, VkDescriptorBufferInfo& OutInfo)
+{
+	FUniformArena& Arena = Recording.Uniforms;
+	const VkDeviceSize Alignment = std::max<VkDeviceSize>(Properties.limits.minUniformBufferOffsetAlignment, 16);
+	const VkDeviceSize Size = VkDeviceSize(Bytes.Num());
+	while (true)
+	{
+		if (Arena.CurrentChunk == Arena.Chunks.size())
+		{
+			FRawBuffer Chunk;
+			if (!CreateRawBuffer(std::max(UniformChunkBytes, Size), Chunk))
+			{
+				return false;
+			}
+			Arena.Chunks.push_back(Chunk);
+			Arena.Offset = 0;
+		}
+		const FRawBuffer& Chunk = Arena.Chunks[Arena.CurrentChunk];
+		const VkDeviceSize Start = (Arena.Offset + Alignment - 1) / Alignment * Alignment;
+		if (Start + Size <= Chunk.Size)
+		{
+			std::memcpy(Chunk.Mapped + Start, Bytes.GetData(), size_t(Size));
+			OutInfo = VkDescriptorBufferInfo{Chunk.Buffer, Start, Size};
+			Arena.Offset = Start + Size;
+			return true;
+		}
+		// Too small for this block: oversized blocks get a chunk of their own at the end.
+		if (Chunk.Size < Size && Arena.CurrentChunk + 1 == Arena.Chunks.size())
+		{
+			FRawBuffer Large;
+			if (!CreateRawBuffer(Size, Large))
+			{
+				return false;
+			}
+			Arena.Chunks.push_back(Large);
+		}
+		++Arena.CurrentChunk;
+		Arena.Offset = 0;
+	}
+}
+
 bool FVulkanDynamicRHI::CreateRawBuffer(VkDeviceSize Size, FRawBuffer& Out)
 {
 	VkBufferCreateInfo Info{};
 	Info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
 	Info.size = Size;
 	// A superset of every use, so a view or copy never fails for a missing usage bit.
-	Info.usage = VK_BUFFER_USAGE_UNIFORM_TEXEL_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT
+	Info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_TEXEL_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT
 		| VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT
 		| VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
 	Info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
@@ -496,6 +560,7 @@ bool FVulkanDynamicRHI::CreateRawBuffer(VkDeviceSize Size, FRawBuffer& Out)
 		return false;
 	}
 	Out.Mapped = static_cast<uint8*>(Mapped);
+	Out.Size = Size;
 	return true;
 }
 
@@ -671,6 +736,7 @@ void RHIExit()
 	{
 		return;
 	}
+	GetRHIPreExitDelegate().Broadcast();
 	FRHICommandListImmediate::Get().SetComputeShader(nullptr);
 	FVulkanDynamicRHI* RHI = GRHI;
 	RHI->WaitIdle();
@@ -681,6 +747,10 @@ void RHIExit()
 	auto DestroySubmission = [RHI](FSubmission& Submission) {
 		vkDestroyFence(RHI->Device, Submission.Fence, nullptr);
 		vkDestroyDescriptorPool(RHI->Device, Submission.DescriptorPool, nullptr);
+		for (FRawBuffer& Chunk : Submission.Uniforms.Chunks)
+		{
+			RHI->DestroyRawBuffer(Chunk);
+		}
 	};
 	for (FSubmission& Submission : RHI->FreeSubmissions)
 	{
@@ -699,6 +769,12 @@ void RHIExit()
 }
 
 bool IsRHIInitialized() { return GRHI != nullptr; }
+
+FSimpleMulticastDelegate& GetRHIPreExitDelegate()
+{
+	static FSimpleMulticastDelegate Delegate;
+	return Delegate;
+}
 FString GetRHIAdapterName() { return GAdapterName; }
 FString GetRHIInitError() { return GInitError; }
 
@@ -1132,6 +1208,7 @@ void FRHICommandListImmediate::SetComputeShader(FRHIComputeShader* Shader)
 {
 	CurrentShader = Shader;
 	BoundViews.Empty();
+	BoundUniforms.Empty();
 }
 
 void FRHICommandListImmediate::SetShaderResourceView(uint32 Set, uint32 Binding, FRHIShaderResourceView* SRV)
@@ -1142,6 +1219,17 @@ void FRHICommandListImmediate::SetShaderResourceView(uint32 Set, uint32 Binding,
 void FRHICommandListImmediate::SetUnorderedAccessView(uint32 Set, uint32 Binding, FRHIUnorderedAccessView* UAV)
 {
 	BoundViews.Add(FBoundView{Set, Binding, UAV, true});
+}
+
+void FRHICommandListImmediate::SetShaderUniformData(uint32 Set, uint32 Binding, const void* Data, uint32 NumBytes)
+{
+	FBoundUniformData& Bound = BoundUniforms.AddDefaulted_GetRef();
+	Bound.Set = Set;
+	Bound.Binding = Binding;
+	if (Data && NumBytes > 0)
+	{
+		Bound.Bytes.Append(static_cast<const uint8*>(Data), int32(NumBytes));
+	}
 }
 
 void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 GroupsY, uint32 GroupsZ)
@@ -1165,11 +1253,37 @@ void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 Grou
 	{
 		return;
 	}
-	// Resolve each declared binding to the last view set for it, checking kind, format and state.
+	// Resolve each declared binding to the last view or constants set for it, checking kind, format and state.
 	std::vector<const FBoundView*> Resolved;
+	std::vector<const FBoundUniformData*> ResolvedUniforms;
 	bool bOk = true;
 	for (const FRHIShaderBinding& Binding : Shader->GetBindings())
 	{
+		if (Binding.Kind == ERHIBindingKind::UniformBuffer)
+		{
+			const FBoundUniformData* FoundData = nullptr;
+			for (const FBoundUniformData& Bound : BoundUniforms)
+			{
+				if (Bound.Set == Binding.Set && Bound.Binding == Binding.Binding)
+				{
+					FoundData = &Bound;
+				}
+			}
+			if (!FoundData || FoundData->Bytes.Num() == 0)
+			{
+				ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u (uniform buffer) is not bound"), *Name, Binding.Set, Binding.Binding));
+				bOk = false;
+			}
+			else if (uint32(FoundData->Bytes.Num()) < Binding.UniformBufferSize)
+			{
+				ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u has %d bytes of constants but the shader reads %u"),
+					*Name, Binding.Set, Binding.Binding, FoundData->Bytes.Num(), Binding.UniformBufferSize));
+				bOk = false;
+			}
+			Resolved.push_back(nullptr);
+			ResolvedUniforms.push_back(FoundData);
+			continue;
+		}
 		const FBoundView* Found = nullptr;
 		for (const FBoundView& Bound : BoundViews)
 		{
@@ -1222,6 +1336,7 @@ void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 Grou
 			continue;
 		}
 		Resolved.push_back(Found);
+		ResolvedUniforms.push_back(nullptr);
 	}
 	if (!bOk)
 	{
@@ -1261,7 +1376,16 @@ void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 Grou
 		Write.dstBinding = Binding.Binding;
 		Write.descriptorCount = 1;
 		Write.descriptorType = ToDescriptorType(Binding.Kind);
-		if (Bound->View->GetKind() == ERHIViewKind::Typed)
+		if (const FBoundUniformData* Constants = ResolvedUniforms[Index])
+		{
+			if (!GRHI->AllocateUniform(Constants->Bytes, BufferInfos[Index]))
+			{
+				ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': no memory for %d bytes of constants"), *Name, Constants->Bytes.Num()));
+				return;
+			}
+			Write.pBufferInfo = &BufferInfos[Index];
+		}
+		else if (Bound->View->GetKind() == ERHIViewKind::Typed)
 		{
 			TexelViews[Index] = Bound->bUAV ? static_cast<const FVulkanUAV*>(Bound->View)->TexelView : static_cast<const FVulkanSRV*>(Bound->View)->TexelView;
 			Write.pTexelBufferView = &TexelViews[Index];
@@ -1282,7 +1406,7 @@ void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 Grou
 	vkCmdDispatch(CommandBuffer, GroupsX, GroupsY, GroupsZ);
 	for (const FBoundView* Bound : Resolved)
 	{
-		if (Bound->bUAV)
+		if (Bound && Bound->bUAV)
 		{
 			Bound->View->GetBuffer()->bWrittenWithoutBarrier = true;
 		}

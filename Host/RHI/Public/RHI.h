@@ -16,6 +16,11 @@ RHI_API bool RHIInit();
 /** Waits for the GPU, destroys every released object and the device. */
 RHI_API void RHIExit();
 RHI_API bool IsRHIInitialized();
+/**
+ * Broadcast by RHIExit while the device still exists, so that owners of long-lived RHI objects
+ * (the shader maps) can release them first.
+ */
+RHI_API FSimpleMulticastDelegate& GetRHIPreExitDelegate();
 /** The device's name, for logs and skip messages. */
 RHI_API FString GetRHIAdapterName();
 /** Why RHIInit failed last, empty when it did not. */

@@ -60,6 +60,11 @@ public:
 	void SetComputeShader(FRHIComputeShader* Shader);
 	void SetShaderResourceView(uint32 Set, uint32 Binding, FRHIShaderResourceView* SRV);
 	void SetUnorderedAccessView(uint32 Set, uint32 Binding, FRHIUnorderedAccessView* UAV);
+	/**
+	 * Constants for a uniform-buffer binding of the next dispatches: the bytes are copied now, into
+	 * memory that lives until the GPU has run the dispatch. Must cover the block the shader declares.
+	 */
+	void SetShaderUniformData(uint32 Set, uint32 Binding, const void* Data, uint32 NumBytes);
 	/** Every binding of the shader must be set, with the right view kind and format, in the right state. */
 	void DispatchComputeShader(uint32 ThreadGroupCountX, uint32 ThreadGroupCountY, uint32 ThreadGroupCountZ);
 
@@ -80,8 +85,15 @@ private:
 		FRHIView* View = nullptr;
 		bool bUAV = false;
 	};
+	struct FBoundUniformData
+	{
+		uint32 Set = 0;
+		uint32 Binding = 0;
+		TArray<uint8> Bytes;
+	};
 	FComputeShaderRHIRef CurrentShader;
 	TArray<FBoundView> BoundViews;
+	TArray<FBoundUniformData> BoundUniforms;
 	friend class FRHIGPUBufferReadback;
 };
 

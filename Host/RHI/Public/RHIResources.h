@@ -158,6 +158,8 @@ enum class ERHIBindingKind : uint8
 	StorageSRV,
 	/** RWStructuredBuffer<T> / RWByteAddressBuffer. */
 	StorageUAV,
+	/** A block of constants (the loose parameters' "$Global"), set with SetShaderUniformData. */
+	UniformBuffer,
 };
 
 struct FRHIShaderBinding
@@ -167,6 +169,8 @@ struct FRHIShaderBinding
 	ERHIBindingKind Kind = ERHIBindingKind::TypedSRV;
 	/** For typed bindings, the format the shader reads (PF_Unknown accepts any). */
 	EPixelFormat Format = PF_Unknown;
+	/** For uniform buffers, the bytes the shader reads (0 accepts any size). */
+	uint32 UniformBufferSize = 0;
 };
 
 class RHI_API FRHIComputeShader : public FRHIResource

@@ -1,0 +1,8 @@
+#include "PipelineStateCache.h"
+
+#include "RHICommandList.h"
+
+void SetComputePipelineState(FRHICommandListImmediate& RHICmdList, FRHIComputeShader* ShaderRHI)
+{
+	RHICmdList.SetComputeShader(ShaderRHI);
+}
