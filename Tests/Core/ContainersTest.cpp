@@ -167,3 +167,12 @@ TEST(TArray, AddingAnElementOfTheSameArrayWhileItGrowsCopiesItFirst)
 	EXPECT_EQ(Values.Num(), 21);
 	EXPECT_EQ(Values.Last(), FString(TEXT("first")));
 }
+
+TEST(TypeHashTest, IntegersHashAsTheEngineDoes)
+{
+	// Stored keys and hash-combined structures depend on these exact values.
+	EXPECT_EQ(GetTypeHash(uint64(0x0000000200000003ull)), 3u + 2u * 23u);
+	EXPECT_EQ(GetTypeHash(int32(-1)), 0xFFFFFFFFu);
+	EXPECT_EQ(GetTypeHash(uint32(77)), 77u);
+	EXPECT_EQ(GetTypeHash(int64(-1)), 0xFFFFFFFFu + 0xFFFFFFFFu * 23u);
+}

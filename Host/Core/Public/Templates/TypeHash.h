@@ -29,8 +29,16 @@ FORCEINLINE constexpr uint32 HashCombineFast(uint32 A, uint32 B)
 template <typename T>
 FORCEINLINE std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, uint32> GetTypeHash(T Value)
 {
-	const uint64 Wide = static_cast<uint64>(Value);
-	return static_cast<uint32>(Wide) ^ static_cast<uint32>(Wide >> 32) * 23;
+	// The engine's hashes: narrow values as themselves, 64-bit ones folded as low + 23 * high.
+	if constexpr (sizeof(T) <= sizeof(uint32))
+	{
+		return static_cast<uint32>(Value);
+	}
+	else
+	{
+		const uint64 Wide = static_cast<uint64>(Value);
+		return static_cast<uint32>(Wide) + static_cast<uint32>(Wide >> 32) * 23;
+	}
 }
 
 FORCEINLINE uint32 GetTypeHash(float Value)
