@@ -1,5 +1,6 @@
 #include "Demo.h"
 
+#include "GpuDemo.h"
 #include "HAL/FileManager.h"
 #include "Misc/PackageName.h"
 #include "SampleCache.h"
@@ -99,9 +100,10 @@ namespace
 	/**
 	 * Saves the asset, lets the saved copy go, loads it back, releases the levels above
 	 * DemoKeptLevel and reloads them, printing what is resident at each step and the files the
-	 * asset needs (its package, its payloads and the cache it streams).
+	 * asset needs (its package, its payloads and the cache it streams). OutLoaded is the loaded
+	 * copy once the load succeeded.
 	 */
-	int32 RunStorageDemo(USubdivInfo* Info, const FString& CachePath)
+	int32 RunStorageDemo(USubdivInfo* Info, const FString& CachePath, USubdivInfo*& OutLoaded)
 	{
 		const FString Filename = FPackageName::LongPackageNameToFilename(DemoPackageName, FPackageName::GetAssetPackageExtension());
 		IFileManager::Get().MakeDirectory(*FPaths::GetPath(Filename), true);
@@ -132,6 +134,7 @@ namespace
 			std::fprintf(stderr, "Could not load %s\n", TCHAR_TO_UTF8(DemoPackageName));
 			return 1;
 		}
+		OutLoaded = Loaded;
 		PrintResidency("loaded (payloads left on disk)", *Loaded);
 		Loaded->EnsureLevelsLoaded(0);
 		Loaded->EnsureLevelsLoaded(Loaded->MaxLevel);
@@ -187,5 +190,11 @@ int32 RunDemo()
 	PrintLevelTable(*Info);
 	std::printf("Frames %d to %d at %g fps (%d samples from %g s); cache stored as %s\n", Info->AlembicStartFrame, Info->AlembicEndFrame,
 		static_cast<double>(Info->AlembicFrameRate), Info->AlembicNumSamples, Info->AlembicStartTime, TCHAR_TO_UTF8(*Info->SourceAlembicPath));
-	return RunStorageDemo(Info, CachePath);
+	USubdivInfo* Loaded = nullptr;
+	const int32 StorageResult = RunStorageDemo(Info, CachePath, Loaded);
+	if (StorageResult != 0)
+	{
+		return StorageResult;
+	}
+	return RunGpuDemo(*Loaded, CachePath, DemoLevel);
 }

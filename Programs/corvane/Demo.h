@@ -6,7 +6,8 @@
  * Writes an animated sample Alembic cache into the project's AlembicSource/ folder, cooks it to
  * level 2 into "/Game/Demo/WavyTorus" through the Alembic cook entry point, saves it, collects it,
  * loads it back, releases and reloads its upper levels, printing the level table, the frame range
- * and sizes at each step; returns the exit code.
+ * and sizes at each step; then evaluates the loaded asset on the GPU for the cache's first frames
+ * and compares with the CPU (skipped, with the reason, without a GPU). Returns the exit code.
  */
 int32 RunDemo();
 

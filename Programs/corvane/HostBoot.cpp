@@ -2,8 +2,13 @@
 
 #include "HAL/PlatformMisc.h"
 #include "Interfaces/IPluginManager.h"
+#include "Misc/CoreDelegates.h"
 #include "Modules/ModuleManager.h"
+#include "RHI.h"
+#include "RenderingThread.h"
 #include "UObject/GarbageCollection.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -18,6 +23,40 @@ namespace
 		ELoadingPhase::PostDefault,
 		ELoadingPhase::PostEngineInit,
 	};
+
+	/**
+	 * The RHI and the render thread exist before any plug-in module starts, as in the engine. Without a
+	 * device the render thread still runs: render commands that touch no GPU resource work as before.
+	 */
+	void StartRendering()
+	{
+		if (!RHIInit())
+		{
+			std::fprintf(stderr, "corvane: GPU work unavailable: %s\n", TCHAR_TO_UTF8(*GetRHIInitError()));
+		}
+		StartRenderingThread();
+	}
+
+	bool StartPluginModules()
+	{
+		IPluginManager& PluginManager = IPluginManager::Get();
+		FText FailReason;
+		if (!PluginManager.AddToPluginsList(FString(TEXT(CORVANE_PLUGIN_DIR)) / TEXT("Corvane.uplugin"), &FailReason))
+		{
+			UE_LOG(LogTemp, Error, TEXT("corvane: cannot read the plug-in descriptor: %s"), *FailReason.ToString());
+			return false;
+		}
+		// A sanitizer build keeps its plug-in binaries apart from the normal build's.
+		PluginManager.SetPluginBinariesDirectory(TEXT("Corvane"), TEXT(CORVANE_BINARIES_DIR));
+		for (ELoadingPhase::Type Phase : PluginLoadingPhases)
+		{
+			if (!PluginManager.LoadModulesForEnabledPlugins(Phase))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
 }
 
 bool BootHost(const FString& ProjectDir)
@@ -28,27 +67,24 @@ bool BootHost(const FString& ProjectDir)
 	{
 		FPlatformMisc::SetOverrideProjectDir(ProjectDir);
 	}
-	IPluginManager& PluginManager = IPluginManager::Get();
-	FText FailReason;
-	if (!PluginManager.AddToPluginsList(FString(TEXT(CORVANE_PLUGIN_DIR)) / TEXT("Corvane.uplugin"), &FailReason))
+	StartRendering();
+	if (!StartPluginModules())
 	{
-		UE_LOG(LogTemp, Error, TEXT("corvane: cannot read the plug-in descriptor: %s"), *FailReason.ToString());
 		return false;
 	}
-	// A sanitizer build keeps its plug-in binaries apart from the normal build's.
-	PluginManager.SetPluginBinariesDirectory(TEXT("Corvane"), TEXT(CORVANE_BINARIES_DIR));
-	for (ELoadingPhase::Type Phase : PluginLoadingPhases)
-	{
-		if (!PluginManager.LoadModulesForEnabledPlugins(Phase))
-		{
-			return false;
-		}
-	}
+	// The engine is up once every phase has loaded; modules finish their start-up on this event.
+	FCoreDelegates::GetOnPostEngineInit().Broadcast();
 	return true;
 }
 
 void ShutdownHost()
 {
+	// Modules release their render resources through render commands, so both must still run here.
 	FModuleManager::Get().UnloadModulesAtShutdown();
 	StaticExit();
+	StopRenderingThread();
+	if (IsRHIInitialized())
+	{
+		RHIExit();
+	}
 }

@@ -3,10 +3,16 @@
 #include "CoreMinimal.h"
 
 /**
- * Starts the headless editor: the game thread, the project directory, and the plug-in's modules
- * loaded phase by phase through its descriptor. Returns false with the reason logged.
+ * Starts the headless editor as the engine loop would before and around plug-in start-up: the game
+ * thread, the project directory, the RHI, the render thread, the plug-in's modules loaded phase by
+ * phase through its descriptor, then the post-engine-init event. A machine without a usable GPU
+ * still boots: GPU work is reported unavailable on stderr with the RHI's reason. Returns false,
+ * with the reason logged, when the plug-in cannot be started.
  */
 bool BootHost(const FString& ProjectDir);
 
-/** Shuts the modules down in reverse order. */
+/**
+ * Shuts the modules down in reverse order while the render thread and the RHI still run, destroys
+ * the remaining objects, then stops the render thread and the RHI.
+ */
 void ShutdownHost();

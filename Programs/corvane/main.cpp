@@ -80,6 +80,8 @@ int main(int ArgC, char** ArgV)
 	}
 	if (!BootHost(ProjectDir))
 	{
+		// What did start (the RHI, the render thread, some modules) still stops in order.
+		ShutdownHost();
 		return 1;
 	}
 	FSlowTask::SetProgressSink(FSlowTaskProgressSink::CreateStatic(&PrintProgress));

@@ -90,9 +90,25 @@ bool ReflectGlobalBlock(spvc_compiler Compiler, const spvc_reflected_resource& R
 	Out.GlobalUniformSet = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationDescriptorSet);
 	Out.GlobalUniformBinding = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationBinding);
 	Out.GlobalUniformSize = uint32(BlockSize);
+	// Only the members the entry point reads, as the engine's compilers strip unused loose parameters.
+	const spvc_buffer_range* Ranges = nullptr;
+	size_t NumRanges = 0;
+	if (spvc_compiler_get_active_buffer_ranges(Compiler, Resource.id, &Ranges, &NumRanges) != SPVC_SUCCESS)
+	{
+		return false;
+	}
 	const unsigned NumMembers = spvc_type_get_num_member_types(BlockType);
 	for (unsigned Index = 0; Index < NumMembers; ++Index)
 	{
+		bool bActive = false;
+		for (size_t Range = 0; Range < NumRanges; ++Range)
+		{
+			bActive |= Ranges[Range].index == Index;
+		}
+		if (!bActive)
+		{
+			continue;
+		}
 		unsigned Offset = 0;
 		size_t Size = 0;
 		if (spvc_compiler_type_struct_member_offset(Compiler, BlockType, Index, &Offset) != SPVC_SUCCESS

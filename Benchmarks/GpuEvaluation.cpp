@@ -1,0 +1,431 @@
+// One frame's evaluation of levels 1 to 3 of torus cages of about 1k and 10k quads, side by side:
+// the GPU path (a DispatchFromCage frame: cage upload, stencils, normals, unwelded gather, tangents,
+// GPU wait), its stencil stage alone, and the same stencil tables on the CPU through OpenSubdiv's
+// CpuEvaluator, its OmpEvaluator and a plain loop on one thread; plus the one-time cost of creating
+// a level's GPU buffers and releasing them.
+
+#include "CoreMinimal.h"
+#include "Misc/Paths.h"
+#include "RHI.h"
+#include "RenderGraphBuilder.h"
+#include "RenderGraphUtils.h"
+#include "ShaderCore.h"
+#include "SubdivComputeShaders.h"
+#include "SubdivCookedAsset.h"
+#include "SubdivRenderBuffers.h"
+#include "SubdivTestShapes.h"
+#include "Tests/RHITestControl.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/Package.h"
+
+#include <benchmark/benchmark.h>
+#include <omp.h>
+#include <opensubdiv/osd/bufferDescriptor.h>
+#include <opensubdiv/osd/cpuEvaluator.h>
+#include <opensubdiv/osd/ompEvaluator.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace
+{
+	using namespace OpenSubdiv;
+
+	/** Every benchmark evaluates up to this level; one cook per cage serves all of them. */
+	constexpr int32 MaxBenchmarkLevel = 3;
+
+	/** The GPU path's positions are three tightly packed floats, as the CPU buffers below. */
+	const Osd::BufferDescriptor PositionDescriptor(0, 3, 3);
+
+	/** A torus cooked to MaxBenchmarkLevel into a rooted transient asset; Error set when the cook refused it. */
+	struct FCookedTorus
+	{
+		USubdivInfo* Info = nullptr;
+		FString Error;
+	};
+
+	const FCookedTorus& GetCookedTorus(int32 TargetFaceCount)
+	{
+		static std::map<int32, FCookedTorus> Fixtures;
+		auto Found = Fixtures.find(TargetFaceCount);
+		if (Found == Fixtures.end())
+		{
+			FCookedTorus Fixture;
+			const FString Name = FString::Printf(TEXT("Torus%d"), TargetFaceCount);
+			Fixture.Info = MakeCookedAsset(MakeTorusCage(TargetFaceCount), MaxBenchmarkLevel, GetTransientPackage(), *Name, Fixture.Error);
+			if (Fixture.Info)
+			{
+				Fixture.Info->AddToRoot();
+			}
+			Found = Fixtures.emplace(TargetFaceCount, Fixture).first;
+		}
+		return Found->second;
+	}
+
+	/** The cooked torus of the benchmark's first argument, or null with the benchmark skipped. */
+	const USubdivInfo* GetInfoOrSkip(benchmark::State& State)
+	{
+		const FCookedTorus& Fixture = GetCookedTorus(static_cast<int32>(State.range(0)));
+		if (Fixture.Info == nullptr)
+		{
+			State.SkipWithError(TCHAR_TO_UTF8(*Fixture.Error));
+		}
+		return Fixture.Info;
+	}
+
+	void SetLevelCounters(benchmark::State& State, const USubdivInfo& Info, int32 Level)
+	{
+		const FSubdivLevel& Evaluated = Info.Levels[Level];
+		State.SetItemsProcessed(State.iterations() * Evaluated.NumOutVerts);
+		State.counters["cage_points"] = Info.NumCageVertices;
+		State.counters["points"] = Evaluated.NumOutVerts;
+		State.counters["render_verts"] = Evaluated.NumRenderVertsUnwelded;
+	}
+
+	/**
+	 * The RHI drops a misused command and counts it: a run with any would time less work than it
+	 * claims. With CORVANE_VULKAN_VALIDATION=1 the validation layer's findings count too.
+	 */
+	bool HasNoRHIErrors(benchmark::State& State)
+	{
+		const TArray<FString> Errors = FRHITestControl::GetUsageErrorCount() > 0 ? FRHITestControl::GetUsageErrors() : FRHITestControl::GetValidationErrors();
+		if (Errors.Num() > 0)
+		{
+			State.SkipWithError(TCHAR_TO_UTF8(*Errors[0]));
+			return false;
+		}
+		return true;
+	}
+
+	/** Whether a device exists; skips the benchmark with the RHI's reason when not. */
+	bool HasDeviceOrSkip(benchmark::State& State)
+	{
+		if (!IsRHIInitialized())
+		{
+			State.SkipWithError(("no GPU: " + std::string(TCHAR_TO_UTF8(*GetRHIInitError()))).c_str());
+			return false;
+		}
+		return true;
+	}
+
+	/** Largest coordinate difference between render positions Index read back and the cook's bind-pose points. */
+	double MaxDifferenceFromCook(FRHICommandListImmediate& RHICmdList, const FSubdivRenderBuffers& Buffers, int32 Index, const FSubdivLevel& Level)
+	{
+		FRHIBuffer* Positions = Buffers.RenderPosBuffers[Index];
+		const uint32 NumBytes = uint32(Buffers.NumRenderVerts) * uint32(sizeof(FVector3f));
+		FRHIGPUBufferReadback Readback(TEXT("BenchmarkRenderPositions"));
+		RHICmdList.Transition(FRHITransitionInfo(Positions, ERHIAccess::SRVMask, ERHIAccess::CopySrc));
+		Readback.EnqueueCopy(RHICmdList, Positions, NumBytes);
+		RHICmdList.Transition(FRHITransitionInfo(Positions, ERHIAccess::CopySrc, ERHIAccess::SRVMask));
+		RHICmdList.SubmitCommandsAndFlushGPU();
+		const FVector3f* Read = static_cast<const FVector3f*>(Readback.Lock(NumBytes));
+		if (Read == nullptr)
+		{
+			return INFINITY;
+		}
+		double MaxDifference = 0.0;
+		for (int32 Vertex = 0; Vertex < Buffers.NumRenderVerts; ++Vertex)
+		{
+			const FVector3f& Expected = Level.RefLimitPositions[Level.RenderVertToPoint[Vertex]];
+			for (int32 Axis = 0; Axis < 3; ++Axis)
+			{
+				MaxDifference = FMath::Max(MaxDifference, std::fabs(double(Read[Vertex][Axis]) - double(Expected[Axis])));
+			}
+		}
+		Readback.Unlock();
+		return MaxDifference;
+	}
+
+	/**
+	 * One frame as a component runs it, the bind-pose cage uploaded each time: a graph with
+	 * DispatchFromCage, executed, then the GPU waited on. The two render-position buffers alternate.
+	 */
+	void BM_GpuFrame(benchmark::State& State)
+	{
+		const USubdivInfo* Info = HasDeviceOrSkip(State) ? GetInfoOrSkip(State) : nullptr;
+		if (Info == nullptr)
+		{
+			return;
+		}
+		const int32 Level = static_cast<int32>(State.range(1));
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		FRHITestControl::Reset();
+		FSubdivRenderBuffers Buffers;
+		Buffers.InitResources(RHICmdList, Info, Level);
+		if (!Buffers.bInitialised)
+		{
+			State.SkipWithError("the level's GPU buffers could not be created");
+			return;
+		}
+		int32 CurrentIndex = 1;
+		for (auto _ : State)
+		{
+			FRDGBuilder GraphBuilder(RHICmdList, RDG_EVENT_NAME("BenchmarkFrame"));
+			if (!Buffers.DispatchFromCage(GraphBuilder, Info->CageVertices, CurrentIndex))
+			{
+				State.SkipWithError("DispatchFromCage refused the cage");
+				break;
+			}
+			GraphBuilder.Execute();
+			RHICmdList.SubmitCommandsAndFlushGPU();
+			CurrentIndex = 1 - CurrentIndex;
+		}
+		// Not timed: proves the frames computed the level rather than timing dropped work.
+		State.counters["max_diff_vs_cook"] = MaxDifferenceFromCook(RHICmdList, Buffers, 1 - CurrentIndex, Info->Levels[Level]);
+		Buffers.Release();
+		RHICmdList.SubmitCommandsAndFlushGPU();
+		if (HasNoRHIErrors(State))
+		{
+			SetLevelCounters(State, *Info, Level);
+		}
+	}
+
+	/**
+	 * Levels 1 to Level of a frame through the stencil kernel alone, from the uploaded cage into the
+	 * scratch and welded buffers as a frame runs them, GPU waited on: the stage the CPU evaluators do.
+	 */
+	void DispatchStencilLevels(FRHICommandListImmediate& RHICmdList, const FSubdivRenderBuffers& Buffers, const TShaderMapRef<FEvalStencilCS>& EvalStencil)
+	{
+		FRHIShaderResourceView* Input = Buffers.CagePosSRV;
+		int32 Ping = 0;
+		for (int32 StencilLevel = 1; StencilLevel <= Buffers.Level; ++StencilLevel)
+		{
+			const bool bLastLevel = StencilLevel == Buffers.Level;
+			FRHIUnorderedAccessView* Output = bLastLevel ? Buffers.WeldedPosUAV.GetReference() : Buffers.ScratchPosUAVs[Ping].GetReference();
+			const FSubdivLevelStencilBuffers& Stencils = Buffers.LevelStencils[StencilLevel];
+			RHICmdList.Transition(FRHITransitionInfo(Output, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute));
+			FEvalStencilCS::FParameters Parameters;
+			Parameters.CagePos = Input;
+			Parameters.Counts = Stencils.CountsSRV;
+			Parameters.Offsets = Stencils.OffsetsSRV;
+			Parameters.Indices = Stencils.IndicesSRV;
+			Parameters.Weights = Stencils.WeightsSRV;
+			Parameters.OutPos = Output;
+			Parameters.NumOutVerts = Stencils.NumOutVerts;
+			const int32 GroupCount = (Stencils.NumOutVerts + FSubdivComputeShader::ThreadGroupSize - 1) / FSubdivComputeShader::ThreadGroupSize;
+			FComputeShaderUtils::Dispatch(RHICmdList, EvalStencil, Parameters, FComputeShaderUtils::GetGroupCountWrapped(GroupCount));
+			RHICmdList.Transition(FRHITransitionInfo(Output, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute));
+			Input = bLastLevel ? nullptr : Buffers.ScratchPosSRVs[Ping].GetReference();
+			Ping = 1 - Ping;
+		}
+		RHICmdList.SubmitCommandsAndFlushGPU();
+	}
+
+	void BM_GpuStencils(benchmark::State& State)
+	{
+		const USubdivInfo* Info = HasDeviceOrSkip(State) ? GetInfoOrSkip(State) : nullptr;
+		if (Info == nullptr)
+		{
+			return;
+		}
+		const int32 Level = static_cast<int32>(State.range(1));
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		FRHITestControl::Reset();
+		FSubdivRenderBuffers Buffers;
+		Buffers.InitResources(RHICmdList, Info, Level);
+		const TShaderMapRef<FEvalStencilCS> EvalStencil(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+		if (!Buffers.bInitialised || EvalStencil.IsNull())
+		{
+			State.SkipWithError("the level's GPU buffers could not be created");
+			return;
+		}
+		for (auto _ : State)
+		{
+			DispatchStencilLevels(RHICmdList, Buffers, EvalStencil);
+		}
+		Buffers.Release();
+		RHICmdList.SubmitCommandsAndFlushGPU();
+		if (HasNoRHIErrors(State))
+		{
+			SetLevelCounters(State, *Info, Level);
+		}
+	}
+
+	/** Creating a level's buffers (uploads and the first evaluation, GPU waited on) and releasing them again. */
+	void BM_GpuInitAndRelease(benchmark::State& State)
+	{
+		const USubdivInfo* Info = HasDeviceOrSkip(State) ? GetInfoOrSkip(State) : nullptr;
+		if (Info == nullptr)
+		{
+			return;
+		}
+		const int32 Level = static_cast<int32>(State.range(1));
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		FRHITestControl::Reset();
+		for (auto _ : State)
+		{
+			FSubdivRenderBuffers Buffers;
+			Buffers.InitResources(RHICmdList, Info, Level);
+			RHICmdList.SubmitCommandsAndFlushGPU();
+			const bool bInitialised = Buffers.bInitialised;
+			Buffers.Release();
+			// Released objects are destroyed once the GPU is done with them.
+			RHICmdList.SubmitCommandsAndFlushGPU();
+			if (!bInitialised)
+			{
+				State.SkipWithError("the level's GPU buffers could not be created");
+				break;
+			}
+		}
+		if (HasNoRHIErrors(State))
+		{
+			SetLevelCounters(State, *Info, Level);
+		}
+	}
+
+	/** Evaluates one level's stencils from the xyz points below into Destination (NumOutVerts xyz). */
+	using FLevelEvaluator = void (*)(const FSubdivLevel& Stencils, const float* Source, float* Destination);
+
+	/** Tables of one level start at entry 0: the SIMD path of CpuEvaluator misreads a non-zero start. */
+	void EvaluateWithCpuEvaluator(const FSubdivLevel& Stencils, const float* Source, float* Destination)
+	{
+		Osd::CpuEvaluator::EvalStencils(Source, PositionDescriptor, Destination, PositionDescriptor, Stencils.StencilCounts.GetData(),
+			Stencils.StencilOffsets.GetData(), Stencils.StencilIndices.GetData(), Stencils.StencilWeights.GetData(), 0, Stencils.NumOutVerts);
+	}
+
+	void EvaluateWithOmpEvaluator(const FSubdivLevel& Stencils, const float* Source, float* Destination)
+	{
+		Osd::OmpEvaluator::EvalStencils(Source, PositionDescriptor, Destination, PositionDescriptor, Stencils.StencilCounts.GetData(),
+			Stencils.StencilOffsets.GetData(), Stencils.StencilIndices.GetData(), Stencils.StencilWeights.GetData(), 0, Stencils.NumOutVerts);
+	}
+
+	/** The compressed rows as they are stored, summed from zero in table order. */
+	void EvaluateWithCsrLoop(const FSubdivLevel& Stencils, const float* Source, float* Destination)
+	{
+		const int32* Counts = Stencils.StencilCounts.GetData();
+		const int32* Offsets = Stencils.StencilOffsets.GetData();
+		const int32* Indices = Stencils.StencilIndices.GetData();
+		const float* Weights = Stencils.StencilWeights.GetData();
+		for (int32 Point = 0; Point < Stencils.NumOutVerts; ++Point)
+		{
+			float X = 0.0f;
+			float Y = 0.0f;
+			float Z = 0.0f;
+			for (int32 Entry = Offsets[Point], Last = Offsets[Point] + Counts[Point]; Entry < Last; ++Entry)
+			{
+				const float* Below = Source + 3 * Indices[Entry];
+				const float Weight = Weights[Entry];
+				X += Weight * Below[0];
+				Y += Weight * Below[1];
+				Z += Weight * Below[2];
+			}
+			Destination[3 * Point + 0] = X;
+			Destination[3 * Point + 1] = Y;
+			Destination[3 * Point + 2] = Z;
+		}
+	}
+
+	/** xyz points per level: index 0 holds the bind-pose cage, 1 to Level the evaluated levels. */
+	TArray<TArray<float>> MakeLevelPoints(const USubdivInfo& Info, int32 Level)
+	{
+		TArray<TArray<float>> Points;
+		Points.SetNum(Level + 1);
+		for (const FVector3f& Position : Info.CageVertices)
+		{
+			Points[0].Append({Position.X, Position.Y, Position.Z});
+		}
+		for (int32 Evaluated = 1; Evaluated <= Level; ++Evaluated)
+		{
+			Points[Evaluated].SetNumZeroed(3 * Info.Levels[Evaluated].NumOutVerts);
+		}
+		return Points;
+	}
+
+	/** Largest coordinate difference between the evaluated top level and the cook's bind-pose points. */
+	double MaxDifferenceFromCook(const TArray<float>& Points, const FSubdivLevel& Level)
+	{
+		double MaxDifference = 0.0;
+		for (int32 Point = 0; Point < Level.NumOutVerts; ++Point)
+		{
+			for (int32 Axis = 0; Axis < 3; ++Axis)
+			{
+				MaxDifference = FMath::Max(MaxDifference, std::fabs(double(Points[3 * Point + Axis]) - double(Level.RefLimitPositions[Point][Axis])));
+			}
+		}
+		return MaxDifference;
+	}
+
+	/** The stencils of levels 1 to Level, each from the one below, with one of the CPU evaluators. */
+	void BM_CpuStencils(benchmark::State& State, FLevelEvaluator Evaluate)
+	{
+		const USubdivInfo* Info = GetInfoOrSkip(State);
+		if (Info == nullptr)
+		{
+			return;
+		}
+		const int32 Level = static_cast<int32>(State.range(1));
+		TArray<TArray<float>> Points = MakeLevelPoints(*Info, Level);
+		for (auto _ : State)
+		{
+			for (int32 Evaluated = 1; Evaluated <= Level; ++Evaluated)
+			{
+				Evaluate(Info->Levels[Evaluated], Points[Evaluated - 1].GetData(), Points[Evaluated].GetData());
+			}
+			benchmark::DoNotOptimize(Points[Level].GetData());
+			benchmark::ClobberMemory();
+		}
+		State.counters["max_diff_vs_cook"] = MaxDifferenceFromCook(Points[Level], Info->Levels[Level]);
+		SetLevelCounters(State, *Info, Level);
+	}
+
+	/** Compiles the kernels and warms the driver's pipelines on the smallest level; returns the milliseconds it took. */
+	double WarmUpGpu()
+	{
+		const USubdivInfo* Info = GetCookedTorus(1000).Info;
+		if (!IsRHIInitialized() || Info == nullptr)
+		{
+			return 0.0;
+		}
+		const auto Start = std::chrono::steady_clock::now();
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		FSubdivRenderBuffers Buffers;
+		Buffers.InitResources(RHICmdList, Info, 1);
+		RHICmdList.SubmitCommandsAndFlushGPU();
+		Buffers.Release();
+		RHICmdList.SubmitCommandsAndFlushGPU();
+		return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+	}
+}
+
+namespace
+{
+	/** Every method over the same cages and levels, in milliseconds of wall time per frame. */
+	void ApplyEvaluationArgs(benchmark::internal::Benchmark* Benchmark)
+	{
+		// The GPU's and OpenMP's threads work outside the timed thread: only wall time says what a frame costs.
+		Benchmark->ArgNames({"faces", "level"})->ArgsProduct({{1000, 10000}, {1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
+	}
+}
+
+BENCHMARK(BM_GpuFrame)->Apply(ApplyEvaluationArgs);
+BENCHMARK(BM_GpuStencils)->Apply(ApplyEvaluationArgs);
+BENCHMARK_CAPTURE(BM_CpuStencils, OsdCpuEvaluator, &EvaluateWithCpuEvaluator)->Apply(ApplyEvaluationArgs);
+BENCHMARK_CAPTURE(BM_CpuStencils, OsdOmpEvaluator, &EvaluateWithOmpEvaluator)->Apply(ApplyEvaluationArgs);
+BENCHMARK_CAPTURE(BM_CpuStencils, CsrLoop, &EvaluateWithCsrLoop)->Apply(ApplyEvaluationArgs);
+BENCHMARK(BM_GpuInitAndRelease)->Apply(ApplyEvaluationArgs);
+
+int main(int ArgumentCount, char** Arguments)
+{
+	benchmark::Initialize(&ArgumentCount, Arguments);
+	if (benchmark::ReportUnrecognizedArguments(ArgumentCount, Arguments))
+	{
+		return 1;
+	}
+	// What the program's start-up does before the runtime module maps its shaders: the device, then the folder.
+	RHIInit();
+	AddShaderSourceDirectoryMapping(TEXT("/Plugin/Corvane"), FPaths::Combine(FString(TEXT(CORVANE_PLUGIN_DIR)), TEXT("Shaders")));
+	const double WarmUpMilliseconds = WarmUpGpu();
+	benchmark::AddCustomContext("device", IsRHIInitialized() ? TCHAR_TO_UTF8(*GetRHIAdapterName()) : "none (GPU benchmarks skipped)");
+	benchmark::AddCustomContext("first_init_ms", std::to_string(WarmUpMilliseconds) + " (shader compile and pipeline creation, 1k faces level 1)");
+	benchmark::AddCustomContext("omp_threads", std::to_string(omp_get_max_threads()));
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	StaticExit();
+	if (IsRHIInitialized())
+	{
+		RHIExit();
+	}
+	return 0;
+}

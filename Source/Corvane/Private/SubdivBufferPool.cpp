@@ -1,0 +1,82 @@
+#include "SubdivBufferPool.h"
+
+#include "SubdivConsoleVariables.h"
+
+namespace
+{
+	/** An initialised set must give its GPU resources back before it is destroyed. */
+	void ReleaseParked(FSubdivBufferPoolEntry& Entry)
+	{
+		if (Entry.Buffers)
+		{
+			Entry.Buffers->Release();
+		}
+	}
+}
+
+void FSubdivBufferPool::Put(const FSubdivBufferPoolKey& Key, TUniquePtr<FSubdivRenderBuffers> Buffers, double Now)
+{
+	if (!Buffers)
+	{
+		return;
+	}
+	FSubdivBufferPoolEntry& Entry = Entries.FindOrAdd(Key);
+	ReleaseParked(Entry);
+	Entry.Buffers = MoveTemp(Buffers);
+	Entry.ParkedTime = Now;
+}
+
+TUniquePtr<FSubdivRenderBuffers> FSubdivBufferPool::Take(const FSubdivBufferPoolKey& Key)
+{
+	FSubdivBufferPoolEntry Entry;
+	if (!Entries.RemoveAndCopyValue(Key, Entry))
+	{
+		return nullptr;
+	}
+	return MoveTemp(Entry.Buffers);
+}
+
+int32 FSubdivBufferPool::EvictStale(double Now, double MaxAgeSeconds)
+{
+	TArray<FSubdivBufferPoolKey> StaleKeys;
+	for (const TPair<FSubdivBufferPoolKey, FSubdivBufferPoolEntry>& Pair : Entries)
+	{
+		if (Now - Pair.Value.ParkedTime > MaxAgeSeconds)
+		{
+			StaleKeys.Add(Pair.Key);
+		}
+	}
+	for (const FSubdivBufferPoolKey& Key : StaleKeys)
+	{
+		ReleaseParked(Entries.FindChecked(Key));
+		Entries.Remove(Key);
+	}
+	return StaleKeys.Num();
+}
+
+void FSubdivBufferPool::Clear()
+{
+	for (TPair<FSubdivBufferPoolKey, FSubdivBufferPoolEntry>& Pair : Entries)
+	{
+		ReleaseParked(Pair.Value);
+	}
+	Entries.Empty();
+}
+
+int32 FSubdivBufferPool::Num() const
+{
+	return Entries.Num();
+}
+
+FSubdivBufferPool& GetSubdivBufferPool()
+{
+	static FSubdivBufferPool Pool;
+	return Pool;
+}
+
+double GetSubdivBufferPoolMaxAgeSeconds()
+{
+	const double Seconds = CVarCorvaneBufferPoolSeconds.GetValueOnAnyThread();
+	// Written as a comparison so that a value that is not a number also turns pooling off.
+	return Seconds > 0.0 ? Seconds : 0.0;
+}

@@ -1,0 +1,947 @@
+#include "SubdivComputeShaders.h"
+
+#include "CoreMinimal.h"
+#include "ShaderCore.h"
+#include "SubdivGpuTestSupport.h"
+#include "SubdivStencilCook.h"
+#include "SubdivTestShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace
+{
+/** A kernel class as it must be registered. */
+struct FKernelRegistration
+{
+	const TCHAR* ClassName;
+	const TCHAR* SourceFile;
+	const TCHAR* EntryPoint;
+	/** Compiled with the engine's compiler flag 23 (typed UAV loads). */
+	bool bTypedUAVLoads;
+};
+
+const FKernelRegistration KernelRegistrations[] = {
+	{TEXT("FEvalStencilCS"), TEXT("/Plugin/Corvane/Private/EvalStencil.usf"), TEXT("EvalStencilCS"), false},
+	{TEXT("FSubdivGatherCageCS"), TEXT("/Plugin/Corvane/Private/GatherCage.usf"), TEXT("CS_GatherCage"), false},
+	{TEXT("FSubdivClearNormalsCS"), TEXT("/Plugin/Corvane/Private/SubdivNormals.usf"), TEXT("CS_ClearNormals"), true},
+	{TEXT("FSubdivAccumFaceCS"), TEXT("/Plugin/Corvane/Private/SubdivNormals.usf"), TEXT("CS_AccumFace"), true},
+	{TEXT("FSubdivFinalizeNormalsCS"), TEXT("/Plugin/Corvane/Private/SubdivNormals.usf"), TEXT("CS_Finalize"), true},
+	{TEXT("FSubdivFinalizeTangentsCS"), TEXT("/Plugin/Corvane/Private/SubdivNormals.usf"), TEXT("CS_FinalizeTangents"), true},
+	{TEXT("FSubdivGatherUnweldedCS"), TEXT("/Plugin/Corvane/Private/GatherUnwelded.usf"), TEXT("CS_GatherUnwelded"), true},
+	{TEXT("FSubdivClearUvTangentCS"), TEXT("/Plugin/Corvane/Private/UvTangent.usf"), TEXT("CS_ClearUvTangent"), true},
+	{TEXT("FSubdivAccumUvTangentCS"), TEXT("/Plugin/Corvane/Private/UvTangent.usf"), TEXT("CS_AccumUvTangent"), true},
+	{TEXT("FSubdivFinalizeUvTangentCS"), TEXT("/Plugin/Corvane/Private/UvTangent.usf"), TEXT("CS_FinalizeUvTangent"), true},
+};
+
+std::string Utf8(const TCHAR* Text)
+{
+	return TCHAR_TO_UTF8(Text);
+}
+
+/** A member of a parameter struct as the callers bind it. */
+struct FExpectedMember
+{
+	const TCHAR* Name;
+	const TCHAR* ShaderType;
+	EUniformBufferBaseType BaseType;
+};
+
+struct FExpectedParameters
+{
+	const TCHAR* ClassName;
+	TArray<FExpectedMember> Members;
+};
+
+TArray<FExpectedParameters> MakeExpectedParameters()
+{
+	const auto Srv = [](const TCHAR* Name, const TCHAR* Type) { return FExpectedMember{Name, Type, UBMT_SRV}; };
+	const auto Uav = [](const TCHAR* Name, const TCHAR* Type) { return FExpectedMember{Name, Type, UBMT_UAV}; };
+	const auto Int = [](const TCHAR* Name) { return FExpectedMember{Name, TEXT("int"), UBMT_INT32}; };
+	const auto Uint = [](const TCHAR* Name) { return FExpectedMember{Name, TEXT("uint"), UBMT_UINT32}; };
+	return {
+		{TEXT("FEvalStencilCS"), {Srv(TEXT("CagePos"), TEXT("Buffer<float>")), Srv(TEXT("Counts"), TEXT("Buffer<int>")),
+			Srv(TEXT("Offsets"), TEXT("Buffer<int>")), Srv(TEXT("Indices"), TEXT("Buffer<int>")), Srv(TEXT("Weights"), TEXT("Buffer<float>")),
+			Uav(TEXT("OutPos"), TEXT("RWBuffer<float>")), Int(TEXT("NumOutVerts"))}},
+		{TEXT("FSubdivGatherCageCS"), {Srv(TEXT("CachedPositions"), TEXT("Buffer<float>")), Srv(TEXT("CtrlToRender"), TEXT("Buffer<int>")),
+			Uav(TEXT("CagePos"), TEXT("RWBuffer<float>")), Int(TEXT("NumCageVerts"))}},
+		{TEXT("FSubdivClearNormalsCS"), {Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumVerts"))}},
+		{TEXT("FSubdivAccumFaceCS"), {Srv(TEXT("Positions"), TEXT("Buffer<float>")), Srv(TEXT("Index32"), TEXT("Buffer<uint>")),
+			Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumVerts")), Uint(TEXT("NumTriangles"))}},
+		{TEXT("FSubdivFinalizeNormalsCS"), {Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")),
+			Uav(TEXT("OutNormals"), TEXT("RWStructuredBuffer<FVector3f>")), Uint(TEXT("NumVerts")), Uint(TEXT("FlipNormals"))}},
+		{TEXT("FSubdivFinalizeTangentsCS"), {Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")),
+			Uav(TEXT("OutTangents"), TEXT("RWBuffer<uint>")), Uint(TEXT("NumVerts"))}},
+		{TEXT("FSubdivGatherUnweldedCS"), {Srv(TEXT("WeldedPos"), TEXT("Buffer<float>")), Srv(TEXT("WeldedNormal"), TEXT("StructuredBuffer<FVector3f>")),
+			Srv(TEXT("RenderVertToPoint"), TEXT("Buffer<int>")), Uav(TEXT("RenderPos"), TEXT("RWBuffer<float>")),
+			Uav(TEXT("RenderNormal"), TEXT("RWStructuredBuffer<FVector3f>")), Uint(TEXT("NumRenderVerts"))}},
+		{TEXT("FSubdivClearUvTangentCS"), {Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")),
+			Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumRenderVerts"))}},
+		{TEXT("FSubdivAccumUvTangentCS"), {Srv(TEXT("RenderPos"), TEXT("Buffer<float>")), Srv(TEXT("RenderUV"), TEXT("Buffer<float2>")),
+			Srv(TEXT("RenderIndex32"), TEXT("Buffer<uint>")), Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")),
+			Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumRenderVerts")), Uint(TEXT("NumRenderTriangles"))}},
+		{TEXT("FSubdivFinalizeUvTangentCS"), {Srv(TEXT("RenderNormal"), TEXT("StructuredBuffer<FVector3f>")),
+			Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")), Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")),
+			Uav(TEXT("OutTangentX"), TEXT("RWBuffer<uint>")), Uav(TEXT("OutTangentZ"), TEXT("RWBuffer<uint>")), Uint(TEXT("NumRenderVerts"))}},
+	};
+}
+
+TEST(SubdivComputeShaders, TenKernelsAreRegisteredWithTheirSourcesAndEntryPoints)
+{
+	for (const FKernelRegistration& Kernel : KernelRegistrations)
+	{
+		SCOPED_TRACE(Utf8(Kernel.ClassName));
+		const FShaderType* Type = FShaderType::GetShaderTypeByName(Kernel.ClassName);
+		ASSERT_NE(Type, nullptr);
+		EXPECT_EQ(Utf8(Type->GetShaderFilename()), Utf8(Kernel.SourceFile));
+		EXPECT_EQ(Utf8(Type->GetFunctionName()), Utf8(Kernel.EntryPoint));
+		EXPECT_EQ(Type->GetFrequency(), SF_Compute);
+		EXPECT_EQ(Type->GetPermutationCount(), 1);
+	}
+}
+
+TEST(SubdivComputeShaders, KernelsCompileOnlyForSM5AndHigher)
+{
+	const struct
+	{
+		EShaderPlatform Platform;
+		bool bCompiles;
+	} Platforms[] = {{SP_VULKAN_ES3_1_ANDROID, false}, {SP_VULKAN_PCES3_1, false}, {SP_VULKAN_SM5, true}, {SP_VULKAN_SM6, true}};
+	for (const FKernelRegistration& Kernel : KernelRegistrations)
+	{
+		const FShaderType* Type = FShaderType::GetShaderTypeByName(Kernel.ClassName);
+		ASSERT_NE(Type, nullptr) << Utf8(Kernel.ClassName);
+		for (const auto& Case : Platforms)
+		{
+			const FGlobalShaderPermutationParameters Parameters(Type->GetFName(), Case.Platform);
+			EXPECT_EQ(Type->ShouldCompilePermutation(Parameters), Case.bCompiles)
+				<< Utf8(Kernel.ClassName) << " on " << Utf8(GetShaderPlatformName(Case.Platform));
+		}
+	}
+}
+
+TEST(SubdivComputeShaders, EnvironmentSetsGroupSizeAndFlag23ExactlyOnTheEightKernels)
+{
+	int32 NumWithFlag = 0;
+	for (const FKernelRegistration& Kernel : KernelRegistrations)
+	{
+		SCOPED_TRACE(Utf8(Kernel.ClassName));
+		const FShaderType* Type = FShaderType::GetShaderTypeByName(Kernel.ClassName);
+		ASSERT_NE(Type, nullptr);
+		FShaderCompilerEnvironment Environment;
+		Type->ModifyCompilationEnvironment(FGlobalShaderPermutationParameters(Type->GetFName(), SP_VULKAN_SM5), Environment);
+		const FString* GroupSize = Environment.FindDefine(TEXT("THREADGROUP_SIZEX"));
+		ASSERT_NE(GroupSize, nullptr);
+		EXPECT_EQ(Utf8(**GroupSize), "64");
+		EXPECT_EQ(Environment.CompilerFlags.Contains(23), Kernel.bTypedUAVLoads);
+		// No other flag: bit 23 is all the eight add and the two add none.
+		EXPECT_EQ(Environment.CompilerFlags.GetData(), Kernel.bTypedUAVLoads ? uint64(1) << 23 : uint64(0));
+		NumWithFlag += Kernel.bTypedUAVLoads ? 1 : 0;
+	}
+	EXPECT_EQ(NumWithFlag, 8);
+}
+
+TEST(SubdivComputeShaders, ParameterStructsDeclareTheMembersCallersBind)
+{
+	for (const FExpectedParameters& Expected : MakeExpectedParameters())
+	{
+		SCOPED_TRACE(Utf8(Expected.ClassName));
+		const FShaderType* Type = FShaderType::GetShaderTypeByName(Expected.ClassName);
+		ASSERT_NE(Type, nullptr);
+		const FShaderParametersMetadata* Metadata = Type->GetRootParametersMetadata();
+		ASSERT_NE(Metadata, nullptr);
+		const TArray<FShaderParametersMetadata::FMember>& Members = Metadata->GetMembers();
+		ASSERT_EQ(Members.Num(), Expected.Members.Num());
+		for (int32 Index = 0; Index < Members.Num(); ++Index)
+		{
+			EXPECT_EQ(Utf8(Members[Index].GetName()), Utf8(Expected.Members[Index].Name)) << "member " << Index;
+			EXPECT_EQ(Utf8(Members[Index].GetShaderType()), Utf8(Expected.Members[Index].ShaderType)) << "member " << Index;
+			EXPECT_EQ(Members[Index].GetBaseType(), Expected.Members[Index].BaseType) << "member " << Index;
+		}
+	}
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cooked fixtures.
+
+FStencilGpuBuffers MakeLevelStencilBuffers(const SubdivCookedLevel& Level)
+{
+	return MakeStencilBuffers(Level.StencilCounts, Level.StencilOffsets, Level.StencilIndices, Level.StencilWeights);
+}
+
+/** Levels 0 to MaxLevel of Cage; a refusal fails with the cook's message. */
+::testing::AssertionResult CookLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& OutLevels)
+{
+	FString Error;
+	if (!BuildAllLevels(Cage, MaxLevel, OutLevels, Error))
+	{
+		return ::testing::AssertionFailure() << "cook refused: " << Utf8(*Error);
+	}
+	return ::testing::AssertionSuccess();
+}
+
+// ---------------------------------------------------------------------------------------------
+// CPU references.
+
+FVector3d ToDouble(const FVector3f& Value)
+{
+	return FVector3d(Value.X, Value.Y, Value.Z);
+}
+
+/** Area-weighted vertex normals, summed in double. */
+TArray<FVector3d> ComputeCpuNormals(const TArray<FVector3f>& Positions, const TArray<int32>& Triangles)
+{
+	TArray<FVector3d> Sums;
+	Sums.Init(FVector3d(0.0, 0.0, 0.0), Positions.Num());
+	for (int32 Corner = 0; Corner + 2 < Triangles.Num(); Corner += 3)
+	{
+		const FVector3d P0 = ToDouble(Positions[Triangles[Corner]]);
+		const FVector3d P1 = ToDouble(Positions[Triangles[Corner + 1]]);
+		const FVector3d P2 = ToDouble(Positions[Triangles[Corner + 2]]);
+		const FVector3d Face = (P1 - P0) ^ (P2 - P0);
+		for (int32 Offset = 0; Offset < 3; ++Offset)
+		{
+			Sums[Triangles[Corner + Offset]] += Face;
+		}
+	}
+	for (FVector3d& Sum : Sums)
+	{
+		Sum = Sum.GetSafeNormal();
+	}
+	return Sums;
+}
+
+/** Per render vertex: the tangent and bitangent sums of every triangle with a usable UV mapping. */
+struct FCpuTangentSums
+{
+	TArray<FVector3d> Tangent;
+	TArray<FVector3d> Bitangent;
+};
+
+FCpuTangentSums ComputeCpuTangentSums(const TArray<FVector3f>& Positions, const TArray<FVector2f>& UVs, const TArray<int32>& Triangles)
+{
+	FCpuTangentSums Sums;
+	Sums.Tangent.Init(FVector3d(0.0, 0.0, 0.0), Positions.Num());
+	Sums.Bitangent.Init(FVector3d(0.0, 0.0, 0.0), Positions.Num());
+	for (int32 Corner = 0; Corner + 2 < Triangles.Num(); Corner += 3)
+	{
+		const int32 I0 = Triangles[Corner];
+		const int32 I1 = Triangles[Corner + 1];
+		const int32 I2 = Triangles[Corner + 2];
+		const FVector3d E1 = ToDouble(Positions[I1]) - ToDouble(Positions[I0]);
+		const FVector3d E2 = ToDouble(Positions[I2]) - ToDouble(Positions[I0]);
+		const double Du1 = double(UVs[I1].X) - UVs[I0].X;
+		const double Dv1 = double(UVs[I1].Y) - UVs[I0].Y;
+		const double Du2 = double(UVs[I2].X) - UVs[I0].X;
+		const double Dv2 = double(UVs[I2].Y) - UVs[I0].Y;
+		const double Determinant = Du1 * Dv2 - Du2 * Dv1;
+		if (std::abs(Determinant) <= 1e-12)
+		{
+			continue;
+		}
+		const double R = 1.0 / Determinant;
+		const FVector3d T = (E1 * Dv2 - E2 * Dv1) * R;
+		const FVector3d B = (E2 * Du1 - E1 * Du2) * R;
+		for (const int32 Vert : {I0, I1, I2})
+		{
+			Sums.Tangent[Vert] += T;
+			Sums.Bitangent[Vert] += B;
+		}
+	}
+	return Sums;
+}
+
+FVector3d Decode3(uint32 Word)
+{
+	const FVector4f Value = DecodePackedTangent(Word);
+	return FVector3d(Value.X, Value.Y, Value.Z);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GPU tests.
+
+class SubdivComputeShadersGpu : public FSubdivGpuTest
+{
+};
+
+TEST_F(SubdivComputeShadersGpu, AllTenAreInTheSM5ShaderMapAndNoneBelowSM5)
+{
+	ASSERT_TRUE(IsFeatureLevelSupported(GetFeatureLevelShaderPlatform(GMaxRHIFeatureLevel), ERHIFeatureLevel::SM5))
+		<< "the device runs below SM5";
+	const FGlobalShaderMap* SM5Map = GetGlobalShaderMap(ERHIFeatureLevel::SM5);
+	const FGlobalShaderMap* ES31Map = GetGlobalShaderMap(ERHIFeatureLevel::ES3_1);
+	ASSERT_NE(SM5Map, nullptr);
+	ASSERT_NE(ES31Map, nullptr);
+	for (const FKernelRegistration& Kernel : KernelRegistrations)
+	{
+		FShaderType* Type = FShaderType::GetShaderTypeByName(Kernel.ClassName);
+		ASSERT_NE(Type, nullptr) << Utf8(Kernel.ClassName);
+		const FShader* Shader = SM5Map->GetShader(Type);
+		ASSERT_NE(Shader, nullptr) << Utf8(Kernel.ClassName) << " did not compile";
+		EXPECT_NE(Shader->GetComputeShader(), nullptr) << Utf8(Kernel.ClassName);
+		EXPECT_EQ(Utf8(*Shader->GetReflection().EntryPoint), Utf8(Kernel.EntryPoint));
+		EXPECT_FALSE(ES31Map->HasShader(Type)) << Utf8(Kernel.ClassName);
+	}
+	EXPECT_TRUE(TShaderMapRef<FEvalStencilCS>(SM5Map).IsValid());
+	EXPECT_TRUE(TShaderMapRef<FSubdivFinalizeUvTangentCS>(ES31Map).IsNull());
+}
+
+/**
+ * Cage          level 1 (two points)          level 2 (one point)
+ *   2-----3     a = (0 + 1) / 2 = (2,0,0)      c = (a + b) / 2 = (2,2,0)
+ *   |     |     b = (2 + 3) / 2 = (2,4,0)
+ *   0-----1
+ */
+TEST_F(SubdivComputeShadersGpu, EvalStencilChainsLevelsOverThePreviousLevel)
+{
+	const TArray<float> Cage = {0, 0, 0, 4, 0, 0, 0, 4, 0, 4, 4, 0};
+	const FSubdivGpuBuffer CageBuffer = MakeTypedGpuBuffer(Cage, PF_R32_FLOAT, false, TEXT("Cage"));
+	const FStencilGpuBuffers Level1 = MakeStencilBuffers({2, 2}, {0, 2}, {0, 1, 2, 3}, {0.5f, 0.5f, 0.5f, 0.5f});
+	const FStencilGpuBuffers Level2 = MakeStencilBuffers({2}, {0}, {0, 1}, {0.5f, 0.5f});
+	const FSubdivGpuBuffer Level1Out = MakePositionOutput(2, TEXT("Level1"));
+	const FSubdivGpuBuffer Level2Out = MakePositionOutput(1, TEXT("Level2"));
+	const FSubdivGpuBuffer Level2OverCage = MakePositionOutput(1, TEXT("Level2OverCage"));
+
+	ASSERT_TRUE(EvalStencil(CageBuffer.SRV, Level1, Level1Out.UAV, 2));
+	TransitionGpuBuffer(Level1Out.Buffer, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
+	ASSERT_TRUE(EvalStencil(Level1Out.SRV, Level2, Level2Out.UAV, 1));
+	ASSERT_TRUE(EvalStencil(CageBuffer.SRV, Level2, Level2OverCage.UAV, 1));
+
+	const TArray<float> Level1Result = ReadBackGpuBufferAs<float>(Level1Out.Buffer, ERHIAccess::SRVCompute);
+	const TArray<float> Level2Result = ReadBackGpuBufferAs<float>(Level2Out.Buffer, ERHIAccess::UAVCompute);
+	const TArray<float> OverCageResult = ReadBackGpuBufferAs<float>(Level2OverCage.Buffer, ERHIAccess::UAVCompute);
+	ASSERT_EQ(Level1Result.Num(), 6);
+	ASSERT_EQ(Level2Result.Num(), 3);
+	ASSERT_EQ(OverCageResult.Num(), 3);
+	const float ExpectedLevel1[] = {2, 0, 0, 2, 4, 0};
+	for (int32 Index = 0; Index < 6; ++Index)
+	{
+		EXPECT_NEAR(Level1Result[Index], ExpectedLevel1[Index], 1e-4f) << "level 1 element " << Index;
+	}
+	EXPECT_NEAR(Level2Result[0], 2.0f, 1e-4f);
+	EXPECT_NEAR(Level2Result[1], 2.0f, 1e-4f);
+	EXPECT_NEAR(Level2Result[2], 0.0f, 1e-4f);
+	// The same stencil over the cage addresses the wrong points.
+	EXPECT_NEAR(OverCageResult[0], 2.0f, 1e-4f);
+	EXPECT_NEAR(OverCageResult[1], 0.0f, 1e-4f);
+	EXPECT_NEAR(OverCageResult[2], 0.0f, 1e-4f);
+}
+
+TEST_F(SubdivComputeShadersGpu, EvalStencilOfCookedLevelsMatchesTheReferencePositions)
+{
+	const FSubdivTestShape Shapes[] = {{"CubeSeams", MakeCubeCage(ESubdivTestCubeUVs::Seams)}, {"Torus200", MakeTorusCage(200)}};
+	for (const FSubdivTestShape& Shape : Shapes)
+	{
+		SCOPED_TRACE(Shape.Name);
+		TArray<SubdivCookedLevel> Levels;
+		ASSERT_TRUE(CookLevels(Shape.Cage, 3, Levels));
+		FSubdivGpuBuffer Previous = MakeTypedGpuBuffer(Shape.Cage.Positions, PF_R32_FLOAT, false, TEXT("Cage"));
+		for (int32 LevelIndex = 0; LevelIndex < Levels.Num(); ++LevelIndex)
+		{
+			const SubdivCookedLevel& Level = Levels[LevelIndex];
+			// Level 0's identity stencils run over the cage, like the first evaluated level.
+			const FSubdivGpuBuffer Source = LevelIndex <= 1 ? MakeTypedGpuBuffer(Shape.Cage.Positions, PF_R32_FLOAT, false, TEXT("Cage")) : Previous;
+			const FStencilGpuBuffers Stencils = MakeLevelStencilBuffers(Level);
+			const FSubdivGpuBuffer Out = MakePositionOutput(Level.NumOutVerts, TEXT("LevelPositions"));
+			ASSERT_TRUE(EvalStencil(Source.SRV, Stencils, Out.UAV, Level.NumOutVerts));
+			TransitionGpuBuffer(Out.Buffer, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
+			const TArray<FVector3f> Result = ReadBackGpuBufferAs<FVector3f>(Out.Buffer, ERHIAccess::SRVCompute);
+			TransitionGpuBuffer(Out.Buffer, ERHIAccess::CopySrc, ERHIAccess::SRVCompute);
+			ASSERT_EQ(Result.Num(), Level.RefLimitPositions.Num()) << "level " << LevelIndex;
+			int32 NumOff = 0;
+			for (int32 Point = 0; Point < Result.Num(); ++Point)
+			{
+				const FVector3f Delta = Result[Point] - Level.RefLimitPositions[Point];
+				const float Error = FMath::Max(FMath::Abs(Delta.X), FMath::Max(FMath::Abs(Delta.Y), FMath::Abs(Delta.Z)));
+				if (Error > 1e-3f && NumOff++ < 5)
+				{
+					ADD_FAILURE() << "level " << LevelIndex << " point " << Point << " is off by " << Error;
+				}
+			}
+			EXPECT_EQ(NumOff, 0) << "level " << LevelIndex;
+			Previous = Out;
+		}
+	}
+}
+
+TEST_F(SubdivComputeShadersGpu, GatherCageCopiesCachedPositionsThroughTheMap)
+{
+	const TArray<float> Cached = {10, 11, 12, 20, 21, 22, 30, 31, 32};
+	const TArray<int32> Map = {2, 0};
+	const FSubdivGpuBuffer CachedBuffer = MakeTypedGpuBuffer(Cached, PF_R32_FLOAT, false, TEXT("CachedPositions"));
+	const FSubdivGpuBuffer MapBuffer = MakeTypedGpuBuffer(Map, PF_R32_SINT, false, TEXT("CtrlToRender"));
+	const FSubdivGpuBuffer CagePos = MakePositionOutput(2, TEXT("CagePos"));
+	FSubdivGatherCageCS::FParameters Parameters;
+	Parameters.CachedPositions = CachedBuffer.SRV;
+	Parameters.CtrlToRender = MapBuffer.SRV;
+	Parameters.CagePos = CagePos.UAV;
+	Parameters.NumCageVerts = 2;
+	ASSERT_TRUE(DispatchSubdivKernel<FSubdivGatherCageCS>(Parameters, 2));
+	const TArray<float> Result = ReadBackGpuBufferAs<float>(CagePos.Buffer, ERHIAccess::UAVCompute);
+	const TArray<float> Expected = {30, 31, 32, 10, 11, 12};
+	EXPECT_EQ(Result, Expected);
+}
+
+/** One output buffer of a kernel read back as words, WordsPerElement per element. */
+struct FKernelOutput
+{
+	const char* Name;
+	int32 WordsPerElement;
+	TArray<uint32> Words;
+};
+
+/** A kernel run over NumElements elements whose outputs have room for Capacity elements, all words set to the marker. */
+struct FPartialGroupCase
+{
+	const char* Name;
+	std::function<TArray<FKernelOutput>(int32 NumElements, int32 Capacity)> Run;
+};
+
+constexpr uint32 UnwrittenMarker = 0xDEADBEEFu;
+
+TArray<uint32> MakeMarker(int32 NumWords)
+{
+	TArray<uint32> Words;
+	Words.Init(UnwrittenMarker, NumWords);
+	return Words;
+}
+
+TArray<FVector3f> MakeDistinctPositions(int32 Num)
+{
+	TArray<FVector3f> Positions;
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		Positions.Add(FVector3f(float(Index) + 0.5f, -float(Index), 2.0f * float(Index) + 1.0f));
+	}
+	return Positions;
+}
+
+TArray<int32> MakeIdentityMap(int32 Num)
+{
+	TArray<int32> Map;
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		Map.Add(Index);
+	}
+	return Map;
+}
+
+FKernelOutput ReadOutput(const char* Name, int32 WordsPerElement, const FSubdivGpuBuffer& Buffer)
+{
+	return {Name, WordsPerElement, ReadBackGpuBufferAs<uint32>(Buffer.Buffer, ERHIAccess::UAVCompute)};
+}
+
+TArray<FPartialGroupCase> MakePartialGroupCases()
+{
+	TArray<FPartialGroupCase> Cases;
+	Cases.Add({"EvalStencilCS", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput>
+		{
+			TArray<float> Weights;
+			Weights.Init(1.0f, Capacity);
+			TArray<int32> Counts;
+			Counts.Init(1, Capacity);
+			const FSubdivGpuBuffer Source = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("Source"));
+			const FStencilGpuBuffers Stencils = MakeStencilBuffers(Counts, MakeIdentityMap(Capacity), MakeIdentityMap(Capacity), Weights);
+			const FSubdivGpuBuffer Out = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("OutPos"));
+			EXPECT_TRUE(EvalStencil(Source.SRV, Stencils, Out.UAV, NumElements));
+			return {ReadOutput("OutPos", 3, Out)};
+		}});
+	Cases.Add({"CS_GatherCage", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput>
+		{
+			const FSubdivGpuBuffer Cached = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("CachedPositions"));
+			const FSubdivGpuBuffer Map = MakeTypedGpuBuffer(MakeIdentityMap(Capacity), PF_R32_SINT, false, TEXT("CtrlToRender"));
+			const FSubdivGpuBuffer CagePos = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("CagePos"));
+			FSubdivGatherCageCS::FParameters Parameters;
+			Parameters.CachedPositions = Cached.SRV;
+			Parameters.CtrlToRender = Map.SRV;
+			Parameters.CagePos = CagePos.UAV;
+			Parameters.NumCageVerts = NumElements;
+			EXPECT_TRUE(DispatchSubdivKernel<FSubdivGatherCageCS>(Parameters, NumElements));
+			return {ReadOutput("CagePos", 3, CagePos)};
+		}});
+	Cases.Add({"CS_ClearNormals", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput>
+		{
+			const FSubdivGpuBuffer Accumulator = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("NormalAccumU"));
+			FSubdivClearNormalsCS::FParameters Parameters;
+			Parameters.NormalAccumU = Accumulator.UAV;
+			Parameters.NumVerts = uint32(NumElements);
+			EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearNormalsCS>(Parameters, NumElements));
+			return {ReadOutput("NormalAccumU", 3, Accumulator)};
+		}});
+	Cases.Add({"CS_Finalize", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput>
+		{
+			const FSubdivGpuBuffer Accumulator = MakeAccumulator(Capacity, TEXT("NormalAccumU"));
+			const FSubdivGpuBuffer Normals = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 12, true, TEXT("OutNormals"));
+			FSubdivClearNormalsCS::FParameters Clear;
+			Clear.NormalAccumU = Accumulator.UAV;
+			Clear.NumVerts = uint32(Capacity);
+			EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearNormalsCS>(Clear, Capacity));
+			UavBarrier(Accumulator);
+			FSubdivFinalizeNormalsCS::FParameters Parameters;
+			Parameters.NormalAccumU = Accumulator.UAV;
+			Parameters.OutNormals = Normals.UAV;
+			Parameters.NumVerts = uint32(NumElements);
+			EXPECT_TRUE(DispatchSubdivKernel<FSubdivFinalizeNormalsCS>(Parameters, NumElements));
+			return {ReadOutput("OutNormals", 3, Normals)};
+		}});
+	Cases.Add({"CS_GatherUnwelded", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput>
+		{
+			const FSubdivGpuBuffer WeldedPos = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("WeldedPos"));
+			const FSubdivGpuBuffer WeldedNormal = MakeStructuredGpuBuffer(MakeDistinctPositions(Capacity), 12, false, TEXT("WeldedNormal"));
+			const FSubdivGpuBuffer Map = MakeTypedGpuBuffer(MakeIdentityMap(Capacity), PF_R32_SINT, false, TEXT("RenderVertToPoint"));
+			const FSubdivGpuBuffer RenderPos = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("RenderPos"));
+			const FSubdivGpuBuffer RenderNormal = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 12, true, TEXT("RenderNormal"));
+			FSubdivGatherUnweldedCS::FParameters Parameters;
+			Parameters.WeldedPos = WeldedPos.SRV;
+			Parameters.WeldedNormal = WeldedNormal.SRV;
+			Parameters.RenderVertToPoint = Map.SRV;
+			Parameters.RenderPos = RenderPos.UAV;
+			Parameters.RenderNormal = RenderNormal.UAV;
+			Parameters.NumRenderVerts = uint32(NumElements);
+			EXPECT_TRUE(DispatchSubdivKernel<FSubdivGatherUnweldedCS>(Parameters, NumElements));
+			return {ReadOutput("RenderPos", 3, RenderPos), ReadOutput("RenderNormal", 3, RenderNormal)};
+		}});
+	Cases.Add({"CS_ClearUvTangent", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput>
+		{
+			const FSubdivGpuBuffer AccumU = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("TangentAccumU"));
+			const FSubdivGpuBuffer AccumV = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("TangentAccumV"));
+			FSubdivClearUvTangentCS::FParameters Parameters;
+			Parameters.TangentAccumU = AccumU.UAV;
+			Parameters.TangentAccumV = AccumV.UAV;
+			Parameters.NumRenderVerts = uint32(NumElements);
+			EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearUvTangentCS>(Parameters, NumElements));
+			return {ReadOutput("TangentAccumU", 3, AccumU), ReadOutput("TangentAccumV", 3, AccumV)};
+		}});
+	Cases.Add({"CS_FinalizeUvTangent", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput>
+		{
+			TArray<FVector3f> Normals;
+			Normals.Init(FVector3f(0.0f, 0.0f, 1.0f), Capacity);
+			const FSubdivGpuBuffer RenderNormal = MakeStructuredGpuBuffer(Normals, 12, false, TEXT("RenderNormal"));
+			const FSubdivGpuBuffer AccumU = MakeAccumulator(Capacity, TEXT("TangentAccumU"));
+			const FSubdivGpuBuffer AccumV = MakeAccumulator(Capacity, TEXT("TangentAccumV"));
+			const FSubdivGpuBuffer TangentX = MakeTypedGpuBuffer(MakeMarker(Capacity), PF_R32_UINT, true, TEXT("TangentX"));
+			const FSubdivGpuBuffer TangentZ = MakeTypedGpuBuffer(MakeMarker(Capacity), PF_R32_UINT, true, TEXT("TangentZ"));
+			FSubdivClearUvTangentCS::FParameters Clear;
+			Clear.TangentAccumU = AccumU.UAV;
+			Clear.TangentAccumV = AccumV.UAV;
+			Clear.NumRenderVerts = uint32(Capacity);
+			EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearUvTangentCS>(Clear, Capacity));
+			UavBarrier(AccumU);
+			UavBarrier(AccumV);
+			FSubdivFinalizeUvTangentCS::FParameters Parameters;
+			Parameters.RenderNormal = RenderNormal.SRV;
+			Parameters.TangentAccumU = AccumU.UAV;
+			Parameters.TangentAccumV = AccumV.UAV;
+			Parameters.OutTangentX = TangentX.UAV;
+			Parameters.OutTangentZ = TangentZ.UAV;
+			Parameters.NumRenderVerts = uint32(NumElements);
+			EXPECT_TRUE(DispatchSubdivKernel<FSubdivFinalizeUvTangentCS>(Parameters, NumElements));
+			return {ReadOutput("OutTangentX", 1, TangentX), ReadOutput("OutTangentZ", 1, TangentZ)};
+		}});
+	return Cases;
+}
+
+TEST_F(SubdivComputeShadersGpu, ElementCountOf65WritesNothingAtOrBeyondElement65)
+{
+	constexpr int32 NumElements = 65;
+	constexpr int32 Capacity = 3 * 64;
+	for (const FPartialGroupCase& Case : MakePartialGroupCases())
+	{
+		SCOPED_TRACE(Case.Name);
+		for (const FKernelOutput& Output : Case.Run(NumElements, Capacity))
+		{
+			SCOPED_TRACE(Output.Name);
+			ASSERT_EQ(Output.Words.Num(), Capacity * Output.WordsPerElement);
+			for (int32 Element = 0; Element < Capacity; ++Element)
+			{
+				bool bWritten = false;
+				for (int32 Word = 0; Word < Output.WordsPerElement; ++Word)
+				{
+					bWritten |= Output.Words[Element * Output.WordsPerElement + Word] != UnwrittenMarker;
+				}
+				ASSERT_EQ(bWritten, Element < NumElements) << "element " << Element;
+			}
+		}
+	}
+}
+
+TEST_F(SubdivComputeShadersGpu, OutOfRangeTableEntriesAreSkippedWithoutWritingElsewhere)
+{
+	// Point 0 is valid; point 1 has a source index past the cage; point 2 reaches past the tables;
+	// point 3 has a negative index. NumOutVerts also claims more points than OutPos holds.
+	const TArray<float> Cage = {1, 2, 3, 4, 5, 6};
+	const FSubdivGpuBuffer CageBuffer = MakeTypedGpuBuffer(Cage, PF_R32_FLOAT, false, TEXT("Cage"));
+	const FStencilGpuBuffers Stencils = MakeStencilBuffers({2, 1, 50, 1}, {0, 2, 3, 3}, {0, 1, 7, -4}, {0.5f, 0.25f, 1.0f, 1.0f});
+	const FSubdivGpuBuffer Out = MakeTypedGpuBuffer(MakeMarker(12), PF_R32_FLOAT, true, TEXT("OutPos"));
+	ASSERT_TRUE(EvalStencil(CageBuffer.SRV, Stencils, Out.UAV, 40));
+	const TArray<float> Result = ReadBackGpuBufferAs<float>(Out.Buffer, ERHIAccess::UAVCompute);
+	ASSERT_EQ(Result.Num(), 12);
+	EXPECT_FLOAT_EQ(Result[0], 0.5f * 1 + 0.25f * 4);
+	EXPECT_FLOAT_EQ(Result[1], 0.5f * 2 + 0.25f * 5);
+	EXPECT_FLOAT_EQ(Result[2], 0.5f * 3 + 0.25f * 6);
+	for (int32 Index = 3; Index < 12; ++Index)
+	{
+		EXPECT_EQ(Result[Index], 0.0f) << "element " << Index << ": a skipped term contributes nothing";
+	}
+
+	// A triangle with a corner past NumVerts adds nothing to the corners that are in range.
+	const TArray<FVector3f> Positions = {FVector3f(0, 0, 0), FVector3f(1, 0, 0), FVector3f(0, 1, 0)};
+	const TArray<FVector3f> Normals = RunNormalKernels(Positions, {0, 1, 2, 2, 1, 9}, 0);
+	ASSERT_EQ(Normals.Num(), 3);
+	for (const FVector3f& Normal : Normals)
+	{
+		EXPECT_NEAR(Normal.Z, 1.0f, 1e-6f);
+	}
+}
+
+/** Which way "outward" is for a closed test shape. */
+enum class EOutwardReference : uint8
+{
+	/** Away from the centroid of the points. */
+	Centroid,
+	/** Away from the torus's core circle (radius 1 around Z). */
+	TorusCore,
+};
+
+struct FCookedShapeCase
+{
+	FSubdivTestShape Shape;
+	int32 Level;
+	EOutwardReference Outward;
+};
+
+TArray<FCookedShapeCase> MakeCookedShapeCases()
+{
+	return {{{"CubeSeams", MakeCubeCage(ESubdivTestCubeUVs::Seams)}, 2, EOutwardReference::Centroid},
+		{{"Torus200", MakeTorusCage(200)}, 2, EOutwardReference::TorusCore}};
+}
+
+FVector3f GetOutwardDirection(const FVector3f& Position, const FVector3f& Centroid, EOutwardReference Outward)
+{
+	if (Outward == EOutwardReference::Centroid)
+	{
+		return Position - Centroid;
+	}
+	const FVector3f Core = FVector3f(Position.X, Position.Y, 0.0f).GetSafeNormal();
+	return Position - Core;
+}
+
+TEST_F(SubdivComputeShadersGpu, NormalsOfCookedClosedMeshesAreUnitOutwardAndMatchTheCpu)
+{
+	for (const FCookedShapeCase& Case : MakeCookedShapeCases())
+	{
+		SCOPED_TRACE(Case.Shape.Name);
+		TArray<SubdivCookedLevel> Levels;
+		ASSERT_TRUE(CookLevels(Case.Shape.Cage, Case.Level, Levels));
+		const SubdivCookedLevel& Level = Levels[Case.Level];
+		const TArray<FVector3f> Normals = RunNormalKernels(Level.RefLimitPositions, Level.RenderIndices, 0);
+		ASSERT_EQ(Normals.Num(), Level.NumOutVerts);
+		const TArray<FVector3d> Reference = ComputeCpuNormals(Level.RefLimitPositions, Level.RenderIndices);
+
+		FVector3f Centroid(0.0f, 0.0f, 0.0f);
+		for (const FVector3f& Position : Level.RefLimitPositions)
+		{
+			Centroid += Position / float(Level.NumOutVerts);
+		}
+		int32 NumOutward = 0;
+		for (int32 Vert = 0; Vert < Normals.Num(); ++Vert)
+		{
+			ASSERT_NEAR(Normals[Vert].Size(), 1.0f, 1e-3f) << "vertex " << Vert;
+			ASSERT_GT(ToDouble(Normals[Vert]) | Reference[Vert], 0.999) << "vertex " << Vert << " differs from the CPU normal";
+			NumOutward += (Normals[Vert] | GetOutwardDirection(Level.RefLimitPositions[Vert], Centroid, Case.Outward)) > 0.0f ? 1 : 0;
+		}
+		EXPECT_GT(NumOutward, Normals.Num() * 9 / 10) << NumOutward << " of " << Normals.Num() << " point outward";
+	}
+}
+
+TEST_F(SubdivComputeShadersGpu, FlipNormalsNegatesEveryNormal)
+{
+	TArray<SubdivCookedLevel> Levels;
+	ASSERT_TRUE(CookLevels(MakeTorusCage(200), 1, Levels));
+	const SubdivCookedLevel& Level = Levels[1];
+	const TArray<FVector3f> Normals = RunNormalKernels(Level.RefLimitPositions, Level.RenderIndices, 0);
+	const TArray<FVector3f> Flipped = RunNormalKernels(Level.RefLimitPositions, Level.RenderIndices, 1);
+	ASSERT_EQ(Normals.Num(), Level.NumOutVerts);
+	ASSERT_EQ(Flipped.Num(), Level.NumOutVerts);
+	// Two runs add in different orders, so the sums may differ in their last bits.
+	for (int32 Vert = 0; Vert < Normals.Num(); ++Vert)
+	{
+		ASSERT_TRUE((Flipped[Vert] + Normals[Vert]).IsNearlyZero(1e-5f)) << "vertex " << Vert;
+		ASSERT_NEAR(Flipped[Vert].Size(), 1.0f, 1e-3f) << "vertex " << Vert;
+	}
+}
+
+TEST_F(SubdivComputeShadersGpu, FinalizeTangentsPacksAUnitTangentPerpendicularToTheNormal)
+{
+	TArray<SubdivCookedLevel> Levels;
+	ASSERT_TRUE(CookLevels(MakeTorusCage(60), 1, Levels));
+	const SubdivCookedLevel& Level = Levels[1];
+	const int32 NumVerts = Level.NumOutVerts;
+	const FSubdivGpuBuffer Positions = MakeTypedGpuBuffer(Level.RefLimitPositions, PF_R32_FLOAT, false, TEXT("Positions"));
+	const FSubdivGpuBuffer Index32 = MakeTypedGpuBuffer(Level.RenderIndices, PF_R32_UINT, false, TEXT("Index32"));
+	const FSubdivGpuBuffer Accumulator = MakeAccumulator(NumVerts, TEXT("NormalAccumU"));
+	const FSubdivGpuBuffer Tangents = MakeTypedGpuBuffer(nullptr, uint32(NumVerts) * 4u, PF_R32_UINT, true, TEXT("OutTangents"));
+	FSubdivClearNormalsCS::FParameters Clear;
+	Clear.NormalAccumU = Accumulator.UAV;
+	Clear.NumVerts = uint32(NumVerts);
+	ASSERT_TRUE(DispatchSubdivKernel<FSubdivClearNormalsCS>(Clear, NumVerts));
+	UavBarrier(Accumulator);
+	FSubdivAccumFaceCS::FParameters Accumulate;
+	Accumulate.Positions = Positions.SRV;
+	Accumulate.Index32 = Index32.SRV;
+	Accumulate.NormalAccumU = Accumulator.UAV;
+	Accumulate.NumVerts = uint32(NumVerts);
+	Accumulate.NumTriangles = uint32(Level.NumRenderTriangles);
+	ASSERT_TRUE(DispatchSubdivKernel<FSubdivAccumFaceCS>(Accumulate, Level.NumRenderTriangles));
+	UavBarrier(Accumulator);
+	FSubdivFinalizeTangentsCS::FParameters Finalize;
+	Finalize.NormalAccumU = Accumulator.UAV;
+	Finalize.OutTangents = Tangents.UAV;
+	Finalize.NumVerts = uint32(NumVerts);
+	ASSERT_TRUE(DispatchSubdivKernel<FSubdivFinalizeTangentsCS>(Finalize, NumVerts));
+	const TArray<uint32> Words = ReadBackGpuBufferAs<uint32>(Tangents.Buffer, ERHIAccess::UAVCompute);
+	ASSERT_EQ(Words.Num(), NumVerts);
+	const TArray<FVector3d> Normals = ComputeCpuNormals(Level.RefLimitPositions, Level.RenderIndices);
+	for (int32 Vert = 0; Vert < NumVerts; ++Vert)
+	{
+		const FVector3d Tangent = Decode3(Words[Vert]);
+		ASSERT_NEAR(Tangent.Size(), 1.0, 0.05) << "vertex " << Vert;
+		ASSERT_NEAR(Tangent | Normals[Vert], 0.0, 0.05) << "vertex " << Vert;
+	}
+}
+
+TEST_F(SubdivComputeShadersGpu, GatherUnweldedCopiesEachRenderVertexItsPoint)
+{
+	TArray<SubdivCookedLevel> Levels;
+	ASSERT_TRUE(CookLevels(MakeCubeCage(ESubdivTestCubeUVs::Seams), 1, Levels));
+	const SubdivCookedLevel& Level = Levels[1];
+	ASSERT_GT(Level.NumRenderVertsUnwelded, Level.NumOutVerts) << "the seams split points";
+	const TArray<FVector3f> WeldedNormals = RunNormalKernels(Level.RefLimitPositions, Level.RenderIndices, 0);
+	const FUnweldedVertices Unwelded = RunGatherUnwelded(Level.RefLimitPositions, WeldedNormals, Level.RenderVertToPoint);
+	ASSERT_EQ(Unwelded.Positions.Num(), Level.NumRenderVertsUnwelded);
+	ASSERT_EQ(Unwelded.Normals.Num(), Level.NumRenderVertsUnwelded);
+	for (int32 RenderVert = 0; RenderVert < Level.NumRenderVertsUnwelded; ++RenderVert)
+	{
+		const int32 Point = Level.RenderVertToPoint[RenderVert];
+		ASSERT_EQ(Unwelded.Positions[RenderVert], Level.RefLimitPositions[Point]) << "render vertex " << RenderVert;
+		ASSERT_EQ(Unwelded.Normals[RenderVert], WeldedNormals[Point]) << "render vertex " << RenderVert;
+	}
+}
+
+/**
+ * Triangle A carries the UVs; B shares its corner 0 and has a degenerate UV mapping.
+ *
+ *        2            A: P0 (0,0,0), P1 (0.6,0.8,0), P2 (-0.8,0.6,0); UV (0,0), (1,0), (0,1)
+ *       / \   1          tangent along P1 - P0 = (0.6, 0.8, 0), bitangent along P2 - P0
+ *      /   \ /        B: P0, P3 (0,2,0), P4 (0,0,3)
+ *     0-----'
+ */
+TEST_F(SubdivComputeShadersGpu, TriangleWithDegenerateUVsAddsNothing)
+{
+	const TArray<FVector3f> Positions = {FVector3f(0, 0, 0), FVector3f(0.6f, 0.8f, 0), FVector3f(-0.8f, 0.6f, 0), FVector3f(0, 2, 0), FVector3f(0, 0, 3)};
+	TArray<FVector3f> Normals;
+	Normals.Init(FVector3f(0.0f, 0.0f, 1.0f), Positions.Num());
+	const struct
+	{
+		const char* Name;
+		FVector2f UV3;
+		FVector2f UV4;
+	} Cases[] = {
+		{"all corners on one UV", FVector2f(0.0f, 0.0f), FVector2f(0.0f, 0.0f)},
+		{"collinear UVs", FVector2f(0.5f, 0.0f), FVector2f(1.0f, 0.0f)},
+		{"determinant 1e-13", FVector2f(1.0f, 0.0f), FVector2f(0.0f, 1e-13f)},
+	};
+	const TArray<FVector2f> BaseUVs = {FVector2f(0, 0), FVector2f(1, 0), FVector2f(0, 1), FVector2f(0, 0), FVector2f(0, 0)};
+	const FPackedTangents Alone = RunUvTangentKernels(Positions, BaseUVs, {0, 1, 2}, Normals);
+	ASSERT_EQ(Alone.TangentX.Num(), 5);
+	// round(0.6 * 127) = 76, round(0.8 * 127) = 102, right-handed.
+	EXPECT_EQ(GetPackedTangentByte(Alone.TangentX[0], 0), 76);
+	EXPECT_EQ(GetPackedTangentByte(Alone.TangentX[0], 1), 102);
+	EXPECT_EQ(GetPackedTangentByte(Alone.TangentX[0], 2), 0);
+	EXPECT_EQ(GetPackedTangentByte(Alone.TangentX[0], 3), 127);
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		TArray<FVector2f> UVs = BaseUVs;
+		UVs[3] = Case.UV3;
+		UVs[4] = Case.UV4;
+		const FPackedTangents WithB = RunUvTangentKernels(Positions, UVs, {0, 1, 2, 0, 3, 4}, Normals);
+		ASSERT_EQ(WithB.TangentX.Num(), 5);
+		for (int32 Vert = 0; Vert < 3; ++Vert)
+		{
+			EXPECT_EQ(WithB.TangentX[Vert], Alone.TangentX[Vert]) << "vertex " << Vert;
+			EXPECT_EQ(WithB.TangentZ[Vert], Alone.TangentZ[Vert]) << "vertex " << Vert;
+		}
+	}
+}
+
+/**
+ * One quad island, two triangles; the mirrored case runs u from 1 to 0 across it.
+ *   3-----2
+ *   |   / |
+ *   | /   |
+ *   0-----1
+ */
+TEST_F(SubdivComputeShadersGpu, MirroredUVIslandPacksNegativeHandednessInBothWords)
+{
+	const TArray<FVector3f> Positions = {FVector3f(0, 0, 0), FVector3f(1, 0, 0), FVector3f(1, 1, 0), FVector3f(0, 1, 0)};
+	TArray<FVector3f> Normals;
+	Normals.Init(FVector3f(0.0f, 0.0f, 1.0f), 4);
+	const struct
+	{
+		const char* Name;
+		TArray<FVector2f> UVs;
+		int32 ExpectedW;
+		int32 ExpectedTangentX;
+	} Cases[] = {
+		{"plain", {FVector2f(0, 0), FVector2f(1, 0), FVector2f(1, 1), FVector2f(0, 1)}, 127, 127},
+		{"mirrored in u", {FVector2f(1, 0), FVector2f(0, 0), FVector2f(0, 1), FVector2f(1, 1)}, -127, -127},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FPackedTangents Tangents = RunUvTangentKernels(Positions, Case.UVs, {0, 1, 2, 0, 2, 3}, Normals);
+		ASSERT_EQ(Tangents.TangentX.Num(), 4);
+		for (int32 Vert = 0; Vert < 4; ++Vert)
+		{
+			EXPECT_EQ(GetPackedTangentByte(Tangents.TangentX[Vert], 0), Case.ExpectedTangentX) << "vertex " << Vert;
+			EXPECT_EQ(GetPackedTangentByte(Tangents.TangentX[Vert], 3), Case.ExpectedW) << "vertex " << Vert;
+			EXPECT_EQ(GetPackedTangentByte(Tangents.TangentZ[Vert], 2), 127) << "vertex " << Vert;
+			EXPECT_EQ(GetPackedTangentByte(Tangents.TangentZ[Vert], 3), Case.ExpectedW) << "vertex " << Vert;
+		}
+	}
+}
+
+TEST_F(SubdivComputeShadersGpu, MirroredQuadOfACookedCageHasNegativeHandedness)
+{
+	// The second quad of the shared-UV cage mirrors the first in u; the seam between them is x = 1.
+	TArray<SubdivCookedLevel> Levels;
+	ASSERT_TRUE(CookLevels(MakeSharedUVCage(), 1, Levels));
+	const SubdivCookedLevel& Level = Levels[1];
+	const TArray<FVector3f> WeldedNormals = RunNormalKernels(Level.RefLimitPositions, Level.RenderIndices, 0);
+	const FUnweldedVertices Unwelded = RunGatherUnwelded(Level.RefLimitPositions, WeldedNormals, Level.RenderVertToPoint);
+	const FPackedTangents Tangents = RunUvTangentKernels(Unwelded.Positions, Level.RenderUVs, Level.RenderIndicesUnwelded, Unwelded.Normals);
+	ASSERT_EQ(Tangents.TangentX.Num(), Level.NumRenderVertsUnwelded);
+	int32 NumMirrored = 0;
+	int32 NumPlain = 0;
+	for (int32 Vert = 0; Vert < Level.NumRenderVertsUnwelded; ++Vert)
+	{
+		const float X = Unwelded.Positions[Vert].X;
+		if (FMath::Abs(X - 1.0f) < 0.25f)
+		{
+			continue;
+		}
+		const int32 ExpectedSign = X > 1.0f ? -1 : 1;
+		(ExpectedSign < 0 ? NumMirrored : NumPlain) += 1;
+		EXPECT_EQ(FMath::Sign(GetPackedTangentByte(Tangents.TangentX[Vert], 3)), ExpectedSign) << "render vertex " << Vert << " at x " << X;
+		EXPECT_EQ(FMath::Sign(GetPackedTangentByte(Tangents.TangentZ[Vert], 3)), ExpectedSign) << "render vertex " << Vert << " at x " << X;
+	}
+	EXPECT_GT(NumMirrored, 0);
+	EXPECT_GT(NumPlain, 0);
+}
+
+TEST_F(SubdivComputeShadersGpu, UVTangentsOfCookedMeshesAreUnitPerpendicularAndHandedLikeTheCpu)
+{
+	for (const FCookedShapeCase& Case : MakeCookedShapeCases())
+	{
+		SCOPED_TRACE(Case.Shape.Name);
+		TArray<SubdivCookedLevel> Levels;
+		ASSERT_TRUE(CookLevels(Case.Shape.Cage, Case.Level, Levels));
+		const SubdivCookedLevel& Level = Levels[Case.Level];
+		ASSERT_EQ(Level.RenderUVs.Num(), Level.NumRenderVertsUnwelded);
+		const TArray<FVector3f> WeldedNormals = RunNormalKernels(Level.RefLimitPositions, Level.RenderIndices, 0);
+		const FUnweldedVertices Unwelded = RunGatherUnwelded(Level.RefLimitPositions, WeldedNormals, Level.RenderVertToPoint);
+		const FPackedTangents Tangents = RunUvTangentKernels(Unwelded.Positions, Level.RenderUVs, Level.RenderIndicesUnwelded, Unwelded.Normals);
+		ASSERT_EQ(Tangents.TangentX.Num(), Level.NumRenderVertsUnwelded);
+		ASSERT_EQ(Tangents.TangentZ.Num(), Level.NumRenderVertsUnwelded);
+		const FCpuTangentSums Sums = ComputeCpuTangentSums(Unwelded.Positions, Level.RenderUVs, Level.RenderIndicesUnwelded);
+
+		int32 NumGoodBasis = 0;
+		int32 NumDecisive = 0;
+		int32 NumAgreeing = 0;
+		int32 NumSameSignInBothWords = 0;
+		for (int32 Vert = 0; Vert < Level.NumRenderVertsUnwelded; ++Vert)
+		{
+			const FVector3d Normal = ToDouble(Unwelded.Normals[Vert]);
+			const FVector3d Tangent = Decode3(Tangents.TangentX[Vert]);
+			const bool bUnit = FMath::Abs(Tangent.Size() - 1.0) <= 0.05;
+			const bool bPerpendicular = FMath::Abs(Tangent | Normal) <= 0.05;
+			NumGoodBasis += (bUnit && bPerpendicular) ? 1 : 0;
+
+			const int32 SignX = FMath::Sign(GetPackedTangentByte(Tangents.TangentX[Vert], 3));
+			NumSameSignInBothWords += SignX == FMath::Sign(GetPackedTangentByte(Tangents.TangentZ[Vert], 3)) ? 1 : 0;
+			const FVector3d Projected = Sums.Tangent[Vert] - Normal * (Normal | Sums.Tangent[Vert]);
+			const double Handedness = (Normal ^ Projected) | Sums.Bitangent[Vert];
+			if (Projected.SizeSquared() >= 1e-12 && FMath::Abs(Handedness) >= 1e-6)
+			{
+				++NumDecisive;
+				NumAgreeing += SignX == (Handedness < 0.0 ? -1 : 1) ? 1 : 0;
+			}
+		}
+		const int32 NumVerts = Level.NumRenderVertsUnwelded;
+		EXPECT_GT(NumGoodBasis, NumVerts * 9 / 10) << NumGoodBasis << " of " << NumVerts << " tangents are unit and perpendicular";
+		EXPECT_GT(NumDecisive, NumVerts / 2);
+		EXPECT_GT(NumAgreeing, NumDecisive * 95 / 100) << NumAgreeing << " of " << NumDecisive << " decisive handedness signs agree";
+		EXPECT_EQ(NumSameSignInBothWords, NumVerts);
+	}
+}
+
+TEST_F(SubdivComputeShadersGpu, EvalStencilCoversMoreThan65535GroupsWrappedIntoY)
+{
+	// One group more than fits in X (plus a partial one): every point is its own weighted source.
+	constexpr int32 NumPoints = 65535 * 64 + 100;
+	constexpr int32 NumSourcePoints = 4099;
+	static_assert((NumPoints + 63) / 64 > 65535, "the dispatch must wrap");
+	TArray<FVector3f> Source;
+	for (int32 Index = 0; Index < NumSourcePoints; ++Index)
+	{
+		Source.Add(FVector3f(1.0f, float(Index), -0.5f * float(Index)));
+	}
+	FStencilGpuBuffers Stencils;
+	{
+		TArray<int32> Values;
+		Values.Init(1, NumPoints);
+		Stencils.Counts = MakeTypedGpuBuffer(Values, PF_R32_SINT, false, TEXT("StencilCounts"));
+		for (int32 Index = 0; Index < NumPoints; ++Index)
+		{
+			Values[Index] = Index;
+		}
+		Stencils.Offsets = MakeTypedGpuBuffer(Values, PF_R32_SINT, false, TEXT("StencilOffsets"));
+		for (int32 Index = 0; Index < NumPoints; ++Index)
+		{
+			Values[Index] = Index % NumSourcePoints;
+		}
+		Stencils.Indices = MakeTypedGpuBuffer(Values, PF_R32_SINT, false, TEXT("StencilIndices"));
+	}
+	{
+		// Weights up to 2^22 are exact floats, so X names the point.
+		TArray<float> Weights;
+		Weights.SetNumUninitialized(NumPoints);
+		for (int32 Index = 0; Index < NumPoints; ++Index)
+		{
+			Weights[Index] = float(Index);
+		}
+		Stencils.Weights = MakeTypedGpuBuffer(Weights, PF_R32_FLOAT, false, TEXT("StencilWeights"));
+	}
+	const FSubdivGpuBuffer SourceBuffer = MakeTypedGpuBuffer(Source, PF_R32_FLOAT, false, TEXT("Source"));
+	const FSubdivGpuBuffer Out = MakePositionOutput(NumPoints, TEXT("OutPos"));
+	ASSERT_TRUE(EvalStencil(SourceBuffer.SRV, Stencils, Out.UAV, NumPoints));
+	const TArray<FVector3f> Result = ReadBackGpuBufferAs<FVector3f>(Out.Buffer, ERHIAccess::UAVCompute);
+	ASSERT_EQ(Result.Num(), NumPoints);
+	int32 NumWrong = 0;
+	for (int32 Index = 0; Index < NumPoints; ++Index)
+	{
+		const float Weight = float(Index);
+		const FVector3f& SourcePos = Source[Index % NumSourcePoints];
+		const FVector3f Expected(Weight * SourcePos.X, Weight * SourcePos.Y, Weight * SourcePos.Z);
+		if (Result[Index] != Expected && NumWrong++ < 5)
+		{
+			ADD_FAILURE() << "point " << Index << " is (" << Result[Index].X << ", " << Result[Index].Y << ", " << Result[Index].Z << ")";
+		}
+	}
+	EXPECT_EQ(NumWrong, 0);
+}
+} // namespace
