@@ -174,13 +174,7 @@ namespace
 		void UnloadCorvane()
 		{
 			FModuleManager::Get().UnloadModule(CorvaneModuleName);
-			// The module keeps its post-initialisation binding, as the engine fires that event once per
-			// process; these tests fire it once per module object, so the deleted object's binding goes.
-			if (LoadedModule)
-			{
-				FCoreDelegates::GetOnPostEngineInit().RemoveAll(LoadedModule);
-				LoadedModule = nullptr;
-			}
+			LoadedModule = nullptr;
 		}
 
 		/** An engine setting as the running engine would define it, removed again at tear-down. */
@@ -397,4 +391,16 @@ TEST_F(SubdivRuntimeModuleTest, ShaderFolderMappedElsewhereIsACollision)
 	EXPECT_EQ(FDebug::GetEnsureFailureCount(), EnsuresBefore + 1);
 	EXPECT_EQ(Exact(AllShaderSourceDirectoryMappings().FindRef(FString(TEXT("/Plugin/Corvane")))), "/elsewhere/Shaders");
 	ResetAllShaderSourceDirectoryMappings();
+}
+
+TEST_F(SubdivRuntimeModuleTest, EngineInitAfterUnloadReachesNoModule)
+{
+	ASSERT_NE(LoadCorvane(), nullptr);
+	UnloadCorvane();
+
+	// Under the sanitizers a binding left behind would be a use after free; here it would also
+	// create an extension nobody owns.
+	FCoreDelegates::GetOnPostEngineInit().Broadcast();
+	EXPECT_EQ(CountActiveSubdivExtensions(), 0);
+	EXPECT_EQ(FindCorvaneModule(), nullptr);
 }

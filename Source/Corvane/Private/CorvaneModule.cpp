@@ -47,7 +47,7 @@ void FSubdivRuntimeModule::StartupModule()
 	check(Plugin.IsValid());
 	MapShaderDirectory(FPaths::Combine(Plugin->GetBaseDir(), TEXT("Shaders")));
 
-	FCoreDelegates::GetOnPostEngineInit().AddRaw(this, &FSubdivRuntimeModule::HandlePostEngineInit);
+	PostEngineInitHandle = FCoreDelegates::GetOnPostEngineInit().AddRaw(this, &FSubdivRuntimeModule::HandlePostEngineInit);
 }
 
 void FSubdivRuntimeModule::HandlePostEngineInit()
@@ -87,6 +87,9 @@ void FSubdivRuntimeModule::ShutdownModule()
 
 	// The engine holds the extension weakly: dropping this reference destroys it.
 	ViewExtension.Reset();
+
+	FCoreDelegates::GetOnPostEngineInit().Remove(PostEngineInitHandle);
+	PostEngineInitHandle.Reset();
 }
 
 IMPLEMENT_MODULE(FSubdivRuntimeModule, Corvane)

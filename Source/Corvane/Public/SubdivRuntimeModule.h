@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Delegates/Delegate.h"
 #include "Modules/ModuleInterface.h"
 #include "Templates/SharedPointer.h"
 
@@ -32,4 +33,7 @@ public:
 private:
 	/** Game thread, once the engine has initialised: creates the view extension and adjusts engine settings. */
 	void HandlePostEngineInit();
+
+	/** The binding is dropped at shut-down: a module unloaded before the event must not be called by it. */
+	FDelegateHandle PostEngineInitHandle;
 };
