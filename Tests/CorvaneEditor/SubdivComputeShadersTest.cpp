@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "ShaderCore.h"
+#include "SubdivGpuEvalTestSupport.h"
 #include "SubdivGpuTestSupport.h"
 #include "SubdivStencilCook.h"
 #include "SubdivTestShapes.h"
@@ -185,74 +186,6 @@ FStencilGpuBuffers MakeLevelStencilBuffers(const SubdivCookedLevel& Level)
 
 // ---------------------------------------------------------------------------------------------
 // CPU references.
-
-FVector3d ToDouble(const FVector3f& Value)
-{
-	return FVector3d(Value.X, Value.Y, Value.Z);
-}
-
-/** Area-weighted vertex normals, summed in double. */
-TArray<FVector3d> ComputeCpuNormals(const TArray<FVector3f>& Positions, const TArray<int32>& Triangles)
-{
-	TArray<FVector3d> Sums;
-	Sums.Init(FVector3d(0.0, 0.0, 0.0), Positions.Num());
-	for (int32 Corner = 0; Corner + 2 < Triangles.Num(); Corner += 3)
-	{
-		const FVector3d P0 = ToDouble(Positions[Triangles[Corner]]);
-		const FVector3d P1 = ToDouble(Positions[Triangles[Corner + 1]]);
-		const FVector3d P2 = ToDouble(Positions[Triangles[Corner + 2]]);
-		const FVector3d Face = (P1 - P0) ^ (P2 - P0);
-		for (int32 Offset = 0; Offset < 3; ++Offset)
-		{
-			Sums[Triangles[Corner + Offset]] += Face;
-		}
-	}
-	for (FVector3d& Sum : Sums)
-	{
-		Sum = Sum.GetSafeNormal();
-	}
-	return Sums;
-}
-
-/** Per render vertex: the tangent and bitangent sums of every triangle with a usable UV mapping. */
-struct FCpuTangentSums
-{
-	TArray<FVector3d> Tangent;
-	TArray<FVector3d> Bitangent;
-};
-
-FCpuTangentSums ComputeCpuTangentSums(const TArray<FVector3f>& Positions, const TArray<FVector2f>& UVs, const TArray<int32>& Triangles)
-{
-	FCpuTangentSums Sums;
-	Sums.Tangent.Init(FVector3d(0.0, 0.0, 0.0), Positions.Num());
-	Sums.Bitangent.Init(FVector3d(0.0, 0.0, 0.0), Positions.Num());
-	for (int32 Corner = 0; Corner + 2 < Triangles.Num(); Corner += 3)
-	{
-		const int32 I0 = Triangles[Corner];
-		const int32 I1 = Triangles[Corner + 1];
-		const int32 I2 = Triangles[Corner + 2];
-		const FVector3d E1 = ToDouble(Positions[I1]) - ToDouble(Positions[I0]);
-		const FVector3d E2 = ToDouble(Positions[I2]) - ToDouble(Positions[I0]);
-		const double Du1 = double(UVs[I1].X) - UVs[I0].X;
-		const double Dv1 = double(UVs[I1].Y) - UVs[I0].Y;
-		const double Du2 = double(UVs[I2].X) - UVs[I0].X;
-		const double Dv2 = double(UVs[I2].Y) - UVs[I0].Y;
-		const double Determinant = Du1 * Dv2 - Du2 * Dv1;
-		if (std::abs(Determinant) <= 1e-12)
-		{
-			continue;
-		}
-		const double R = 1.0 / Determinant;
-		const FVector3d T = (E1 * Dv2 - E2 * Dv1) * R;
-		const FVector3d B = (E2 * Du1 - E1 * Du2) * R;
-		for (const int32 Vert : {I0, I1, I2})
-		{
-			Sums.Tangent[Vert] += T;
-			Sums.Bitangent[Vert] += B;
-		}
-	}
-	return Sums;
-}
 
 FVector3d Decode3(uint32 Word)
 {
@@ -639,7 +572,7 @@ TEST_F(SubdivComputeShadersGpu, NormalsOfCookedClosedMeshesAreUnitOutwardAndMatc
 		const SubdivCookedLevel& Level = Levels[Case.Level];
 		const TArray<FVector3f> Normals = RunNormalKernels(Level.RefLimitPositions, Level.RenderIndices, 0);
 		ASSERT_EQ(Normals.Num(), Level.NumOutVerts);
-		const TArray<FVector3d> Reference = ComputeCpuNormals(Level.RefLimitPositions, Level.RenderIndices);
+		const TArray<FVector3d> Reference = AccumulateNormalsOnCpu(Level.RefLimitPositions, Level.RenderIndices, Level.RefLimitPositions.Num());
 
 		FVector3f Centroid(0.0f, 0.0f, 0.0f);
 		for (const FVector3f& Position : Level.RefLimitPositions)
@@ -704,7 +637,7 @@ TEST_F(SubdivComputeShadersGpu, FinalizeTangentsPacksAUnitTangentPerpendicularTo
 	ASSERT_TRUE(DispatchSubdivKernel<FSubdivFinalizeTangentsCS>(Finalize, NumVerts));
 	const TArray<uint32> Words = ReadBackGpuBufferAs<uint32>(Tangents.Buffer, ERHIAccess::UAVCompute);
 	ASSERT_EQ(Words.Num(), NumVerts);
-	const TArray<FVector3d> Normals = ComputeCpuNormals(Level.RefLimitPositions, Level.RenderIndices);
+	const TArray<FVector3d> Normals = AccumulateNormalsOnCpu(Level.RefLimitPositions, Level.RenderIndices, Level.RefLimitPositions.Num());
 	for (int32 Vert = 0; Vert < NumVerts; ++Vert)
 	{
 		const FVector3d Tangent = Decode3(Words[Vert]);
@@ -857,7 +790,7 @@ TEST_F(SubdivComputeShadersGpu, UVTangentsOfCookedMeshesAreUnitPerpendicularAndH
 		const FPackedTangents Tangents = RunUvTangentKernels(Unwelded.Positions, Level.RenderUVs, Level.RenderIndicesUnwelded, Unwelded.Normals);
 		ASSERT_EQ(Tangents.TangentX.Num(), Level.NumRenderVertsUnwelded);
 		ASSERT_EQ(Tangents.TangentZ.Num(), Level.NumRenderVertsUnwelded);
-		const FCpuTangentSums Sums = ComputeCpuTangentSums(Unwelded.Positions, Level.RenderUVs, Level.RenderIndicesUnwelded);
+		const FCpuTangentSums Sums = AccumulateTangentsOnCpu(Unwelded.Positions, Level.RenderUVs, Level.RenderIndicesUnwelded);
 
 		int32 NumGoodBasis = 0;
 		int32 NumDecisive = 0;

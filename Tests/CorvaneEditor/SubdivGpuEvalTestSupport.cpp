@@ -132,24 +132,22 @@ TArray<FVector3d> AccumulateNormalsOnCpu(const TArray<FVector3f>& Positions, con
 	return Sums;
 }
 
-TArray<FTangentReference> ComputeTangentsOnCpu(const TArray<FVector3f>& RenderPositions, const TArray<FVector2f>& RenderUVs,
-	const TArray<int32>& Triangles, const TArray<FVector3f>& RenderNormals)
+FCpuTangentSums AccumulateTangentsOnCpu(const TArray<FVector3f>& Positions, const TArray<FVector2f>& UVs, const TArray<int32>& Triangles)
 {
-	TArray<FVector3d> TangentSums;
-	TArray<FVector3d> BitangentSums;
-	TangentSums.Init(FVector3d::ZeroVector, RenderPositions.Num());
-	BitangentSums.Init(FVector3d::ZeroVector, RenderPositions.Num());
+	FCpuTangentSums Sums;
+	Sums.Tangent.Init(FVector3d::ZeroVector, Positions.Num());
+	Sums.Bitangent.Init(FVector3d::ZeroVector, Positions.Num());
 	for (int32 Triangle = 0; Triangle + 2 < Triangles.Num(); Triangle += 3)
 	{
 		const int32 I0 = Triangles[Triangle];
 		const int32 I1 = Triangles[Triangle + 1];
 		const int32 I2 = Triangles[Triangle + 2];
-		const FVector3d E1 = ToDouble(RenderPositions[I1]) - ToDouble(RenderPositions[I0]);
-		const FVector3d E2 = ToDouble(RenderPositions[I2]) - ToDouble(RenderPositions[I0]);
-		const double Du1 = double(RenderUVs[I1].X) - RenderUVs[I0].X;
-		const double Dv1 = double(RenderUVs[I1].Y) - RenderUVs[I0].Y;
-		const double Du2 = double(RenderUVs[I2].X) - RenderUVs[I0].X;
-		const double Dv2 = double(RenderUVs[I2].Y) - RenderUVs[I0].Y;
+		const FVector3d E1 = ToDouble(Positions[I1]) - ToDouble(Positions[I0]);
+		const FVector3d E2 = ToDouble(Positions[I2]) - ToDouble(Positions[I0]);
+		const double Du1 = double(UVs[I1].X) - UVs[I0].X;
+		const double Dv1 = double(UVs[I1].Y) - UVs[I0].Y;
+		const double Du2 = double(UVs[I2].X) - UVs[I0].X;
+		const double Dv2 = double(UVs[I2].Y) - UVs[I0].Y;
 		const double Determinant = Du1 * Dv2 - Du2 * Dv1;
 		if (std::abs(Determinant) <= 1e-12)
 		{
@@ -160,20 +158,27 @@ TArray<FTangentReference> ComputeTangentsOnCpu(const TArray<FVector3f>& RenderPo
 		const FVector3d Bitangent = (E2 * Du1 - E1 * Du2) * R;
 		for (const int32 Corner : {I0, I1, I2})
 		{
-			TangentSums[Corner] += Tangent;
-			BitangentSums[Corner] += Bitangent;
+			Sums.Tangent[Corner] += Tangent;
+			Sums.Bitangent[Corner] += Bitangent;
 		}
 	}
+	return Sums;
+}
+
+TArray<FTangentReference> ComputeTangentsOnCpu(const TArray<FVector3f>& RenderPositions, const TArray<FVector2f>& RenderUVs,
+	const TArray<int32>& Triangles, const TArray<FVector3f>& RenderNormals)
+{
+	const FCpuTangentSums Sums = AccumulateTangentsOnCpu(RenderPositions, RenderUVs, Triangles);
 
 	TArray<FTangentReference> References;
 	References.SetNum(RenderPositions.Num());
 	for (int32 Vertex = 0; Vertex < RenderPositions.Num(); ++Vertex)
 	{
 		const FVector3d N = ToDouble(RenderNormals[Vertex]).GetSafeNormal(0.0);
-		const FVector3d& T = TangentSums[Vertex];
+		const FVector3d& T = Sums.Tangent[Vertex];
 		FTangentReference& Reference = References[Vertex];
 		Reference.Projected = T - N * FVector3d::DotProduct(N, T);
-		Reference.Bitangent = BitangentSums[Vertex];
+		Reference.Bitangent = Sums.Bitangent[Vertex];
 		Reference.HandednessValue = FVector3d::DotProduct(FVector3d::CrossProduct(N, Reference.Projected), Reference.Bitangent);
 		// Float sums on the GPU against double sums here: hold the GPU only where neither the
 		// direction nor the sign hangs on the last bits.

@@ -69,6 +69,15 @@ TArray<FVector3f> EvaluateStencilsOnCpu(const USubdivInfo& Info, int32 Level, co
 /** Unit area-weighted vertex normals of the triangles (double sums); zero where no triangle touches. */
 TArray<FVector3d> AccumulateNormalsOnCpu(const TArray<FVector3f>& Positions, const TArray<int32>& Triangles, int32 NumVerts);
 
+/** Per render vertex: the tangent and bitangent sums of every triangle with a usable UV mapping, in double. */
+struct FCpuTangentSums
+{
+	TArray<FVector3d> Tangent;
+	TArray<FVector3d> Bitangent;
+};
+
+FCpuTangentSums AccumulateTangentsOnCpu(const TArray<FVector3f>& Positions, const TArray<FVector2f>& UVs, const TArray<int32>& Triangles);
+
 /** The UV tangent of one render vertex as the finalise step defines it, from the sums of every triangle. */
 struct FTangentReference
 {
