@@ -1,4 +1,5 @@
 #include "CoreMinimal.h"
+#include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTLS.h"
 #include "RenderResource.h"
 #include "RenderingThread.h"
@@ -397,4 +398,40 @@ TEST_F(RenderingThreadTest, FrameCounterAdvancesOnTheRenderingThreadInOrder)
 	EXPECT_EQ(SeenAfterOne, Start + 1);
 	EXPECT_EQ(SeenAfterThree, Start + 3);
 	EXPECT_EQ(GFrameNumberRenderThread, Start + 3);
+}
+
+TEST_F(RenderingThreadTest, RenderThreadSeesAConsoleVariableChangeInCommandOrder)
+{
+	IConsoleVariable* Variable = IConsoleManager::Get().RegisterConsoleVariable(TEXT("r.Test.PropagatedSetting"), 1, TEXT("Test setting."), ECVF_RenderThreadSafe);
+	const TConsoleVariableData<int32>* Data = IConsoleManager::Get().FindTConsoleVariableData<int32>(TEXT("r.Test.PropagatedSetting"));
+	ASSERT_NE(Data, nullptr);
+	StartRenderingThread();
+
+	FGate Gate;
+	Gate.EnqueueWait();
+	int32 SeenBeforeChange = 0;
+	ENQUEUE_RENDER_COMMAND(ReadBefore)([&](FRHICommandListImmediate&) { SeenBeforeChange = Data->GetValueOnRenderThread(); });
+	Variable->Set(TEXT("7"));
+	int32 SeenAfterChange = 0;
+	ENQUEUE_RENDER_COMMAND(ReadAfter)([&](FRHICommandListImmediate&) { SeenAfterChange = Data->GetValueOnRenderThread(); });
+	EXPECT_EQ(Variable->GetInt(), 7) << "the game thread's copy changes at once";
+	Gate.Open();
+	FlushRenderingCommands();
+
+	EXPECT_EQ(SeenBeforeChange, 1);
+	EXPECT_EQ(SeenAfterChange, 7);
+	StopRenderingThread();
+	IConsoleManager::Get().UnregisterConsoleObject(TEXT("r.Test.PropagatedSetting"));
+}
+
+TEST_F(RenderingThreadTest, WithoutARenderThreadConsoleVariablesChangeAtOnce)
+{
+	IConsoleVariable* Variable = IConsoleManager::Get().RegisterConsoleVariable(TEXT("r.Test.DirectSetting"), 1, TEXT("Test setting."), ECVF_RenderThreadSafe);
+	const TConsoleVariableData<int32>* Data = IConsoleManager::Get().FindTConsoleVariableData<int32>(TEXT("r.Test.DirectSetting"));
+	ASSERT_NE(Data, nullptr);
+	StartRenderingThread();
+	StopRenderingThread();
+	Variable->Set(TEXT("3"));
+	EXPECT_EQ(Data->GetValueOnRenderThread(), 3);
+	IConsoleManager::Get().UnregisterConsoleObject(TEXT("r.Test.DirectSetting"));
 }

@@ -1,5 +1,7 @@
 #include "RenderingThread.h"
 
+#include "ConsoleVariablePropagation.h"
+
 #include "HAL/PlatformTLS.h"
 #include "RHICommandList.h"
 
@@ -114,8 +116,11 @@ void StartRenderingThread()
 	pthread_setname_np(State.Thread.native_handle(), "RenderThread");
 
 	// Until the thread has named itself, the game thread would still count as the rendering thread.
-	std::unique_lock Lock(State.Mutex);
-	State.Progress.wait(Lock, [&State]() { return State.bRunning; });
+	{
+		std::unique_lock Lock(State.Mutex);
+		State.Progress.wait(Lock, [&State]() { return State.bRunning; });
+	}
+	RegisterConsoleVariablePropagation();
 }
 
 void StopRenderingThread()
@@ -126,6 +131,7 @@ void StopRenderingThread()
 	{
 		return;
 	}
+	UnregisterConsoleVariablePropagation();
 	{
 		std::lock_guard Lock(State.Mutex);
 		State.bStopRequested = true;
