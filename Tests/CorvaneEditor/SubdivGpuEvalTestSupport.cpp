@@ -110,6 +110,16 @@ TArray<FVector3f> EvaluateStencilsOnCpu(const USubdivInfo& Info, int32 Level, co
 	return Below;
 }
 
+testing::AssertionResult CookLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& OutLevels)
+{
+	FString Error;
+	if (!BuildAllLevels(Cage, MaxLevel, OutLevels, Error))
+	{
+		return testing::AssertionFailure() << "cook refused: " << ToStdString(Error);
+	}
+	return testing::AssertionSuccess();
+}
+
 TArray<FVector3d> AccumulateNormalsOnCpu(const TArray<FVector3f>& Positions, const TArray<int32>& Triangles, int32 NumVerts)
 {
 	TArray<FVector3d> Sums;

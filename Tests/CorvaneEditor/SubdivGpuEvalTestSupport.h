@@ -8,6 +8,7 @@
 #include "SubdivGpuTestSupport.h"
 #include "SubdivInfo.h"
 #include "SubdivRenderBuffers.h"
+#include "SubdivStencilCook.h"
 #include "Templates/Function.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,9 @@ void InitBuffers(FSubdivRenderBuffers& Buffers, const USubdivInfo* Info, int32 L
  * summing weights in 32-bit floats from 0 in ascending order as the kernel does.
  */
 TArray<FVector3f> EvaluateStencilsOnCpu(const USubdivInfo& Info, int32 Level, const TArray<FVector3f>& Cage);
+
+/** Levels 0 to MaxLevel of Cage; a refusal fails with the cook's message. */
+testing::AssertionResult CookLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& OutLevels);
 
 /** Unit area-weighted vertex normals of the triangles (double sums); zero where no triangle touches. */
 TArray<FVector3d> AccumulateNormalsOnCpu(const TArray<FVector3f>& Positions, const TArray<int32>& Triangles, int32 NumVerts);
