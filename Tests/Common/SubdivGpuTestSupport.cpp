@@ -179,6 +179,42 @@ void UavBarrier(const FSubdivGpuBuffer& Buffer)
 	TransitionGpuBuffer(Buffer.Buffer, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
 }
 
+::testing::AssertionResult ClearNormalAccumulator(const FSubdivGpuBuffer& Accumulator, int32 NumVerts)
+{
+	FSubdivClearNormalsCS::FParameters Parameters;
+	Parameters.NormalAccumU = Accumulator.UAV;
+	Parameters.NumVerts = uint32(NumVerts);
+	const ::testing::AssertionResult Result = DispatchSubdivKernel<FSubdivClearNormalsCS>(Parameters, NumVerts);
+	UavBarrier(Accumulator);
+	return Result;
+}
+
+::testing::AssertionResult AccumulateFaceNormals(const FSubdivGpuBuffer& Positions, const FSubdivGpuBuffer& Triangles,
+	const FSubdivGpuBuffer& Accumulator, int32 NumVerts, int32 NumTriangles)
+{
+	FSubdivAccumFaceCS::FParameters Parameters;
+	Parameters.Positions = Positions.SRV;
+	Parameters.Index32 = Triangles.SRV;
+	Parameters.NormalAccumU = Accumulator.UAV;
+	Parameters.NumVerts = uint32(NumVerts);
+	Parameters.NumTriangles = uint32(NumTriangles);
+	const ::testing::AssertionResult Result = DispatchSubdivKernel<FSubdivAccumFaceCS>(Parameters, NumTriangles);
+	UavBarrier(Accumulator);
+	return Result;
+}
+
+::testing::AssertionResult ClearUvTangentAccumulators(const FSubdivGpuBuffer& AccumU, const FSubdivGpuBuffer& AccumV, int32 NumRenderVerts)
+{
+	FSubdivClearUvTangentCS::FParameters Parameters;
+	Parameters.TangentAccumU = AccumU.UAV;
+	Parameters.TangentAccumV = AccumV.UAV;
+	Parameters.NumRenderVerts = uint32(NumRenderVerts);
+	const ::testing::AssertionResult Result = DispatchSubdivKernel<FSubdivClearUvTangentCS>(Parameters, NumRenderVerts);
+	UavBarrier(AccumU);
+	UavBarrier(AccumV);
+	return Result;
+}
+
 TArray<FVector3f> RunNormalKernels(const TArray<FVector3f>& Positions, const TArray<int32>& Triangles, uint32 FlipNormals)
 {
 	const int32 NumVerts = Positions.Num();
@@ -188,20 +224,8 @@ TArray<FVector3f> RunNormalKernels(const TArray<FVector3f>& Positions, const TAr
 	const FSubdivGpuBuffer Accumulator = MakeAccumulator(NumVerts, TEXT("NormalAccumU"));
 	const FSubdivGpuBuffer Normals = MakeStructuredGpuBuffer(nullptr, uint32(NumVerts) * 12u, 12, true, TEXT("OutNormals"));
 
-	FSubdivClearNormalsCS::FParameters Clear;
-	Clear.NormalAccumU = Accumulator.UAV;
-	Clear.NumVerts = uint32(NumVerts);
-	EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearNormalsCS>(Clear, NumVerts));
-	UavBarrier(Accumulator);
-
-	FSubdivAccumFaceCS::FParameters Accumulate;
-	Accumulate.Positions = PositionBuffer.SRV;
-	Accumulate.Index32 = IndexBuffer.SRV;
-	Accumulate.NormalAccumU = Accumulator.UAV;
-	Accumulate.NumVerts = uint32(NumVerts);
-	Accumulate.NumTriangles = uint32(NumTriangles);
-	EXPECT_TRUE(DispatchSubdivKernel<FSubdivAccumFaceCS>(Accumulate, NumTriangles));
-	UavBarrier(Accumulator);
+	EXPECT_TRUE(ClearNormalAccumulator(Accumulator, NumVerts));
+	EXPECT_TRUE(AccumulateFaceNormals(PositionBuffer, IndexBuffer, Accumulator, NumVerts, NumTriangles));
 
 	FSubdivFinalizeNormalsCS::FParameters Finalize;
 	Finalize.NormalAccumU = Accumulator.UAV;
@@ -249,13 +273,7 @@ FPackedTangents RunUvTangentKernels(const TArray<FVector3f>& RenderPositions, co
 	const FSubdivGpuBuffer TangentX = MakeTypedGpuBuffer(nullptr, uint32(NumRenderVerts) * 4u, PF_R32_UINT, true, TEXT("TangentX"));
 	const FSubdivGpuBuffer TangentZ = MakeTypedGpuBuffer(nullptr, uint32(NumRenderVerts) * 4u, PF_R32_UINT, true, TEXT("TangentZ"));
 
-	FSubdivClearUvTangentCS::FParameters Clear;
-	Clear.TangentAccumU = AccumU.UAV;
-	Clear.TangentAccumV = AccumV.UAV;
-	Clear.NumRenderVerts = uint32(NumRenderVerts);
-	EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearUvTangentCS>(Clear, NumRenderVerts));
-	UavBarrier(AccumU);
-	UavBarrier(AccumV);
+	EXPECT_TRUE(ClearUvTangentAccumulators(AccumU, AccumV, NumRenderVerts));
 
 	FSubdivAccumUvTangentCS::FParameters Accumulate;
 	Accumulate.RenderPos = RenderPos.SRV;

@@ -128,6 +128,16 @@ FSubdivGpuBuffer MakeAccumulator(int32 NumVerts, const TCHAR* Name);
 /** Orders the next dispatch's use of Buffer after the previous dispatch's writes. */
 void UavBarrier(const FSubdivGpuBuffer& Buffer);
 
+/** Zeroes NumVerts vertices of a normal accumulator, then a UAV barrier. */
+::testing::AssertionResult ClearNormalAccumulator(const FSubdivGpuBuffer& Accumulator, int32 NumVerts);
+
+/** Adds the face vectors of Triangles (NumTriangles) into Accumulator, then a UAV barrier. */
+::testing::AssertionResult AccumulateFaceNormals(const FSubdivGpuBuffer& Positions, const FSubdivGpuBuffer& Triangles,
+	const FSubdivGpuBuffer& Accumulator, int32 NumVerts, int32 NumTriangles);
+
+/** Zeroes NumRenderVerts vertices of both UV tangent accumulators, then a UAV barrier on each. */
+::testing::AssertionResult ClearUvTangentAccumulators(const FSubdivGpuBuffer& AccumU, const FSubdivGpuBuffer& AccumV, int32 NumRenderVerts);
+
 /** Welded normals of Positions over Triangles from the clear, accumulate and finalise kernels. */
 TArray<FVector3f> RunNormalKernels(const TArray<FVector3f>& Positions, const TArray<int32>& Triangles, uint32 FlipNormals);
 

@@ -388,11 +388,7 @@ TArray<FPartialGroupCase> MakePartialGroupCases()
 		{
 			const FSubdivGpuBuffer Accumulator = MakeAccumulator(Capacity, TEXT("NormalAccumU"));
 			const FSubdivGpuBuffer Normals = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 12, true, TEXT("OutNormals"));
-			FSubdivClearNormalsCS::FParameters Clear;
-			Clear.NormalAccumU = Accumulator.UAV;
-			Clear.NumVerts = uint32(Capacity);
-			EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearNormalsCS>(Clear, Capacity));
-			UavBarrier(Accumulator);
+			EXPECT_TRUE(ClearNormalAccumulator(Accumulator, Capacity));
 			FSubdivFinalizeNormalsCS::FParameters Parameters;
 			Parameters.NormalAccumU = Accumulator.UAV;
 			Parameters.OutNormals = Normals.UAV;
@@ -437,13 +433,7 @@ TArray<FPartialGroupCase> MakePartialGroupCases()
 			const FSubdivGpuBuffer AccumV = MakeAccumulator(Capacity, TEXT("TangentAccumV"));
 			const FSubdivGpuBuffer TangentX = MakeTypedGpuBuffer(MakeMarker(Capacity), PF_R32_UINT, true, TEXT("TangentX"));
 			const FSubdivGpuBuffer TangentZ = MakeTypedGpuBuffer(MakeMarker(Capacity), PF_R32_UINT, true, TEXT("TangentZ"));
-			FSubdivClearUvTangentCS::FParameters Clear;
-			Clear.TangentAccumU = AccumU.UAV;
-			Clear.TangentAccumV = AccumV.UAV;
-			Clear.NumRenderVerts = uint32(Capacity);
-			EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearUvTangentCS>(Clear, Capacity));
-			UavBarrier(AccumU);
-			UavBarrier(AccumV);
+			EXPECT_TRUE(ClearUvTangentAccumulators(AccumU, AccumV, Capacity));
 			FSubdivFinalizeUvTangentCS::FParameters Parameters;
 			Parameters.RenderNormal = RenderNormal.SRV;
 			Parameters.TangentAccumU = AccumU.UAV;
