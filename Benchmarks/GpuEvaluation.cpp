@@ -138,27 +138,38 @@ namespace
 		return MaxDifference;
 	}
 
+	/** The case's asset with its level initialised on the GPU; null, the benchmark skipped, when it cannot be. */
+	const USubdivInfo* InitLevelBuffersOrSkip(benchmark::State& State, FSubdivRenderBuffers& Buffers)
+	{
+		const USubdivInfo* Info = HasDeviceOrSkip(State) ? GetInfoOrSkip(State) : nullptr;
+		if (Info == nullptr)
+		{
+			return nullptr;
+		}
+		FRHITestControl::Reset();
+		Buffers.InitResources(FRHICommandListImmediate::Get(), Info, static_cast<int32>(State.range(1)));
+		if (!Buffers.bInitialised)
+		{
+			State.SkipWithError("the level's GPU buffers could not be created");
+			return nullptr;
+		}
+		return Info;
+	}
+
 	/**
 	 * One frame as a component runs it, the bind-pose cage uploaded each time: a graph with
 	 * DispatchFromCage, executed, then the GPU waited on. The two render-position buffers alternate.
 	 */
 	void BM_GpuFrame(benchmark::State& State)
 	{
-		const USubdivInfo* Info = HasDeviceOrSkip(State) ? GetInfoOrSkip(State) : nullptr;
+		FSubdivRenderBuffers Buffers;
+		const USubdivInfo* Info = InitLevelBuffersOrSkip(State, Buffers);
 		if (Info == nullptr)
 		{
 			return;
 		}
-		const int32 Level = static_cast<int32>(State.range(1));
+		const int32 Level = Buffers.Level;
 		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-		FRHITestControl::Reset();
-		FSubdivRenderBuffers Buffers;
-		Buffers.InitResources(RHICmdList, Info, Level);
-		if (!Buffers.bInitialised)
-		{
-			State.SkipWithError("the level's GPU buffers could not be created");
-			return;
-		}
 		int32 CurrentIndex = 1;
 		for (auto _ : State)
 		{
@@ -215,22 +226,16 @@ namespace
 
 	void BM_GpuStencils(benchmark::State& State)
 	{
-		const USubdivInfo* Info = HasDeviceOrSkip(State) ? GetInfoOrSkip(State) : nullptr;
+		FSubdivRenderBuffers Buffers;
+		const USubdivInfo* Info = InitLevelBuffersOrSkip(State, Buffers);
 		if (Info == nullptr)
 		{
 			return;
 		}
-		const int32 Level = static_cast<int32>(State.range(1));
+		const int32 Level = Buffers.Level;
 		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-		FRHITestControl::Reset();
-		FSubdivRenderBuffers Buffers;
-		Buffers.InitResources(RHICmdList, Info, Level);
+		// Initialised buffers imply every evaluation kernel is in the map.
 		const TShaderMapRef<FEvalStencilCS> EvalStencil(GetGlobalShaderMap(GMaxRHIFeatureLevel));
-		if (!Buffers.bInitialised || EvalStencil.IsNull())
-		{
-			State.SkipWithError("the level's GPU buffers could not be created");
-			return;
-		}
 		for (auto _ : State)
 		{
 			DispatchStencilLevels(RHICmdList, Buffers, EvalStencil);
