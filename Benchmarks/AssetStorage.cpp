@@ -4,6 +4,7 @@
 
 #include "CoreMinimal.h"
 #include "SubdivCookedAsset.h"
+#include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"

@@ -1,7 +1,6 @@
 corvane_benchmark(GpuEvaluationBenchmark SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/GpuEvaluation.cpp
 	SMOKE "/faces:1000/level:1/real_time$"
-	LIBS CorvaneTestCommon Corvane CorvaneEditor RHI RenderCore ${OSD_CPU_LIBRARY})
-target_include_directories(GpuEvaluationBenchmark PRIVATE ${CMAKE_SOURCE_DIR}/Source/CorvaneEditor/Private)
+	LIBS CorvanePluginTestSupport Corvane RHI RenderCore ${OSD_CPU_LIBRARY})
 target_include_directories(GpuEvaluationBenchmark SYSTEM PRIVATE "${OSD_INCLUDE_DIR}")
 # The benchmark maps the plug-in's shader folder itself, as the runtime module does from the descriptor.
 target_compile_definitions(GpuEvaluationBenchmark PRIVATE CORVANE_PLUGIN_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,17 +1,19 @@
 // One frame's evaluation of levels 1 to 3 of torus cages of about 1k and 10k quads, side by side:
 // the GPU path (a DispatchFromCage frame: cage upload, stencils, normals, unwelded gather, tangents,
 // GPU wait), its stencil stage alone, and the same stencil tables on the CPU through OpenSubdiv's
-// CpuEvaluator, its OmpEvaluator and a plain loop on one thread; plus the one-time cost of creating
+// CpuEvaluator, its OmpEvaluator and the plug-in's own FSubdivCpuEvaluator on one thread; plus the one-time cost of creating
 // a level's GPU buffers and releasing them.
 
 #include "CoreMinimal.h"
 #include "Misc/Paths.h"
 #include "RHI.h"
 #include "RenderGraphBuilder.h"
-#include "RenderGraphUtils.h"
 #include "ShaderCore.h"
-#include "SubdivComputeShaders.h"
 #include "SubdivCookedAsset.h"
+#include "UObject/UObjectGlobals.h"
+#include "SubdivCpuEvaluator.h"
+#include "SubdivGpuReadback.h"
+#include "SubdivInfo.h"
 #include "SubdivRenderBuffers.h"
 #include "SubdivTestShapes.h"
 #include "Tests/RHITestControl.h"
@@ -113,20 +115,14 @@ namespace
 	/** Largest coordinate difference between render positions Index read back and the cook's bind-pose points. */
 	double MaxDifferenceFromCook(FRHICommandListImmediate& RHICmdList, const FSubdivRenderBuffers& Buffers, int32 Index, const FSubdivLevel& Level)
 	{
-		FRHIBuffer* Positions = Buffers.RenderPosBuffers[Index];
-		const uint32 NumBytes = uint32(Buffers.NumRenderVerts) * uint32(sizeof(FVector3f));
-		FRHIGPUBufferReadback Readback(TEXT("BenchmarkRenderPositions"));
-		RHICmdList.Transition(FRHITransitionInfo(Positions, ERHIAccess::SRVMask, ERHIAccess::CopySrc));
-		Readback.EnqueueCopy(RHICmdList, Positions, NumBytes);
-		RHICmdList.Transition(FRHITransitionInfo(Positions, ERHIAccess::CopySrc, ERHIAccess::SRVMask));
-		RHICmdList.SubmitCommandsAndFlushGPU();
-		const FVector3f* Read = static_cast<const FVector3f*>(Readback.Lock(NumBytes));
-		if (Read == nullptr)
+		TArray<FVector3f> Read;
+		if (!SubdivGpuReadback::ReadElements(RHICmdList, Buffers.RenderPosBuffers[Index], ERHIAccess::SRVMask, Buffers.NumRenderVerts, Read,
+				TEXT("BenchmarkRenderPositions")))
 		{
 			return INFINITY;
 		}
 		double MaxDifference = 0.0;
-		for (int32 Vertex = 0; Vertex < Buffers.NumRenderVerts; ++Vertex)
+		for (int32 Vertex = 0; Vertex < Read.Num(); ++Vertex)
 		{
 			const FVector3f& Expected = Level.RefLimitPositions[Level.RenderVertToPoint[Vertex]];
 			for (int32 Axis = 0; Axis < 3; ++Axis)
@@ -134,7 +130,6 @@ namespace
 				MaxDifference = FMath::Max(MaxDifference, std::fabs(double(Read[Vertex][Axis]) - double(Expected[Axis])));
 			}
 		}
-		Readback.Unlock();
 		return MaxDifference;
 	}
 
@@ -197,33 +192,6 @@ namespace
 	 * Levels 1 to Level of a frame through the stencil kernel alone, from the uploaded cage into the
 	 * scratch and welded buffers as a frame runs them, GPU waited on: the stage the CPU evaluators do.
 	 */
-	void DispatchStencilLevels(FRHICommandListImmediate& RHICmdList, const FSubdivRenderBuffers& Buffers, const TShaderMapRef<FEvalStencilCS>& EvalStencil)
-	{
-		FRHIShaderResourceView* Input = Buffers.CagePosSRV;
-		int32 Ping = 0;
-		for (int32 StencilLevel = 1; StencilLevel <= Buffers.Level; ++StencilLevel)
-		{
-			const bool bLastLevel = StencilLevel == Buffers.Level;
-			FRHIUnorderedAccessView* Output = bLastLevel ? Buffers.WeldedPosUAV.GetReference() : Buffers.ScratchPosUAVs[Ping].GetReference();
-			const FSubdivLevelStencilBuffers& Stencils = Buffers.LevelStencils[StencilLevel];
-			RHICmdList.Transition(FRHITransitionInfo(Output, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute));
-			FEvalStencilCS::FParameters Parameters;
-			Parameters.CagePos = Input;
-			Parameters.Counts = Stencils.CountsSRV;
-			Parameters.Offsets = Stencils.OffsetsSRV;
-			Parameters.Indices = Stencils.IndicesSRV;
-			Parameters.Weights = Stencils.WeightsSRV;
-			Parameters.OutPos = Output;
-			Parameters.NumOutVerts = Stencils.NumOutVerts;
-			const int32 GroupCount = (Stencils.NumOutVerts + FSubdivComputeShader::ThreadGroupSize - 1) / FSubdivComputeShader::ThreadGroupSize;
-			FComputeShaderUtils::Dispatch(RHICmdList, EvalStencil, Parameters, FComputeShaderUtils::GetGroupCountWrapped(GroupCount));
-			RHICmdList.Transition(FRHITransitionInfo(Output, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute));
-			Input = bLastLevel ? nullptr : Buffers.ScratchPosSRVs[Ping].GetReference();
-			Ping = 1 - Ping;
-		}
-		RHICmdList.SubmitCommandsAndFlushGPU();
-	}
-
 	void BM_GpuStencils(benchmark::State& State)
 	{
 		FSubdivRenderBuffers Buffers;
@@ -234,11 +202,10 @@ namespace
 		}
 		const int32 Level = Buffers.Level;
 		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-		// Initialised buffers imply every evaluation kernel is in the map.
-		const TShaderMapRef<FEvalStencilCS> EvalStencil(GetGlobalShaderMap(GMaxRHIFeatureLevel));
 		for (auto _ : State)
 		{
-			DispatchStencilLevels(RHICmdList, Buffers, EvalStencil);
+			Buffers.EvalStencilLevels(RHICmdList);
+			RHICmdList.SubmitCommandsAndFlushGPU();
 		}
 		Buffers.Release();
 		RHICmdList.SubmitCommandsAndFlushGPU();
@@ -296,30 +263,12 @@ namespace
 			Stencils.StencilOffsets.GetData(), Stencils.StencilIndices.GetData(), Stencils.StencilWeights.GetData(), 0, Stencils.NumOutVerts);
 	}
 
-	/** The compressed rows as they are stored, summed from zero in table order. */
-	void EvaluateWithCsrLoop(const FSubdivLevel& Stencils, const float* Source, float* Destination)
+	/** The plug-in's own evaluator, the CPU twin of the stencil kernel. */
+	void EvaluateWithSubdivCpuEvaluator(const FSubdivLevel& Stencils, const float* Source, float* Destination)
 	{
-		const int32* Counts = Stencils.StencilCounts.GetData();
-		const int32* Offsets = Stencils.StencilOffsets.GetData();
-		const int32* Indices = Stencils.StencilIndices.GetData();
-		const float* Weights = Stencils.StencilWeights.GetData();
-		for (int32 Point = 0; Point < Stencils.NumOutVerts; ++Point)
-		{
-			float X = 0.0f;
-			float Y = 0.0f;
-			float Z = 0.0f;
-			for (int32 Entry = Offsets[Point], Last = Offsets[Point] + Counts[Point]; Entry < Last; ++Entry)
-			{
-				const float* Below = Source + 3 * Indices[Entry];
-				const float Weight = Weights[Entry];
-				X += Weight * Below[0];
-				Y += Weight * Below[1];
-				Z += Weight * Below[2];
-			}
-			Destination[3 * Point + 0] = X;
-			Destination[3 * Point + 1] = Y;
-			Destination[3 * Point + 2] = Z;
-		}
+		FSubdivCpuEvaluator::EvalStencils(reinterpret_cast<const FVector3f*>(Source), reinterpret_cast<FVector3f*>(Destination),
+			Stencils.StencilCounts.GetData(), Stencils.StencilOffsets.GetData(), Stencils.StencilIndices.GetData(),
+			Stencils.StencilWeights.GetData(), 0, Stencils.NumOutVerts);
 	}
 
 	/** xyz points per level: index 0 holds the bind-pose cage, 1 to Level the evaluated levels. */
@@ -408,7 +357,7 @@ BENCHMARK(BM_GpuFrame)->Apply(ApplyEvaluationArgs);
 BENCHMARK(BM_GpuStencils)->Apply(ApplyEvaluationArgs);
 BENCHMARK_CAPTURE(BM_CpuStencils, OsdCpuEvaluator, &EvaluateWithCpuEvaluator)->Apply(ApplyEvaluationArgs);
 BENCHMARK_CAPTURE(BM_CpuStencils, OsdOmpEvaluator, &EvaluateWithOmpEvaluator)->Apply(ApplyEvaluationArgs);
-BENCHMARK_CAPTURE(BM_CpuStencils, CsrLoop, &EvaluateWithCsrLoop)->Apply(ApplyEvaluationArgs);
+BENCHMARK_CAPTURE(BM_CpuStencils, SubdivCpuEvaluator, &EvaluateWithSubdivCpuEvaluator)->Apply(ApplyEvaluationArgs);
 BENCHMARK(BM_GpuInitAndRelease)->Apply(ApplyEvaluationArgs);
 
 int main(int ArgumentCount, char** Arguments)

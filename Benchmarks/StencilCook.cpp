@@ -2,7 +2,7 @@
 // output points and stencil weights per point.
 
 #include "CoreMinimal.h"
-#include "SubdivStencilCook.h"
+#include "Cook/SubdivStencilCook.h"
 #include "SubdivTestShapes.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,12 @@
 #include "GpuDemo.h"
 
-#include "CpuEvaluation.h"
 #include "HAL/PlatformTime.h"
 #include "RHI.h"
 #include "RenderGraphBuilder.h"
 #include "RenderingThread.h"
 #include "SampleCacheFrames.h"
+#include "SubdivCpuEvaluator.h"
+#include "SubdivGpuReadback.h"
 #include "SubdivInfo.h"
 #include "SubdivRenderBuffers.h"
 
@@ -31,26 +32,12 @@ namespace
 		bool bEvaluated = false;
 	};
 
-	/** Copies render positions Index to Out through a read-back buffer; waits for the GPU. Render thread. */
+	/** Copies render positions Index to Out; waits for the GPU. Render thread. */
 	bool ReadRenderPositions(FRHICommandListImmediate& RHICmdList, const FSubdivRenderBuffers& Buffers, int32 Index, TArray<FVector3f>& Out)
 	{
-		FRHIBuffer* Positions = Buffers.RenderPosBuffers[Index];
-		const uint32 NumBytes = uint32(Buffers.NumRenderVerts) * uint32(sizeof(FVector3f));
-		FRHIGPUBufferReadback Readback(TEXT("CorvaneDemoRenderPositions"));
 		// Render positions rest as vertex-stream SRVs between evaluations.
-		RHICmdList.Transition(FRHITransitionInfo(Positions, ERHIAccess::SRVMask, ERHIAccess::CopySrc));
-		Readback.EnqueueCopy(RHICmdList, Positions, NumBytes);
-		RHICmdList.Transition(FRHITransitionInfo(Positions, ERHIAccess::CopySrc, ERHIAccess::SRVMask));
-		RHICmdList.SubmitCommandsAndFlushGPU();
-		const void* Data = Readback.IsReady() ? Readback.Lock(NumBytes) : nullptr;
-		if (Data == nullptr)
-		{
-			return false;
-		}
-		Out.SetNumUninitialized(Buffers.NumRenderVerts);
-		FMemory::Memcpy(Out.GetData(), Data, NumBytes);
-		Readback.Unlock();
-		return true;
+		return SubdivGpuReadback::ReadElements(RHICmdList, Buffers.RenderPosBuffers[Index], ERHIAccess::SRVMask, Buffers.NumRenderVerts, Out,
+			TEXT("CorvaneDemoRenderPositions"));
 	}
 
 	/** One frame as a component would run it: the cage in, one graph, then the GPU waited on. Render thread. */
@@ -107,20 +94,24 @@ namespace
 	/** Largest coordinate difference of any frame's positions from the CPU evaluation of its cage; infinite for a frame that failed. */
 	double MaxDifferenceFromCpu(const USubdivInfo& Info, int32 Level, const TArray<TArray<FVector3f>>& Cages, const TArray<FGpuFrameResult>& Frames)
 	{
+		// Each render vertex takes the position of its level point.
+		const TArray<int32>& RenderVertToPoint = Info.Levels[Level].RenderVertToPoint;
 		double MaxDifference = 0.0;
 		for (int32 Frame = 0; Frame < Frames.Num(); ++Frame)
 		{
-			const TArray<FVector3f> Expected = EvaluateRenderPositionsOnCpu(Info, Level, Cages[Frame]);
+			TArray<FVector3f> Points;
 			const TArray<FVector3f>& Actual = Frames[Frame].RenderPositions;
-			if (!Frames[Frame].bEvaluated || Actual.Num() != Expected.Num())
+			if (!Frames[Frame].bEvaluated || !FSubdivCpuEvaluator::EvalLevelPoints(Info, Level, Cages[Frame], Points)
+				|| Actual.Num() != RenderVertToPoint.Num())
 			{
 				return INFINITY;
 			}
-			for (int32 Vertex = 0; Vertex < Expected.Num(); ++Vertex)
+			for (int32 Vertex = 0; Vertex < Actual.Num(); ++Vertex)
 			{
+				const FVector3f& Expected = Points[RenderVertToPoint[Vertex]];
 				for (int32 Axis = 0; Axis < 3; ++Axis)
 				{
-					MaxDifference = FMath::Max(MaxDifference, std::fabs(double(Actual[Vertex][Axis]) - double(Expected[Vertex][Axis])));
+					MaxDifference = FMath::Max(MaxDifference, std::fabs(double(Actual[Vertex][Axis]) - double(Expected[Axis])));
 				}
 			}
 		}

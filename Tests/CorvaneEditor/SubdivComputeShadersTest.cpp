@@ -4,7 +4,7 @@
 #include "ShaderCore.h"
 #include "SubdivGpuEvalTestSupport.h"
 #include "SubdivGpuTestSupport.h"
-#include "SubdivStencilCook.h"
+#include "Cook/SubdivStencilCook.h"
 #include "SubdivTestShapes.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +262,6 @@ TEST_F(SubdivComputeShadersGpu, EvalStencilOfCookedLevelsMatchesTheReferencePosi
 			ASSERT_TRUE(EvalStencil(Source.SRV, Stencils, Out.UAV, Level.NumOutVerts));
 			TransitionGpuBuffer(Out.Buffer, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
 			const TArray<FVector3f> Result = ReadBackGpuBufferAs<FVector3f>(Out.Buffer, ERHIAccess::SRVCompute);
-			TransitionGpuBuffer(Out.Buffer, ERHIAccess::CopySrc, ERHIAccess::SRVCompute);
 			ASSERT_EQ(Result.Num(), Level.RefLimitPositions.Num()) << "level " << LevelIndex;
 			int32 NumOff = 0;
 			for (int32 Point = 0; Point < Result.Num(); ++Point)

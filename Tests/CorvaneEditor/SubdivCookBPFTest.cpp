@@ -1,11 +1,11 @@
 #include "SubdivCookBPF.h"
 
 #include "SubdivAlembicReader.h"
-#include "SubdivCookPublish.h"
-#include "SubdivFbxReader.h"
+#include "Cook/SubdivCookPublish.h"
+#include "Fbx/SubdivFbxReader.h"
 #include "SubdivInfo.h"
 #include "SubdivRenderDataBuilder.h"
-#include "SubdivStencilCook.h"
+#include "Cook/SubdivStencilCook.h"
 #include "Tests/LogCapture.h"
 
 #include "Engine/SkeletalMesh.h"

@@ -10,6 +10,8 @@
 #include "RenderGraphUtils.h"
 #include "SubdivComputeShaders.h"
 #include "SubdivCookedAsset.h"
+#include "UObject/UObjectGlobals.h"
+#include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
 #include "Tests/LogCapture.h"
 #include "Tests/RHITestControl.h"
@@ -197,7 +199,7 @@ TEST_F(SubdivEvalPasses, UploadedCageEvaluatesIntoTheChosenPositionBufferOnly)
 	const FEvaluatedLevel Evaluated = ReadEvaluatedLevel(Buffers, 1);
 	EXPECT_TRUE(PositionsMatch(Evaluated.WeldedPositions, EvaluateStencilsOnCpu(*Info, 2, MovedCage), PositionRelativeTolerance, 1e-6));
 	EXPECT_TRUE(UnweldedGatherMatches(Evaluated, Info->Levels[2].RenderVertToPoint));
-	EXPECT_EQ(ReadBuffer<FVector3f>(Buffers.CagePosBuffer, ERHIAccess::SRVCompute), MovedCage);
+	EXPECT_EQ(ReadBackGpuBufferAs<FVector3f>(Buffers.CagePosBuffer, ERHIAccess::SRVCompute), MovedCage);
 
 	// Resetting the history copies the current positions over the previous ones.
 	Buffers.CopyPosition(FRHICommandListImmediate::Get(), 1, 0);
@@ -273,7 +275,7 @@ TEST_F(SubdivEvalPasses, GatherTakesEachCagePointFromItsRenderVertex)
 	ASSERT_EQ(Passes.Num(), 1);
 	EXPECT_EQ(ToStdString(Passes[0].Name), "Corvane_GatherEval");
 	EXPECT_EQ(Passes[0].Flags, ERDGPassFlags::NeverCull | ERDGPassFlags::NeverParallel);
-	EXPECT_EQ(ReadBuffer<float>(Buffers.CagePosBuffer, ERHIAccess::SRVCompute), (TArray<float>{30, 31, 32, 10, 11, 12}));
+	EXPECT_EQ(ReadBackGpuBufferAs<float>(Buffers.CagePosBuffer, ERHIAccess::SRVCompute), (TArray<float>{30, 31, 32, 10, 11, 12}));
 	EXPECT_EQ(ReadRenderPositions(Buffers, 1), (TArray<FVector3f>{FVector3f(30, 31, 32), FVector3f(10, 11, 12)}));
 	EXPECT_EQ(ReadRenderPositions(Buffers, 0), Info->CageVertices);
 }
@@ -303,10 +305,10 @@ TEST_F(SubdivEvalPasses, GatheredCageEvaluatesLikeTheSameCageUploaded)
 		EXPECT_TRUE(Uploaded.DispatchFromCage(GraphBuilder, MovedCage, 1));
 	});
 
-	EXPECT_EQ(ReadBuffer<FVector3f>(Gathered.CagePosBuffer, ERHIAccess::SRVCompute), MovedCage);
+	EXPECT_EQ(ReadBackGpuBufferAs<FVector3f>(Gathered.CagePosBuffer, ERHIAccess::SRVCompute), MovedCage);
 	const TArray<FVector3f> Positions = ReadRenderPositions(Gathered, 1);
 	EXPECT_EQ(Positions, ReadRenderPositions(Uploaded, 1));
-	EXPECT_TRUE(PositionsMatch(ReadBuffer<FVector3f>(Gathered.WeldedPosBuffer, ERHIAccess::SRVCompute), EvaluateStencilsOnCpu(*Info, 2, MovedCage),
+	EXPECT_TRUE(PositionsMatch(ReadBackGpuBufferAs<FVector3f>(Gathered.WeldedPosBuffer, ERHIAccess::SRVCompute), EvaluateStencilsOnCpu(*Info, 2, MovedCage),
 		PositionRelativeTolerance, 1e-6));
 }
 

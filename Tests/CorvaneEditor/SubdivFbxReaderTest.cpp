@@ -1,7 +1,7 @@
 // The FBX cage reader over hand-written ASCII FBX 7.4 files and the assimp sample files.
 
 #include "SubdivCage.h"
-#include "SubdivFbxReader.h"
+#include "Fbx/SubdivFbxReader.h"
 
 #include <gtest/gtest.h>
 

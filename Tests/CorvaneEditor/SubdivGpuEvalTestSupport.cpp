@@ -1,6 +1,7 @@
 #include "SubdivGpuEvalTestSupport.h"
 
 #include "RenderGraphBuilder.h"
+#include "SubdivCpuEvaluator.h"
 #include "Tests/RHITestControl.h"
 
 #include <cmath>
@@ -36,33 +37,9 @@ std::string ToStdString(const FString& Text)
 	return TCHAR_TO_UTF8(*Text);
 }
 
-bool ReadBufferBytes(FRHIBuffer* Buffer, ERHIAccess RestingState, TFunctionRef<void(const uint8* Data, uint32 NumBytes)> Read)
-{
-	if (!Buffer)
-	{
-		ADD_FAILURE() << "read-back of a buffer that does not exist";
-		return false;
-	}
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	FRHIGPUBufferReadback Readback(TEXT("SubdivTestReadback"));
-	RHICmdList.Transition(FRHITransitionInfo(Buffer, RestingState, ERHIAccess::CopySrc));
-	Readback.EnqueueCopy(RHICmdList, Buffer);
-	RHICmdList.Transition(FRHITransitionInfo(Buffer, ERHIAccess::CopySrc, RestingState));
-	RHICmdList.SubmitCommandsAndFlushGPU();
-	const uint8* Data = Readback.IsReady() ? static_cast<const uint8*>(Readback.Lock(Buffer->GetSize())) : nullptr;
-	if (!Data)
-	{
-		ADD_FAILURE() << "read-back of " << ToStdString(Buffer->GetName()) << " did not finish";
-		return false;
-	}
-	Read(Data, Buffer->GetSize());
-	Readback.Unlock();
-	return true;
-}
-
 TArray<FVector3f> ReadRenderPositions(const FSubdivRenderBuffers& Buffers, int32 Index)
 {
-	return ReadBuffer<FVector3f>(Buffers.RenderPosBuffers[Index], ERHIAccess::SRVMask);
+	return ReadBackGpuBufferAs<FVector3f>(Buffers.RenderPosBuffers[Index], ERHIAccess::SRVMask);
 }
 
 void ExecuteGraph(TFunctionRef<void(FRDGBuilder&)> Record)
@@ -81,33 +58,12 @@ void InitBuffers(FSubdivRenderBuffers& Buffers, const USubdivInfo* Info, int32 L
 
 TArray<FVector3f> EvaluateStencilsOnCpu(const USubdivInfo& Info, int32 Level, const TArray<FVector3f>& Cage)
 {
-	TArray<FVector3f> Below = Cage;
-	for (int32 StencilLevel = Level > 0 ? 1 : 0; StencilLevel <= Level; ++StencilLevel)
+	TArray<FVector3f> Points;
+	if (!FSubdivCpuEvaluator::EvalLevelPoints(Info, Level, Cage, Points))
 	{
-		const FSubdivLevel& Stencils = Info.Levels[StencilLevel];
-		TArray<FVector3f> Points;
-		Points.SetNumUninitialized(Stencils.NumOutVerts);
-		for (int32 Point = 0; Point < Stencils.NumOutVerts; ++Point)
-		{
-			float Sum[3] = {0.0f, 0.0f, 0.0f};
-			const int32 First = Stencils.StencilOffsets[Point];
-			for (int32 Weight = First; Weight < First + Stencils.StencilCounts[Point]; ++Weight)
-			{
-				const FVector3f& Source = Below[Stencils.StencilIndices[Weight]];
-				const float W = Stencils.StencilWeights[Weight];
-				// Kept as separate statements so the compiler cannot fuse them into one rounding.
-				volatile float X = W * Source.X;
-				volatile float Y = W * Source.Y;
-				volatile float Z = W * Source.Z;
-				Sum[0] += X;
-				Sum[1] += Y;
-				Sum[2] += Z;
-			}
-			Points[Point] = FVector3f(Sum[0], Sum[1], Sum[2]);
-		}
-		Below = MoveTemp(Points);
+		ADD_FAILURE() << "level " << Level << " cannot be evaluated on the CPU from a cage of " << Cage.Num() << " points";
 	}
-	return Below;
+	return Points;
 }
 
 testing::AssertionResult CookLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& OutLevels)
@@ -250,12 +206,12 @@ testing::AssertionResult PositionsMatch(const TArray<FVector3f>& Actual, const T
 FEvaluatedLevel ReadEvaluatedLevel(const FSubdivRenderBuffers& Buffers, int32 CurrentIndex)
 {
 	FEvaluatedLevel Level;
-	Level.WeldedPositions = ReadBuffer<FVector3f>(Buffers.WeldedPosBuffer, ERHIAccess::SRVCompute);
-	Level.WeldedNormals = ReadBuffer<FVector3f>(Buffers.WeldedNormalBuffer, ERHIAccess::SRVCompute);
+	Level.WeldedPositions = ReadBackGpuBufferAs<FVector3f>(Buffers.WeldedPosBuffer, ERHIAccess::SRVCompute);
+	Level.WeldedNormals = ReadBackGpuBufferAs<FVector3f>(Buffers.WeldedNormalBuffer, ERHIAccess::SRVCompute);
 	Level.RenderPositions = ReadRenderPositions(Buffers, CurrentIndex);
-	Level.RenderNormals = ReadBuffer<FVector3f>(Buffers.RenderNormalBuffer, ERHIAccess::SRVCompute);
-	Level.TangentX = ReadBuffer<uint32>(Buffers.TangentXBuffer, ERHIAccess::SRVMask);
-	Level.TangentZ = ReadBuffer<uint32>(Buffers.TangentZBuffer, ERHIAccess::SRVMask);
+	Level.RenderNormals = ReadBackGpuBufferAs<FVector3f>(Buffers.RenderNormalBuffer, ERHIAccess::SRVCompute);
+	Level.TangentX = ReadBackGpuBufferAs<uint32>(Buffers.TangentXBuffer, ERHIAccess::SRVMask);
+	Level.TangentZ = ReadBackGpuBufferAs<uint32>(Buffers.TangentZBuffer, ERHIAccess::SRVMask);
 	return Level;
 }
 

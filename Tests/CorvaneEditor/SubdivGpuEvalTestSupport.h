@@ -8,7 +8,7 @@
 #include "SubdivGpuTestSupport.h"
 #include "SubdivInfo.h"
 #include "SubdivRenderBuffers.h"
-#include "SubdivStencilCook.h"
+#include "Cook/SubdivStencilCook.h"
 #include "Templates/Function.h"
 
 #include <gtest/gtest.h>
@@ -33,25 +33,6 @@ private:
 
 std::string ToStdString(const FString& Text);
 
-/**
- * Copies Buffer, which rests in RestingState, to the CPU (moved to CopySrc for the copy and back)
- * and hands its bytes to Read once the GPU is idle. False, with a test failure, when it cannot.
- */
-bool ReadBufferBytes(FRHIBuffer* Buffer, ERHIAccess RestingState, TFunctionRef<void(const uint8* Data, uint32 NumBytes)> Read);
-
-/** The elements of Buffer, which rests in RestingState. */
-template <typename ElementType>
-TArray<ElementType> ReadBuffer(FRHIBuffer* Buffer, ERHIAccess RestingState)
-{
-	TArray<ElementType> Elements;
-	ReadBufferBytes(Buffer, RestingState, [&Elements](const uint8* Data, uint32 NumBytes)
-	{
-		Elements.SetNumUninitialized(int32(NumBytes / sizeof(ElementType)));
-		FMemory::Memcpy(Elements.GetData(), Data, size_t(Elements.Num()) * sizeof(ElementType));
-	});
-	return Elements;
-}
-
 /** Render positions Index of Buffers, three floats per render vertex. */
 TArray<FVector3f> ReadRenderPositions(const FSubdivRenderBuffers& Buffers, int32 Index);
 
@@ -61,10 +42,7 @@ void ExecuteGraph(TFunctionRef<void(FRDGBuilder&)> Record);
 /** Initialises Buffers on the immediate command list and waits for the GPU. */
 void InitBuffers(FSubdivRenderBuffers& Buffers, const USubdivInfo* Info, int32 Level);
 
-/**
- * Level of Info evaluated on the CPU from Cage one level at a time, each level from the one below,
- * summing weights in 32-bit floats from 0 in ascending order as the kernel does.
- */
+/** The points of Level of Info evaluated on the CPU from Cage; a level that cannot be evaluated fails the test. */
 TArray<FVector3f> EvaluateStencilsOnCpu(const USubdivInfo& Info, int32 Level, const TArray<FVector3f>& Cage);
 
 /** Levels 0 to MaxLevel of Cage; a refusal fails with the cook's message. */

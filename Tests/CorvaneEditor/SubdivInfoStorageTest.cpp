@@ -1,6 +1,8 @@
 #include "CoreUObject.h"
 #include "HAL/FileManager.h"
 #include "SubdivCookedAsset.h"
+#include "UObject/UObjectGlobals.h"
+#include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
 #include "Tests/PackageTestControl.h"
 

@@ -4,6 +4,8 @@
 #include "SubdivGpuEvalTestSupport.h"
 
 #include "SubdivCookedAsset.h"
+#include "UObject/UObjectGlobals.h"
+#include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
 #include "Tests/RHITestControl.h"
 #include "UObject/Package.h"
@@ -107,7 +109,7 @@ namespace
 		SCOPED_TRACE(Member);
 		ExpectBuffer({Member, Buffer, DebugName, int64(Source.Num()) * 4, 0, BUF_VertexBuffer | BUF_ShaderResource, ERHIAccess::SRVMask});
 		ExpectTypedView(Member, SRV, Buffer, Format);
-		EXPECT_EQ(ReadBuffer<ElementType>(Buffer, ERHIAccess::SRVMask), Source);
+		EXPECT_EQ(ReadBackGpuBufferAs<ElementType>(Buffer, ERHIAccess::SRVMask), Source);
 	}
 
 	int32 CountLiveBuffers()
@@ -201,8 +203,8 @@ TEST_F(SubdivRenderBuffers, CreatesAndUploadsEveryResourceOfEachCookedLevel)
 		ExpectTypedView("CagePosSRV", Buffers.CagePosSRV, Buffers.CagePosBuffer, PF_R32_FLOAT);
 		ExpectTypedView("CagePosUAV", Buffers.CagePosUAV, Buffers.CagePosBuffer, PF_R32_FLOAT);
 
-		EXPECT_EQ(ReadBuffer<FVector2f>(Buffers.RenderUVBuffer, ERHIAccess::SRVMask), Cooked.RenderUVs);
-		EXPECT_EQ(ReadBuffer<FVector3f>(Buffers.CagePosBuffer, ERHIAccess::SRVCompute), Info->CageVertices);
+		EXPECT_EQ(ReadBackGpuBufferAs<FVector2f>(Buffers.RenderUVBuffer, ERHIAccess::SRVMask), Cooked.RenderUVs);
+		EXPECT_EQ(ReadBackGpuBufferAs<FVector3f>(Buffers.CagePosBuffer, ERHIAccess::SRVCompute), Info->CageVertices);
 		ExpectTable("TriIdx", Buffers.TriIdxBuffer, Buffers.TriIdxSRV, PF_R32_UINT, TEXT("SubdivTriIdx"), Cooked.RenderIndices);
 		ExpectTable("RenderTriIdx", Buffers.RenderTriIdxBuffer, Buffers.RenderTriIdxSRV, PF_R32_UINT, TEXT("SubdivRenderTriIdx"), Cooked.RenderIndicesUnwelded);
 		ExpectTable("RenderVertToPoint", Buffers.RenderVertToPointBuffer, Buffers.RenderVertToPointSRV, PF_R32_SINT, TEXT("SubdivRVtoPoint"),
@@ -287,7 +289,7 @@ TEST_F(SubdivRenderBuffers, ChainedLevelsEachReadTheLevelBelow)
 		EXPECT_EQ(Buffers.ScratchPosBuffers[Index]->GetSize(), 2u * 12u);
 	}
 	EXPECT_FALSE(Buffers.LevelStencils[0].CountsBuffer.IsValid());
-	EXPECT_EQ(ReadBuffer<FVector3f>(Buffers.ScratchPosBuffers[0], ERHIAccess::SRVCompute),
+	EXPECT_EQ(ReadBackGpuBufferAs<FVector3f>(Buffers.ScratchPosBuffers[0], ERHIAccess::SRVCompute),
 		(TArray<FVector3f>{FVector3f(2, 0, 0), FVector3f(2, 4, 0)}));
 }
 

@@ -1,8 +1,8 @@
-#include "SubdivRenderMatching.h"
+#include "Matching/SubdivRenderMatching.h"
 
-#include "SubdivCageWinding.h"
+#include "Matching/SubdivCageWinding.h"
 #include "SubdivRenderDataBuilder.h"
-#include "SubdivSkeletalReader.h"
+#include "Matching/SubdivSkeletalReader.h"
 #include "SubdivTestShapes.h"
 
 #include "Tests/LogCapture.h"

@@ -1,8 +1,8 @@
-#include "SubdivSkeletalReader.h"
+#include "Matching/SubdivSkeletalReader.h"
 
-#include "SubdivPositionCells.h"
+#include "Matching/SubdivPositionCells.h"
 #include "SubdivRenderDataBuilder.h"
-#include "SubdivRenderMatching.h"
+#include "Matching/SubdivRenderMatching.h"
 #include "SubdivTestShapes.h"
 
 #include "Engine/SkeletalMesh.h"

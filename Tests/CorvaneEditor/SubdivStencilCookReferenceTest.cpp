@@ -3,7 +3,7 @@
 
 #include "SubdivStencilCookTestSupport.h"
 
-#include "SubdivCageValidation.h"
+#include "Cook/SubdivCageValidation.h"
 
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/stencilTable.h>

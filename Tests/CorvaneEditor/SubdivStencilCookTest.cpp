@@ -2,6 +2,8 @@
 
 #include "SubdivStencilCookTestSupport.h"
 
+#include "Cook/SubdivLevelRenderData.h"
+
 #include <gmock/gmock.h>
 
 #include <algorithm>

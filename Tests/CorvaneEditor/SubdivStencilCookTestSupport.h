@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "SubdivStencilCook.h"
+#include "Cook/SubdivStencilCook.h"
 #include "SubdivTestShapes.h"
 
 #include <opensubdiv/far/topologyRefiner.h>

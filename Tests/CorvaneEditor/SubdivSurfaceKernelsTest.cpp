@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "SubdivGpuEvalTestSupport.h"
 #include "SubdivGpuTestSupport.h"
-#include "SubdivStencilCook.h"
+#include "Cook/SubdivStencilCook.h"
 #include "SubdivTestShapes.h"
 
 #include <gtest/gtest.h>

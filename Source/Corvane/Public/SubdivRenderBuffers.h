@@ -151,6 +151,13 @@ struct CORVANE_API FSubdivRenderBuffers
 	/** Copies render positions SrcIndex into DstIndex; both must rest in SRVMask. Render thread. */
 	void CopyPosition(FRHICommandListImmediate& RHICmdList, int32 SrcIndex, int32 DstIndex);
 
+	/**
+	 * The first stage of an evaluation on its own: every level's stencils from the cage in CagePosBuffer,
+	 * the last level into the welded positions. Expects initialised buffers at rest and leaves them so.
+	 * Render thread.
+	 */
+	void EvalStencilLevels(FRHICommandListImmediate& RHICmdList);
+
 private:
 	/**
 	 * Evaluates every level from the cage in CagePosBuffer, then normals, render vertices and
@@ -158,6 +165,15 @@ private:
 	 * UAV CurrentIndex and both tangent UAVs in UAVCompute; leaves every resource at rest.
 	 */
 	void EvalFromCagePos(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex);
+
+	/** Area-weighted welded normals of the evaluated level, flipped as r.Corvane.FlipNormals says. */
+	void EvalWeldedNormals(FRHICommandListImmediate& RHICmdList);
+
+	/** Render positions CurrentIndex and render normals from their welded points. */
+	void GatherRenderVertices(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex);
+
+	/** Packed UV tangents and normals of the render vertices, left in UAVCompute for the caller to publish. */
+	void EvalUvTangents(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex);
 
 	/** Whether every shader the evaluation dispatches exists for the current feature level. */
 	static bool AreEvaluationShadersAvailable();

@@ -1,0 +1,81 @@
+#include "SubdivInfo.h"
+
+#include "Asset/SubdivBulk.h"
+
+namespace
+{
+	/** Refills every empty array of the level from its payload; each pair is tried whatever the others do. */
+	void LoadLevelFromBulk(FSubdivLevel& Level, const UObject* Owner)
+	{
+		// Counts come first in the table, so the weight total below is taken from resident counts.
+		ForEachSubdivBulkPair([&Level, Owner](const auto& Pair) {
+			const int64 ExpectedNum = SubdivBulk::ExpectedElementCount(Level, Pair.SizeRule);
+			SubdivBulk::LoadArrayFromBulk(Level.*Pair.Bulk, Level.*Pair.Array, Owner, ExpectedNum);
+		});
+	}
+
+	/** Empties and frees the level's arrays and drops the payload memory that disk can give back. */
+	void ReleaseLevel(FSubdivLevel& Level)
+	{
+		ForEachSubdivBulkPair([&Level](const auto& Pair) {
+			(Level.*Pair.Array).Empty();
+			auto& Bulk = Level.*Pair.Bulk;
+			if (Bulk.CanLoadFromDisk())
+			{
+				Bulk.UnloadBulkData();
+			}
+		});
+	}
+}
+
+void USubdivInfo::EnsureLevelsLoaded(int32 Level)
+{
+	if (Levels.IsEmpty())
+	{
+		return;
+	}
+	// Drawing level L starts from the cage vertices, so it needs the stencils of levels 1 to L only.
+	const int32 TopLevel = FMath::Min(Level, Levels.Num() - 1);
+	const int32 FirstLevel = TopLevel >= 1 ? 1 : 0;
+	const int32 LastLevel = FMath::Max(TopLevel, 0);
+	for (int32 LevelIndex = FirstLevel; LevelIndex <= LastLevel; ++LevelIndex)
+	{
+		LoadLevelFromBulk(Levels[LevelIndex], this);
+	}
+}
+
+int64 USubdivInfo::ReleaseLevelsAbove(int32 Level)
+{
+	int64 ReleasedBytes = 0;
+	for (int32 LevelIndex = FMath::Max(Level + 1, 1); LevelIndex < Levels.Num(); ++LevelIndex)
+	{
+		FSubdivLevel& Candidate = Levels[LevelIndex];
+		if (SubdivBulk::CanReleaseLevel(Candidate))
+		{
+			ReleasedBytes += SubdivBulk::ResidentArrayBytes(Candidate);
+			ReleaseLevel(Candidate);
+		}
+	}
+	return ReleasedBytes;
+}
+
+bool USubdivInfo::HasReleasableLevels(int32 Level) const
+{
+	for (int32 LevelIndex = FMath::Max(Level + 1, 1); LevelIndex < Levels.Num(); ++LevelIndex)
+	{
+		if (SubdivBulk::CanReleaseLevel(Levels[LevelIndex]))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void USubdivInfo::GetResourceSizeEx(FResourceSizeEx& CumulativeResourceSize)
+{
+	Super::GetResourceSizeEx(CumulativeResourceSize);
+	for (const FSubdivLevel& Level : Levels)
+	{
+		CumulativeResourceSize.AddDedicatedSystemMemoryBytes(static_cast<SIZE_T>(SubdivBulk::ResidentBulkBytes(Level)));
+	}
+}

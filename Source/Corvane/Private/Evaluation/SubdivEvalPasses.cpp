@@ -1,0 +1,347 @@
+#include "SubdivRenderBuffers.h"
+
+#include "GlobalShader.h"
+#include "HAL/IConsoleManager.h"
+#include "RHI.h"
+#include "RHICommandList.h"
+#include "RenderGraphBuilder.h"
+#include "RenderGraphUtils.h"
+#include "ShaderParameterMacros.h"
+#include "SubdivComputeShaders.h"
+
+namespace
+{
+	/** THREADGROUP_SIZEX of every kernel. */
+	constexpr int64 ThreadGroupSize = 64;
+
+	/**
+	 * One thread per element in groups of 64. The groups are wrapped into Y so that no dimension
+	 * passes the dispatch limit; the kernels unwrap the element index and skip those past Count.
+	 */
+	template <typename ShaderType>
+	void DispatchPerElement(FRHICommandListImmediate& RHICmdList, const TShaderMapRef<ShaderType>& Shader,
+		const typename ShaderType::FParameters& Parameters, int32 ElementCount)
+	{
+		if (ElementCount <= 0)
+		{
+			return;
+		}
+		const int32 GroupCount = int32((int64(ElementCount) + ThreadGroupSize - 1) / ThreadGroupSize);
+		FComputeShaderUtils::Dispatch(RHICmdList, Shader, Parameters, FComputeShaderUtils::GetGroupCountWrapped(GroupCount));
+	}
+
+	/**
+	 * The FlipNormals value of the finalise kernel: r.Corvane.FlipNormals below 0 (or not registered)
+	 * defers to the asset's flag, 0 never flips, anything above always does.
+	 */
+	uint32 ResolveFlipNormals(bool bAssetFlipNormals)
+	{
+		// Looked up on every evaluation: a pointer kept across frames would dangle once the module
+		// that registered the variable unloads.
+		const TConsoleVariableData<int32>* FlipNormals = IConsoleManager::Get().FindTConsoleVariableData<int32>(TEXT("r.Corvane.FlipNormals"));
+		const int32 Override = FlipNormals ? FlipNormals->GetValueOnRenderThread() : -1;
+		if (Override < 0)
+		{
+			return bAssetFlipNormals ? 1u : 0u;
+		}
+		return Override > 0 ? 1u : 0u;
+	}
+
+	/** Every kernel of one evaluation, from the global shader map of the current feature level. */
+	struct FEvaluationShaders
+	{
+		explicit FEvaluationShaders(FGlobalShaderMap* ShaderMap)
+			: EvalStencil(ShaderMap)
+			, ClearNormals(ShaderMap)
+			, AccumFace(ShaderMap)
+			, FinalizeNormals(ShaderMap)
+			, GatherUnwelded(ShaderMap)
+			, ClearUvTangent(ShaderMap)
+			, AccumUvTangent(ShaderMap)
+			, FinalizeUvTangent(ShaderMap)
+		{
+		}
+
+		bool IsComplete() const
+		{
+			return !EvalStencil.IsNull() && !ClearNormals.IsNull() && !AccumFace.IsNull() && !FinalizeNormals.IsNull()
+				&& !GatherUnwelded.IsNull() && !ClearUvTangent.IsNull() && !AccumUvTangent.IsNull() && !FinalizeUvTangent.IsNull();
+		}
+
+		TShaderMapRef<FEvalStencilCS> EvalStencil;
+		TShaderMapRef<FSubdivClearNormalsCS> ClearNormals;
+		TShaderMapRef<FSubdivAccumFaceCS> AccumFace;
+		TShaderMapRef<FSubdivFinalizeNormalsCS> FinalizeNormals;
+		TShaderMapRef<FSubdivGatherUnweldedCS> GatherUnwelded;
+		TShaderMapRef<FSubdivClearUvTangentCS> ClearUvTangent;
+		TShaderMapRef<FSubdivAccumUvTangentCS> AccumUvTangent;
+		TShaderMapRef<FSubdivFinalizeUvTangentCS> FinalizeUvTangent;
+	};
+
+	void TransitionUAV(FRHICommandListImmediate& RHICmdList, FRHIUnorderedAccessView* UAV, ERHIAccess Before, ERHIAccess After)
+	{
+		RHICmdList.Transition(FRHITransitionInfo(UAV, Before, After));
+	}
+
+	void TransitionBuffer(FRHICommandListImmediate& RHICmdList, FRHIBuffer* Buffer, ERHIAccess Before, ERHIAccess After)
+	{
+		RHICmdList.Transition(FRHITransitionInfo(Buffer, Before, After));
+	}
+
+	bool IsPositionIndex(int32 Index)
+	{
+		return Index == 0 || Index == 1;
+	}
+}
+
+bool FSubdivRenderBuffers::AreEvaluationShadersAvailable()
+{
+	FGlobalShaderMap* ShaderMap = GetGlobalShaderMap(GMaxRHIFeatureLevel);
+	return ShaderMap && FEvaluationShaders(ShaderMap).IsComplete() && !TShaderMapRef<FSubdivGatherCageCS>(ShaderMap).IsNull();
+}
+
+void FSubdivRenderBuffers::Dispatch(FRDGBuilder& GraphBuilder, FRHIShaderResourceView* CachedPositionsSRV, int32 CurrentIndex)
+{
+	check(IsInRenderingThread());
+	checkf(IsPositionIndex(CurrentIndex), TEXT("Render position index %d is neither 0 nor 1"), CurrentIndex);
+	if (!bInitialised || !CachedPositionsSRV || !CtrlToRenderSRV)
+	{
+		return;
+	}
+	// Held by reference so the cached positions outlive recording until the graph executes.
+	FShaderResourceViewRHIRef CachedPositions(CachedPositionsSRV);
+	const FEmptyShaderParameters* PassParameters = GraphBuilder.AllocParameters<FEmptyShaderParameters>();
+	GraphBuilder.AddPass(RDG_EVENT_NAME("Corvane_GatherEval"), PassParameters, ERDGPassFlags::NeverCull | ERDGPassFlags::NeverParallel,
+		[this, CachedPositions, CurrentIndex](FRHICommandListImmediate& RHICmdList)
+		{
+			// The owner may have released the object between recording and execution.
+			if (!bInitialised)
+			{
+				return;
+			}
+			TransitionUAV(RHICmdList, CagePosUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
+			TransitionUAV(RHICmdList, RenderPosUAVs[CurrentIndex], ERHIAccess::SRVMask, ERHIAccess::UAVCompute);
+			TransitionUAV(RHICmdList, TangentXUAV, ERHIAccess::SRVMask, ERHIAccess::UAVCompute);
+			TransitionUAV(RHICmdList, TangentZUAV, ERHIAccess::SRVMask, ERHIAccess::UAVCompute);
+
+			TShaderMapRef<FSubdivGatherCageCS> GatherCage(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+			FSubdivGatherCageCS::FParameters Parameters;
+			Parameters.CachedPositions = CachedPositions;
+			Parameters.CtrlToRender = CtrlToRenderSRV;
+			Parameters.CagePos = CagePosUAV;
+			Parameters.NumCageVerts = NumCageVerts;
+			DispatchPerElement(RHICmdList, GatherCage, Parameters, NumCageVerts);
+
+			TransitionUAV(RHICmdList, CagePosUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
+			EvalFromCagePos(RHICmdList, CurrentIndex);
+		});
+}
+
+bool FSubdivRenderBuffers::DispatchFromCage(FRDGBuilder& GraphBuilder, const TArray<FVector3f>& Cage, int32 CurrentIndex)
+{
+	check(IsInRenderingThread());
+	checkf(IsPositionIndex(CurrentIndex), TEXT("Render position index %d is neither 0 nor 1"), CurrentIndex);
+	if (!bInitialised)
+	{
+		return false;
+	}
+	if (Cage.Num() != NumCageVerts)
+	{
+		if (!bWarnedCageMismatch)
+		{
+			bWarnedCageMismatch = true;
+			UE_LOG(LogTemp, Error, TEXT("Corvane: streamed cage has %d points but the cook expects %d; not drawing"), Cage.Num(), NumCageVerts);
+		}
+		return false;
+	}
+
+	TArray<float> CageFloats;
+	CageFloats.SetNumUninitialized(3 * NumCageVerts);
+	for (int32 Vertex = 0; Vertex < NumCageVerts; ++Vertex)
+	{
+		CageFloats[3 * Vertex + 0] = Cage[Vertex].X;
+		CageFloats[3 * Vertex + 1] = Cage[Vertex].Y;
+		CageFloats[3 * Vertex + 2] = Cage[Vertex].Z;
+	}
+	const FEmptyShaderParameters* PassParameters = GraphBuilder.AllocParameters<FEmptyShaderParameters>();
+	GraphBuilder.AddPass(RDG_EVENT_NAME("Corvane_UploadCageEval"), PassParameters, ERDGPassFlags::NeverCull | ERDGPassFlags::NeverParallel,
+		[this, CageFloats = MoveTemp(CageFloats), CurrentIndex](FRHICommandListImmediate& RHICmdList)
+		{
+			if (!bInitialised)
+			{
+				return;
+			}
+			TransitionBuffer(RHICmdList, CagePosBuffer, ERHIAccess::SRVCompute, ERHIAccess::CopyDest);
+			const uint32 NumBytes = uint32(CageFloats.Num()) * sizeof(float);
+			if (void* Destination = RHICmdList.LockBuffer(CagePosBuffer, 0, NumBytes, RLM_WriteOnly))
+			{
+				FMemory::Memcpy(Destination, CageFloats.GetData(), NumBytes);
+				RHICmdList.UnlockBuffer(CagePosBuffer);
+			}
+			TransitionBuffer(RHICmdList, CagePosBuffer, ERHIAccess::CopyDest, ERHIAccess::SRVCompute);
+
+			TransitionUAV(RHICmdList, RenderPosUAVs[CurrentIndex], ERHIAccess::SRVMask, ERHIAccess::UAVCompute);
+			TransitionUAV(RHICmdList, TangentXUAV, ERHIAccess::SRVMask, ERHIAccess::UAVCompute);
+			TransitionUAV(RHICmdList, TangentZUAV, ERHIAccess::SRVMask, ERHIAccess::UAVCompute);
+			EvalFromCagePos(RHICmdList, CurrentIndex);
+		});
+	return true;
+}
+
+void FSubdivRenderBuffers::EvalFromCagePos(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex)
+{
+	check(IsInRenderingThread());
+	EvalStencilLevels(RHICmdList);
+	EvalWeldedNormals(RHICmdList);
+	GatherRenderVertices(RHICmdList, CurrentIndex);
+	EvalUvTangents(RHICmdList, CurrentIndex);
+	// The vertex factory reads the new positions and tangents from here on.
+	TransitionUAV(RHICmdList, RenderPosUAVs[CurrentIndex], ERHIAccess::SRVCompute, ERHIAccess::SRVMask);
+	TransitionUAV(RHICmdList, TangentXUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVMask);
+	TransitionUAV(RHICmdList, TangentZUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVMask);
+}
+
+void FSubdivRenderBuffers::EvalStencilLevels(FRHICommandListImmediate& RHICmdList)
+{
+	check(IsInRenderingThread());
+	const FEvaluationShaders Shaders(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+
+	// Each level reads exactly the level below it: the cage first, then the scratch buffers in turn;
+	// the last level always lands in the welded positions.
+	FRHIShaderResourceView* Input = CagePosSRV;
+	int32 Ping = 0;
+	for (int32 StencilLevel = Level > 0 ? 1 : 0; StencilLevel <= Level; ++StencilLevel)
+	{
+		const bool bLastLevel = StencilLevel == Level;
+		FRHIUnorderedAccessView* Output = bLastLevel ? WeldedPosUAV.GetReference() : ScratchPosUAVs[Ping].GetReference();
+		const FSubdivLevelStencilBuffers& Stencils = LevelStencils[StencilLevel];
+
+		TransitionUAV(RHICmdList, Output, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
+		FEvalStencilCS::FParameters Parameters;
+		Parameters.CagePos = Input;
+		Parameters.Counts = Stencils.CountsSRV;
+		Parameters.Offsets = Stencils.OffsetsSRV;
+		Parameters.Indices = Stencils.IndicesSRV;
+		Parameters.Weights = Stencils.WeightsSRV;
+		Parameters.OutPos = Output;
+		Parameters.NumOutVerts = Stencils.NumOutVerts;
+		DispatchPerElement(RHICmdList, Shaders.EvalStencil, Parameters, Stencils.NumOutVerts);
+		TransitionUAV(RHICmdList, Output, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
+
+		if (!bLastLevel)
+		{
+			Input = ScratchPosSRVs[Ping];
+			Ping ^= 1;
+		}
+	}
+}
+
+void FSubdivRenderBuffers::EvalWeldedNormals(FRHICommandListImmediate& RHICmdList)
+{
+	const FEvaluationShaders Shaders(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+	{
+		// The previous evaluation's finalise read the accumulator through its UAV with no barrier
+		// after it; the clear must not overwrite the sums before that read has finished.
+		TransitionUAV(RHICmdList, WeldedNormAccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+		FSubdivClearNormalsCS::FParameters Parameters;
+		Parameters.NormalAccumU = WeldedNormAccumUAV;
+		Parameters.NumVerts = uint32(NumOutVerts);
+		DispatchPerElement(RHICmdList, Shaders.ClearNormals, Parameters, NumOutVerts);
+		TransitionUAV(RHICmdList, WeldedNormAccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+	}
+	{
+		FSubdivAccumFaceCS::FParameters Parameters;
+		Parameters.Positions = WeldedPosSRV;
+		Parameters.Index32 = TriIdxSRV;
+		Parameters.NormalAccumU = WeldedNormAccumUAV;
+		Parameters.NumVerts = uint32(NumOutVerts);
+		Parameters.NumTriangles = uint32(NumRenderTriangles);
+		DispatchPerElement(RHICmdList, Shaders.AccumFace, Parameters, NumRenderTriangles);
+		TransitionUAV(RHICmdList, WeldedNormAccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+		TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
+	}
+	{
+		FSubdivFinalizeNormalsCS::FParameters Parameters;
+		Parameters.NormalAccumU = WeldedNormAccumUAV;
+		Parameters.OutNormals = WeldedNormalUAV;
+		Parameters.NumVerts = uint32(NumOutVerts);
+		Parameters.FlipNormals = ResolveFlipNormals(bFlipNormals);
+		DispatchPerElement(RHICmdList, Shaders.FinalizeNormals, Parameters, NumOutVerts);
+		TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
+		TransitionUAV(RHICmdList, RenderNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
+	}
+}
+
+void FSubdivRenderBuffers::GatherRenderVertices(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex)
+{
+	const FEvaluationShaders Shaders(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+	{
+		FSubdivGatherUnweldedCS::FParameters Parameters;
+		Parameters.WeldedPos = WeldedPosSRV;
+		Parameters.WeldedNormal = WeldedNormalSRV;
+		Parameters.RenderVertToPoint = RenderVertToPointSRV;
+		Parameters.RenderPos = RenderPosUAVs[CurrentIndex];
+		Parameters.RenderNormal = RenderNormalUAV;
+		Parameters.NumRenderVerts = uint32(NumRenderVerts);
+		DispatchPerElement(RHICmdList, Shaders.GatherUnwelded, Parameters, NumRenderVerts);
+		TransitionUAV(RHICmdList, RenderPosUAVs[CurrentIndex], ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
+		TransitionUAV(RHICmdList, RenderNormalUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
+		TransitionUAV(RHICmdList, TangentAccumUUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+		TransitionUAV(RHICmdList, TangentAccumVUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+	}
+}
+
+void FSubdivRenderBuffers::EvalUvTangents(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex)
+{
+	const FEvaluationShaders Shaders(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+	{
+		FSubdivClearUvTangentCS::FParameters Parameters;
+		Parameters.TangentAccumU = TangentAccumUUAV;
+		Parameters.TangentAccumV = TangentAccumVUAV;
+		Parameters.NumRenderVerts = uint32(NumRenderVerts);
+		DispatchPerElement(RHICmdList, Shaders.ClearUvTangent, Parameters, NumRenderVerts);
+		TransitionUAV(RHICmdList, TangentAccumUUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+		TransitionUAV(RHICmdList, TangentAccumVUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+	}
+	{
+		FSubdivAccumUvTangentCS::FParameters Parameters;
+		Parameters.RenderPos = RenderPosSRVs[CurrentIndex];
+		Parameters.RenderUV = RenderUVSRV;
+		Parameters.RenderIndex32 = RenderTriIdxSRV;
+		Parameters.TangentAccumU = TangentAccumUUAV;
+		Parameters.TangentAccumV = TangentAccumVUAV;
+		Parameters.NumRenderVerts = uint32(NumRenderVerts);
+		Parameters.NumRenderTriangles = uint32(NumRenderTriangles);
+		DispatchPerElement(RHICmdList, Shaders.AccumUvTangent, Parameters, NumRenderTriangles);
+		TransitionUAV(RHICmdList, TangentAccumUUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+		TransitionUAV(RHICmdList, TangentAccumVUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+	}
+	{
+		FSubdivFinalizeUvTangentCS::FParameters Parameters;
+		Parameters.RenderNormal = RenderNormalSRV;
+		Parameters.TangentAccumU = TangentAccumUUAV;
+		Parameters.TangentAccumV = TangentAccumVUAV;
+		Parameters.OutTangentX = TangentXUAV;
+		Parameters.OutTangentZ = TangentZUAV;
+		Parameters.NumRenderVerts = uint32(NumRenderVerts);
+		DispatchPerElement(RHICmdList, Shaders.FinalizeUvTangent, Parameters, NumRenderVerts);
+	}
+}
+
+void FSubdivRenderBuffers::CopyPosition(FRHICommandListImmediate& RHICmdList, int32 SrcIndex, int32 DstIndex)
+{
+	check(IsInRenderingThread());
+	checkf(IsPositionIndex(SrcIndex) && IsPositionIndex(DstIndex), TEXT("Render position indices %d and %d must be 0 or 1"), SrcIndex, DstIndex);
+	FRHIBuffer* Source = RenderPosBuffers[SrcIndex];
+	FRHIBuffer* Destination = RenderPosBuffers[DstIndex];
+	// A buffer copied onto itself is already what it would become.
+	if (!Source || !Destination || SrcIndex == DstIndex)
+	{
+		return;
+	}
+	TransitionBuffer(RHICmdList, Source, ERHIAccess::SRVMask, ERHIAccess::CopySrc);
+	TransitionBuffer(RHICmdList, Destination, ERHIAccess::SRVMask, ERHIAccess::CopyDest);
+	RHICmdList.CopyBufferRegion(Destination, 0, Source, 0, uint64(NumRenderVerts) * 3 * sizeof(float));
+	TransitionBuffer(RHICmdList, Source, ERHIAccess::CopySrc, ERHIAccess::SRVMask);
+	TransitionBuffer(RHICmdList, Destination, ERHIAccess::CopyDest, ERHIAccess::SRVMask);
+}

@@ -1,0 +1,276 @@
+#include "Cook/SubdivStencilCook.h"
+
+#include "Cook/SubdivCageValidation.h"
+#include "Cook/SubdivLevelRenderData.h"
+
+#include "Misc/SlowTask.h"
+#include "SubdivCpuEvaluator.h"
+
+#include <opensubdiv/far/stencilTable.h>
+#include <opensubdiv/far/stencilTableFactory.h>
+#include <opensubdiv/far/topologyDescriptor.h>
+#include <opensubdiv/far/topologyLevel.h>
+#include <opensubdiv/far/topologyRefiner.h>
+#include <opensubdiv/far/topologyRefinerFactory.h>
+
+#include <algorithm>
+#include <vector>
+
+#define LOCTEXT_NAMESPACE "SubdivStencilCook"
+
+namespace Far = OpenSubdiv::Far;
+namespace Sdc = OpenSubdiv::Sdc;
+
+// The single-precision factory proper: the float-named wrapper downcasts its result to a type the
+// table was never created as.
+using FStencilTable = Far::StencilTableReal<float>;
+using FStencilTableFactory = Far::StencilTableFactoryReal<float>;
+
+namespace
+{
+	/** Seconds a cook runs before its progress is shown: quicker cooks finish before a display would help. */
+	constexpr float CookProgressDelaySeconds = 1.0f;
+
+	FText MakeLevelProgressText(int32 Level, int32 MaxLevel)
+	{
+		return FText::Format(LOCTEXT("CookingLevel", "Cooking level {0} of {1}..."), Level, MaxLevel);
+	}
+
+	using FRefinerFactory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
+
+	TUniquePtr<Far::TopologyRefiner> CreateRefiner(const FSubdivCage& Cage)
+	{
+		Far::TopologyDescriptor Descriptor;
+		Descriptor.numVertices = Cage.Positions.Num();
+		Descriptor.numFaces = Cage.VertsPerFace.Num();
+		Descriptor.numVertsPerFace = Cage.VertsPerFace.GetData();
+		Descriptor.vertIndicesPerFace = Cage.FaceVertexIndices.GetData();
+		Descriptor.isLeftHanded = false;
+
+		// Outlives the factory call, which reads the channel through the descriptor.
+		Far::TopologyDescriptor::FVarChannel UVChannel;
+		if (HasCookableUVs(Cage))
+		{
+			UVChannel.numValues = Cage.UVValues.Num();
+			UVChannel.valueIndices = Cage.FaceVertexUVIndices.GetData();
+			Descriptor.numFVarChannels = 1;
+			Descriptor.fvarChannels = &UVChannel;
+		}
+
+		Sdc::Options SchemeOptions;
+		SchemeOptions.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
+		SchemeOptions.SetFVarLinearInterpolation(Sdc::Options::FVAR_LINEAR_CORNERS_ONLY);
+		SchemeOptions.SetCreasingMethod(Sdc::Options::CREASE_UNIFORM);
+		SchemeOptions.SetTriangleSubdivision(Sdc::Options::TRI_SUB_CATMARK);
+		FRefinerFactory::Options Options(Sdc::SCHEME_CATMARK, SchemeOptions);
+		Options.validateFullTopology = false;
+		return TUniquePtr<Far::TopologyRefiner>(FRefinerFactory::Create(Descriptor, Options));
+	}
+
+	void RefineToLevel(Far::TopologyRefiner& Refiner, int32 MaxLevel)
+	{
+		Far::TopologyRefiner::UniformOptions Options(MaxLevel);
+		Options.orderVerticesFromFacesFirst = false;
+		// Render data reads the last level's face-varying values and face relations.
+		Options.fullTopologyInLastLevel = true;
+		Refiner.RefineUniform(Options);
+	}
+
+	/** Level-to-level stencils of levels 1..MaxLevel, one level after the other, in one table. */
+	TUniquePtr<const FStencilTable> CreateVertexStencilTable(const Far::TopologyRefiner& Refiner, int32 MaxLevel)
+	{
+		FStencilTableFactory::Options Options;
+		Options.interpolationMode = FStencilTableFactory::INTERPOLATE_VERTEX;
+		Options.generateOffsets = true;
+		Options.generateControlVerts = false;
+		Options.generateIntermediateLevels = true;
+		Options.factorizeIntermediateLevels = false;
+		Options.maxLevel = static_cast<unsigned int>(MaxLevel);
+		Options.fvarChannel = 0;
+		return TUniquePtr<const FStencilTable>(FStencilTableFactory::Create(Refiner, Options));
+	}
+
+	/** Position of each level's first stencil in the vertex table; entry MaxLevel + 1 is the table's expected size. */
+	void ComputeLevelOffsets(const Far::TopologyRefiner& Refiner, int32 MaxLevel, TArray<int32>& OutLevelOffsets)
+	{
+		OutLevelOffsets.SetNumZeroed(MaxLevel + 2);
+		for (int32 Level = 1; Level <= MaxLevel; ++Level)
+		{
+			OutLevelOffsets[Level + 1] = OutLevelOffsets[Level] + Refiner.GetLevel(Level).GetNumVertices();
+		}
+	}
+
+	void CopyStencilCounts(const FStencilTable& Table, int32 FirstStencil, SubdivCookedLevel& OutLevel)
+	{
+		const std::vector<int>& Sizes = Table.GetSizes();
+		OutLevel.StencilCounts.SetNumUninitialized(OutLevel.NumOutVerts);
+		OutLevel.StencilOffsets.SetNumUninitialized(OutLevel.NumOutVerts);
+		int32 RunningOffset = 0;
+		for (int32 Vert = 0; Vert < OutLevel.NumOutVerts; ++Vert)
+		{
+			OutLevel.StencilCounts[Vert] = Sizes[FirstStencil + Vert];
+			OutLevel.StencilOffsets[Vert] = RunningOffset;
+			RunningOffset += Sizes[FirstStencil + Vert];
+		}
+	}
+
+	/** Copies the stencils [FirstStencil, FirstStencil + NumOutVerts) of Table into OutLevel, without gaps. */
+	bool CopyLevelStencils(const FStencilTable& Table, int32 Level, int32 FirstStencil, int32 NumPreviousVerts,
+		SubdivCookedLevel& OutLevel, FString& OutError)
+	{
+		CopyStencilCounts(Table, FirstStencil, OutLevel);
+		const std::vector<int>& Sizes = Table.GetSizes();
+		const std::vector<Far::Index>& Offsets = Table.GetOffsets();
+		const std::vector<Far::Index>& Indices = Table.GetControlIndices();
+		const std::vector<float>& Weights = Table.GetWeights();
+
+		int64 BlockEnd = 0;
+		for (int32 Vert = 0; Vert < OutLevel.NumOutVerts; ++Vert)
+		{
+			BlockEnd = std::max<int64>(BlockEnd, static_cast<int64>(Offsets[FirstStencil + Vert]) + Sizes[FirstStencil + Vert]);
+		}
+		if (BlockEnd > static_cast<int64>(Indices.size()) || BlockEnd > static_cast<int64>(Weights.size()))
+		{
+			OutError = FString::Printf(TEXT("L%d stencil block ends at %d, table has %d indices / %d weights"), Level,
+				static_cast<int32>(BlockEnd), static_cast<int32>(Indices.size()), static_cast<int32>(Weights.size()));
+			return false;
+		}
+
+		const int32 NumEntries = OutLevel.NumOutVerts > 0 ? OutLevel.StencilOffsets.Last() + OutLevel.StencilCounts.Last() : 0;
+		OutLevel.StencilIndices.SetNumUninitialized(NumEntries);
+		OutLevel.StencilWeights.SetNumUninitialized(NumEntries);
+		for (int32 Vert = 0; Vert < OutLevel.NumOutVerts; ++Vert)
+		{
+			const int32 Source = Offsets[FirstStencil + Vert];
+			const int32 Destination = OutLevel.StencilOffsets[Vert];
+			for (int32 Entry = 0; Entry < OutLevel.StencilCounts[Vert]; ++Entry)
+			{
+				const int32 Index = Indices[Source + Entry];
+				if (Index < 0 || Index >= NumPreviousVerts)
+				{
+					OutError = FString::Printf(TEXT("L%d vert %d stencil index %d outside previous level [0,%d)"),
+						Level, Vert, Index, NumPreviousVerts);
+					return false;
+				}
+				OutLevel.StencilIndices[Destination + Entry] = Index;
+				OutLevel.StencilWeights[Destination + Entry] = Weights[Source + Entry];
+			}
+		}
+		return true;
+	}
+
+	/** Positions of a level from those of the level below, through the level's own stencils. */
+	void EvaluateLevelPositions(const TArray<FVector3f>& PreviousPositions, SubdivCookedLevel& InOutLevel)
+	{
+		InOutLevel.RefLimitPositions.SetNumUninitialized(InOutLevel.NumOutVerts);
+		FSubdivCpuEvaluator::EvalStencils(PreviousPositions.GetData(), InOutLevel.RefLimitPositions.GetData(),
+			InOutLevel.StencilCounts.GetData(), InOutLevel.StencilOffsets.GetData(), InOutLevel.StencilIndices.GetData(),
+			InOutLevel.StencilWeights.GetData(), 0, InOutLevel.NumOutVerts);
+	}
+
+	/** Levels 1..MaxLevel of a validated cage whose level 0 is built; MaxLevel >= 1. Enters one frame of SlowTask per level. */
+	bool BuildRefinedLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& InOutLevels, FSlowTask& SlowTask,
+		FString& OutError)
+	{
+		// OpenSubdiv refines and tabulates every level in one go, so that work is shown as part of level 1.
+		SlowTask.EnterProgressFrame(1.0f, MakeLevelProgressText(1, MaxLevel));
+		TUniquePtr<Far::TopologyRefiner> Refiner = CreateRefiner(Cage);
+		if (!Refiner)
+		{
+			OutError = TEXT("refiner create failed");
+			return false;
+		}
+		RefineToLevel(*Refiner, MaxLevel);
+
+		TUniquePtr<const FStencilTable> Table = CreateVertexStencilTable(*Refiner, MaxLevel);
+		if (!Table)
+		{
+			OutError = TEXT("stencil create failed");
+			return false;
+		}
+		TArray<int32> LevelOffsets;
+		ComputeLevelOffsets(*Refiner, MaxLevel, LevelOffsets);
+		if (Table->GetNumStencils() != LevelOffsets[MaxLevel + 1])
+		{
+			OutError = FString::Printf(TEXT("stencil count %d != expected %d"), Table->GetNumStencils(), LevelOffsets[MaxLevel + 1]);
+			return false;
+		}
+
+		for (int32 Level = 1; Level <= MaxLevel; ++Level)
+		{
+			if (Level > 1)
+			{
+				SlowTask.EnterProgressFrame(1.0f, MakeLevelProgressText(Level, MaxLevel));
+			}
+			SubdivCookedLevel& Cooked = InOutLevels[Level];
+			Cooked.NumOutVerts = LevelOffsets[Level + 1] - LevelOffsets[Level];
+			const int32 NumPreviousVerts = InOutLevels[Level - 1].NumOutVerts;
+			if (!CopyLevelStencils(*Table, Level, LevelOffsets[Level], NumPreviousVerts, Cooked, OutError)
+				|| !BuildLevelRenderData(Cage, *Refiner, Level, Cooked, OutError))
+			{
+				return false;
+			}
+			EvaluateLevelPositions(InOutLevels[Level - 1].RefLimitPositions, Cooked);
+		}
+		return true;
+	}
+}
+
+bool HasCookableUVs(const FSubdivCage& Cage)
+{
+	return Cage.UVValues.Num() > 0 && Cage.FaceVertexUVIndices.Num() == Cage.FaceVertexIndices.Num();
+}
+
+int32 GetCageFaceMaterial(const FSubdivCage& Cage, int32 Face)
+{
+	return Face < Cage.FaceMaterialIndices.Num() ? Cage.FaceMaterialIndices[Face] : 0;
+}
+
+bool IsCookableLevel(int32 MaxLevel, FString& OutError)
+{
+	if (MaxLevel < 0)
+	{
+		OutError = TEXT("negative MaxLevel");
+		return false;
+	}
+	if (MaxLevel > MaxRefinementLevel)
+	{
+		OutError = FString::Printf(TEXT("MaxLevel %d is above %d, the highest level the refiner can hold"), MaxLevel, MaxRefinementLevel);
+		return false;
+	}
+	return true;
+}
+
+bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& OutLevels, FString& OutError)
+{
+	if (!IsCookableLevel(MaxLevel, OutError))
+	{
+		return false;
+	}
+	// OpenSubdiv trusts every index and count it is given: refuse what would overflow or corrupt it first.
+	if (!ValidateCage(Cage, OutError)
+		|| (MaxLevel > 0 && !ValidateRefinerLimits(Cage, OutError))
+		|| !ValidateLevelSizes(Cage, MaxLevel, OutError))
+	{
+		return false;
+	}
+
+	// Built aside and published whole, so that a failure leaves the caller's levels as they were.
+	TArray<SubdivCookedLevel> Levels;
+	Levels.SetNum(MaxLevel + 1);
+	if (!BuildLevelZero(Cage, Levels[0], OutError))
+	{
+		return false;
+	}
+	FScopedSlowTask SlowTask(static_cast<float>(MaxLevel), LOCTEXT("CookingLevels", "Cooking subdivision levels"));
+	SlowTask.MakeDialogDelayed(CookProgressDelaySeconds);
+	if (MaxLevel > 0 && !BuildRefinedLevels(Cage, MaxLevel, Levels, SlowTask, OutError))
+	{
+		return false;
+	}
+	OutLevels = MoveTemp(Levels);
+	OutError.Empty();
+	return true;
+}
+
+#undef LOCTEXT_NAMESPACE
