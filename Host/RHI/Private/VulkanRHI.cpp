@@ -320,6 +320,20 @@ bool IsValidationRequested()
 	const char* Value = std::getenv("CORVANE_VULKAN_VALIDATION");
 	return Value && std::strcmp(Value, "1") == 0;
 }
+
+bool IsValidationLayerInstalled()
+{
+	uint32 Count = 0;
+	vkEnumerateInstanceLayerProperties(&Count, nullptr);
+	std::vector<VkLayerProperties> Available(Count);
+	vkEnumerateInstanceLayerProperties(&Count, Available.data());
+	bool bFound = false;
+	for (const VkLayerProperties& Layer : Available)
+	{
+		bFound |= std::strcmp(Layer.layerName, "VK_LAYER_KHRONOS_validation") == 0;
+	}
+	return bFound;
+}
 } // namespace
 
 uint32 FRHIResource::Release() const
@@ -606,16 +620,7 @@ bool RHIInit()
 	std::vector<const char*> Extensions;
 	if (bValidation)
 	{
-		uint32 Count = 0;
-		vkEnumerateInstanceLayerProperties(&Count, nullptr);
-		std::vector<VkLayerProperties> Available(Count);
-		vkEnumerateInstanceLayerProperties(&Count, Available.data());
-		bool bFound = false;
-		for (const VkLayerProperties& Layer : Available)
-		{
-			bFound |= std::strcmp(Layer.layerName, "VK_LAYER_KHRONOS_validation") == 0;
-		}
-		if (!bFound)
+		if (!IsValidationLayerInstalled())
 		{
 			// Asked for and absent: running unchecked would let tests pass that should not.
 			return Fail(TEXT("CORVANE_VULKAN_VALIDATION=1 but VK_LAYER_KHRONOS_validation is not installed (vulkan-validationlayers)"), nullptr);
@@ -1516,6 +1521,7 @@ TArray<FString> FRHITestControl::GetUsageErrors() { std::lock_guard<std::mutex> 
 int32 FRHITestControl::GetValidationErrorCount() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.ValidationErrors.Num(); }
 TArray<FString> FRHITestControl::GetValidationErrors() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.ValidationErrors; }
 bool FRHITestControl::IsValidationEnabled() { return GRHI && GControl.bValidation; }
+bool FRHITestControl::IsValidationLayerInstalled() { return ::IsValidationLayerInstalled(); }
 int32 FRHITestControl::GetDispatchCount() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.Dispatches; }
 int32 FRHITestControl::GetTransitionCount() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.Transitions; }
 int32 FRHITestControl::GetLiveBufferCount() { return GControl.LiveBuffers.load(); }

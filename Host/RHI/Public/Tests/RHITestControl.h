@@ -16,6 +16,8 @@ struct RHI_API FRHITestControl
 	static TArray<FString> GetValidationErrors();
 	/** Whether the validation layer is active in the current device. */
 	static bool IsValidationEnabled();
+	/** Whether the Vulkan loader offers VK_LAYER_KHRONOS_validation, with or without a device. */
+	static bool IsValidationLayerInstalled();
 
 	static int32 GetDispatchCount();
 	static int32 GetTransitionCount();
