@@ -1,12 +1,12 @@
 #include "CoreMinimal.h"
 #include "DynamicMeshBuilder.h"
 #include "RHI.h"
+#include "TestGpuDevice.h"
 #include "Tests/RHITestControl.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <cstdlib>
 
 namespace
 {
@@ -15,17 +15,13 @@ class DynamicMeshIndexBufferTest : public testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		setenv("CORVANE_VULKAN_VALIDATION", "1", 0);
-		RHIInit();
+		InitTestRHI();
 	}
 	static void TearDownTestSuite() { RHIExit(); }
 
 	void SetUp() override
 	{
-		if (!IsRHIInitialized())
-		{
-			GTEST_SKIP() << "No Vulkan device could be created";
-		}
+		CORVANE_SKIP_WITHOUT_GPU();
 		FRHITestControl::Reset();
 	}
 	void TearDown() override

@@ -1,9 +1,9 @@
 #include "SubdivGpuTestSupport.h"
 
 #include "ShaderCore.h"
+#include "TestGpuDevice.h"
 #include "Tests/RHITestControl.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,9 +33,7 @@ namespace
 
 void FSubdivGpuTest::SetUpTestSuite()
 {
-	// Validation is on unless the caller explicitly turned it off.
-	setenv("CORVANE_VULKAN_VALIDATION", "1", 0);
-	RHIInit();
+	InitTestRHI();
 	if (!AllShaderSourceDirectoryMappings().Contains(PluginShaderDirectory))
 	{
 		AddShaderSourceDirectoryMapping(PluginShaderDirectory, GetSubdivShaderSourceDirectory());
@@ -57,10 +55,7 @@ void FSubdivGpuTest::TearDownTestSuite()
 
 void FSubdivGpuTest::SetUp()
 {
-	if (!IsRHIInitialized())
-	{
-		GTEST_SKIP() << "No Vulkan device could be created: " << TCHAR_TO_UTF8(*GetRHIInitError());
-	}
+	CORVANE_SKIP_WITHOUT_GPU();
 	FRHITestControl::Reset();
 }
 
@@ -77,13 +72,7 @@ void FSubdivGpuTest::TearDown()
 
 FString GetSubdivShaderSourceDirectory()
 {
-	if (const char* SourceDir = std::getenv("CORVANE_SOURCE_DIR"))
-	{
-		return FString(UTF8_TO_TCHAR((std::filesystem::path(SourceDir) / "Shaders").string().c_str()));
-	}
-	// Tests/Common/<this file> lies two folders below the repository root.
-	const std::filesystem::path Root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-	return FString(UTF8_TO_TCHAR((Root / "Shaders").string().c_str()));
+	return FString(UTF8_TO_TCHAR((GetTestSourceDirectory() / "Shaders").string().c_str()));
 }
 
 FSubdivGpuBuffer MakeTypedGpuBuffer(const void* Data, uint32 NumBytes, EPixelFormat Format, bool bWritable, const TCHAR* Name)

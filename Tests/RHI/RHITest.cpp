@@ -1,4 +1,5 @@
 #include "RHI.h"
+#include "TestGpuDevice.h"
 #include "Tests/RHITestControl.h"
 
 #include <gtest/gtest.h>
@@ -105,18 +106,13 @@ class RHITest : public testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		// Validation is on unless the caller explicitly turned it off.
-		setenv("CORVANE_VULKAN_VALIDATION", "1", 0);
-		RHIInit();
+		InitTestRHI();
 	}
 	static void TearDownTestSuite() { RHIExit(); }
 
 	void SetUp() override
 	{
-		if (!IsRHIInitialized())
-		{
-			GTEST_SKIP() << "No Vulkan device could be created: " << ToUTF8(GetRHIInitError());
-		}
+		CORVANE_SKIP_WITHOUT_GPU();
 		FRHITestControl::Reset();
 	}
 

@@ -3,13 +3,13 @@
 #include "CoreMinimal.h"
 #include "GlobalShader.h"
 #include "RHI.h"
+#include "TestGpuDevice.h"
 #include "Tests/LogCapture.h"
 #include "Tests/RHITestControl.h"
 #include "TestShaders.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,18 +23,14 @@ class FGpuShaderTest : public testing::Test
 public:
 	static void SetUpTestSuite()
 	{
-		setenv("CORVANE_VULKAN_VALIDATION", "1", 0);
-		RHIInit();
+		InitTestRHI();
 		MapHostTestShaderDirectory();
 	}
 	static void TearDownTestSuite() { RHIExit(); }
 
 	void SetUp() override
 	{
-		if (!IsRHIInitialized())
-		{
-			GTEST_SKIP() << "No Vulkan device could be created: " << ToUTF8(GetRHIInitError());
-		}
+		CORVANE_SKIP_WITHOUT_GPU();
 		ResetGlobalShaderMaps();
 		FRHITestControl::Reset();
 	}
