@@ -2,6 +2,7 @@
 
 #include "Alembic/AbcCoreFactory/All.h"
 #include "Alembic/AbcGeom/All.h"
+#include "TestResources.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,7 @@ namespace AlembicTest
 // The shared real-world caches, beside the project; empty when absent.
 inline std::filesystem::path TestDataDir()
 {
-	const char* Source = std::getenv("CORVANE_SOURCE_DIR");
-	if (!Source)
-	{
-		return {};
-	}
-	const std::filesystem::path Dir = std::filesystem::path(Source) / ".." / "shared" / "testdata" / "alembic";
+	const std::filesystem::path Dir = GetSharedTestDataPath("alembic");
 	return std::filesystem::is_directory(Dir) ? Dir : std::filesystem::path();
 }
 
@@ -27,8 +23,7 @@ inline std::filesystem::path TestDataDir()
 	const std::filesystem::path DIR = AlembicTest::TestDataDir();                                      \
 	if (DIR.empty())                                                                                   \
 	{                                                                                                  \
-		GTEST_SKIP() << "Alembic test data not found: set CORVANE_SOURCE_DIR so that "                 \
-						"${CORVANE_SOURCE_DIR}/../shared/testdata/alembic exists";                      \
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, GetSharedTestDataPath("alembic") << " is absent"); \
 	}
 
 inline Alembic::Abc::IArchive Open(const std::filesystem::path& iPath)

@@ -5,6 +5,7 @@
 #include "Alembic/AbcGeom/All.h"
 #include "Util/MurmurHash3.h"
 #include "Util/SpookyHash.h"
+#include "TestResources.h"
 
 #include <gtest/gtest.h>
 
@@ -290,8 +291,7 @@ AbcA::ArchiveReaderPtr openForReading(const std::string& iFileName)
 
 std::filesystem::path realCacheFolder()
 {
-	const char* SourceDir = std::getenv("CORVANE_SOURCE_DIR");
-	return SourceDir ? std::filesystem::path(SourceDir) / ".." / "shared" / "testdata" / "alembic" : std::filesystem::path();
+	return GetSharedTestDataPath("alembic");
 }
 
 // Round trips: our writer, read back by our reader -------------------------------------------------
@@ -884,9 +884,9 @@ class AlembicWriterRealCacheHashes : public testing::TestWithParam<const char*>
 TEST_P(AlembicWriterRealCacheHashes, RecomputedKeysAndObjectHashesEqualStoredOnes)
 {
 	const std::filesystem::path Folder = realCacheFolder();
-	if (Folder.empty() || !std::filesystem::exists(Folder / GetParam()))
+	if (!std::filesystem::exists(Folder / GetParam()))
 	{
-		GTEST_SKIP() << "real Alembic caches not found (CORVANE_SOURCE_DIR unset or testdata absent)";
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, Folder / GetParam() << " is absent");
 	}
 	const AbcA::ArchiveReaderPtr Archive = openForReading((Folder / GetParam()).string());
 	ASSERT_TRUE(Archive);
@@ -898,9 +898,9 @@ TEST_P(AlembicWriterRealCacheHashes, RecomputedKeysAndObjectHashesEqualStoredOne
 TEST_P(AlembicWriterRealCacheHashes, RewrittenCacheStoresTheSameHashesAndSamplingTable)
 {
 	const std::filesystem::path Folder = realCacheFolder();
-	if (Folder.empty() || !std::filesystem::exists(Folder / GetParam()))
+	if (!std::filesystem::exists(Folder / GetParam()))
 	{
-		GTEST_SKIP() << "real Alembic caches not found (CORVANE_SOURCE_DIR unset or testdata absent)";
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, Folder / GetParam() << " is absent");
 	}
 	const AbcA::ArchiveReaderPtr Source = openForReading((Folder / GetParam()).string());
 	ASSERT_TRUE(Source);

@@ -1,6 +1,7 @@
 #include "SubdivAlembicReader.h"
 
 #include "CoreMinimal.h"
+#include "TestResources.h"
 #include "Tests/LogCapture.h"
 
 #include "Alembic/AbcCoreOgawa/All.h"
@@ -237,12 +238,7 @@ namespace
 	/** The shared real-world caches; empty when absent. */
 	std::filesystem::path RealCacheDir()
 	{
-		const char* SourceDir = std::getenv("CORVANE_SOURCE_DIR");
-		if (!SourceDir)
-		{
-			return {};
-		}
-		const std::filesystem::path Dir = std::filesystem::path(SourceDir) / ".." / "shared" / "testdata" / "alembic";
+		const std::filesystem::path Dir = GetSharedTestDataPath("alembic");
 		return std::filesystem::is_directory(Dir) ? Dir : std::filesystem::path();
 	}
 }
@@ -251,7 +247,7 @@ namespace
 	const std::filesystem::path DIR = RealCacheDir();                                                                        \
 	if (DIR.empty())                                                                                                         \
 	{                                                                                                                        \
-		GTEST_SKIP() << "real Alembic caches not found: ${CORVANE_SOURCE_DIR}/../shared/testdata/alembic (ctest sets the variable)"; \
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, GetSharedTestDataPath("alembic") << " is absent");           \
 	}
 
 TEST(SubdivAlembicReader, CubeReadsAsOneMeshOnEngineAxesWithReversedCorners)

@@ -6,6 +6,7 @@
 #include "SubdivInfo.h"
 #include "SubdivRenderDataBuilder.h"
 #include "Cook/SubdivStencilCook.h"
+#include "TestResources.h"
 #include "Tests/LogCapture.h"
 
 #include "Engine/SkeletalMesh.h"
@@ -51,19 +52,14 @@ namespace
 	/** The shared test data beside the project, or empty when it is not there. */
 	std::filesystem::path SharedTestData(const char* Sub)
 	{
-		const char* SourceDir = std::getenv("CORVANE_SOURCE_DIR");
-		if (!SourceDir)
-		{
-			return {};
-		}
-		const std::filesystem::path Dir = std::filesystem::path(SourceDir) / ".." / "shared" / "testdata" / Sub;
+		const std::filesystem::path Dir = GetSharedTestDataPath(Sub);
 		return std::filesystem::is_directory(Dir) ? Dir : std::filesystem::path();
 	}
 
 	/** The FBX files of the assimp-testmodels package. */
 	std::filesystem::path FbxModelDir()
 	{
-		const std::filesystem::path Dir("/usr/share/assimp/models/FBX");
+		const std::filesystem::path Dir = GetAssimpFbxModelPath();
 		return std::filesystem::is_directory(Dir) ? Dir : std::filesystem::path();
 	}
 
@@ -193,7 +189,7 @@ TEST(SubdivCookBPF, CooksEveryRealMeshCacheAsTheReaderSeesIt)
 	const std::filesystem::path Dir = SharedTestData("alembic");
 	if (Dir.empty())
 	{
-		GTEST_SKIP() << "real Alembic caches not found: ${CORVANE_SOURCE_DIR}/../shared/testdata/alembic (ctest sets the variable)";
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, GetSharedTestDataPath("alembic") << " is absent");
 	}
 	const char* const Files[] = {"twoTris_twoFaceSets_1f_24fps.abc", "twoTriangles_facesetOrder_1f_24fps.abc",
 		"trianglesNoWidth_noNormals_1f_24fps.abc", "tri_weirdnormals_1f.abc", "cube_visibility_enabled.abc",
@@ -401,7 +397,7 @@ TEST(SubdivCookBPF, FbxCooksOfTheTestModelsClearAlembicFieldsAndKeepTheGatherMap
 	const std::filesystem::path Dir = FbxModelDir();
 	if (Dir.empty())
 	{
-		GTEST_SKIP() << "assimp-testmodels not installed: /usr/share/assimp/models/FBX";
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, GetAssimpFbxModelPath() << " is absent");
 	}
 	struct FCase
 	{
@@ -460,7 +456,7 @@ TEST(SubdivCookBPF, FbxBuildFailureLeavesTheAssetUnchanged)
 	const std::filesystem::path Dir = FbxModelDir();
 	if (Dir.empty())
 	{
-		GTEST_SKIP() << "assimp-testmodels not installed: /usr/share/assimp/models/FBX";
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, GetAssimpFbxModelPath() << " is absent");
 	}
 	const FString Path(UTF8_TO_TCHAR((Dir / "cubes_nonames.fbx").string().c_str()));
 	USubdivInfo* Info = NewAsset(TEXT("FbxUnchanged"));
@@ -484,7 +480,7 @@ TEST(SubdivCookBPF, SkeletalCookTiesTheCageToTheRenderVertices)
 	const std::filesystem::path Dir = FbxModelDir();
 	if (Dir.empty())
 	{
-		GTEST_SKIP() << "assimp-testmodels not installed: /usr/share/assimp/models/FBX";
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, GetAssimpFbxModelPath() << " is absent");
 	}
 	const FString Path(UTF8_TO_TCHAR((Dir / "cubes_nonames.fbx").string().c_str()));
 	FSubdivCage Cage;

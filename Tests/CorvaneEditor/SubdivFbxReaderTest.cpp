@@ -2,6 +2,7 @@
 
 #include "SubdivCage.h"
 #include "Fbx/SubdivFbxReader.h"
+#include "TestResources.h"
 
 #include <gtest/gtest.h>
 
@@ -579,10 +580,10 @@ TEST(SubdivFbxReader, ReadsTheAssimpSampleFiles)
 		{"cubes_with_names.fbx", 16, 12},
 		{"spider.fbx", 100, 100},
 	};
-	const std::filesystem::path Dir = "/usr/share/assimp/models/FBX";
+	const std::filesystem::path Dir = GetAssimpFbxModelPath();
 	if (!std::filesystem::exists(Dir))
 	{
-		GTEST_SKIP() << Dir << " is absent; install assimp-testmodels (scripts/setup) to read real FBX files";
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, Dir << " is absent");
 	}
 	for (const FCase& Case : Cases)
 	{

@@ -1,4 +1,5 @@
 #include "FbxTestSupport.h"
+#include "TestResources.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -12,7 +13,7 @@ namespace
 {
 using FPoint = std::array<double, 3>;
 
-const char* ModelsDir = "/usr/share/assimp/models/FBX";
+const std::string ModelsDir = GetAssimpFbxModelPath().string();
 
 void CollectAssimp(const aiNode* Node, const aiMatrix4x4& ParentGlobal, const aiScene* Scene, std::vector<FPoint>& Out)
 {
@@ -112,7 +113,7 @@ TEST(FbxAssimpReference, EveryModelFileReadsWhereAssimpPlacesIt)
 	const std::vector<std::string> Files = ModelFiles();
 	if (Files.empty())
 	{
-		GTEST_SKIP() << "assimp-testmodels is not installed (" << ModelsDir << ")";
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, "no .fbx files under " << ModelsDir);
 	}
 	int Compared = 0;
 	for (const std::string& File : Files)
@@ -142,7 +143,7 @@ TEST(FbxAssimpReference, EveryModelFileReadsWhereAssimpPlacesIt)
 			// the file is otherwise cubes_with_names.fbx, so that file's points are the reference.
 			std::printf("[ assimp misreads long floats ] %s: compared with cubes_with_names.fbx\n", File.c_str());
 			Assimp::Importer Twin;
-			const aiScene* TwinScene = Twin.ReadFile(std::string(ModelsDir) + "/cubes_with_names.fbx", 0);
+			const aiScene* TwinScene = Twin.ReadFile(ModelsDir + "/cubes_with_names.fbx", 0);
 			ASSERT_NE(TwinScene, nullptr);
 			Theirs.clear();
 			CollectAssimp(TwinScene->mRootNode, aiMatrix4x4(), TwinScene, Theirs);
