@@ -4,6 +4,7 @@
 #include "ModuleDescriptor.h"
 #include "Modules/ModuleManager.h"
 #include "PluginDescriptor.h"
+#include "TestResources.h"
 #include "Tests/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -199,14 +200,9 @@ TEST(PluginDescriptor, RefusesMalformedDescriptorsWithTheReasonAndChangesNothing
 
 TEST(PluginDescriptor, ReadsTheCorvaneDescriptor)
 {
-	const char* SourceDir = std::getenv("CORVANE_SOURCE_DIR");
-	if (!SourceDir)
-	{
-		GTEST_SKIP() << "CORVANE_SOURCE_DIR is not set (ctest sets it)";
-	}
 	FPluginDescriptor Descriptor;
 	FText Reason;
-	ASSERT_TRUE(Descriptor.Load(FromUTF8(SourceDir) / TEXT("Corvane.uplugin"), &Reason)) << ToUTF8(Reason.ToString());
+	ASSERT_TRUE(Descriptor.Load(FromUTF8((GetTestSourceDirectory() / "Corvane.uplugin").string()), &Reason)) << ToUTF8(Reason.ToString());
 	EXPECT_TRUE(Descriptor.bCanContainContent);
 	ASSERT_EQ(Descriptor.Modules.Num(), 2);
 	EXPECT_EQ(Descriptor.Modules[0].Name, FName(TEXT("Corvane")));

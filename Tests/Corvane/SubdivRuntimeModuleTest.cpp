@@ -303,10 +303,9 @@ TEST_F(SubdivRuntimeModuleTest, EngineInitSwitchesOffTheRayTracingSettingsThatEx
 
 TEST_F(SubdivRuntimeModuleTest, ShutdownClearsThePoolOnTheRenderThreadBeforeTheExtensionGoes)
 {
-	if (IsRHIInitialized())
-	{
-		GTEST_SKIP() << "an RHI device is live in this process: released buffers are deleted later, so the release cannot be observed";
-	}
+	// With a device, released buffers are deleted later and the release could not be observed; nothing in
+	// this program creates one.
+	ASSERT_FALSE(IsRHIInitialized()) << "an RHI device is live in this process";
 	StartRenderingThread();
 	for (const bool bEngineInitialised : { true, false })
 	{

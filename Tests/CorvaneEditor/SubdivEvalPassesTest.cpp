@@ -391,11 +391,9 @@ TEST_F(SubdivEvalPasses, NegativeOrMissingFlipVariableFollowsTheAssetFlag)
 
 TEST_F(SubdivEvalPasses, FlipVariableAtZeroOrAboveOverridesTheAssetFlag)
 {
+	// The runtime library registers the variable when it loads, and this program links it.
 	IConsoleVariable* Variable = FindFlipVariable();
-	if (!Variable)
-	{
-		GTEST_SKIP() << "r.Corvane.FlipNormals is not registered in this build; the evaluation reads it as -1";
-	}
+	ASSERT_NE(Variable, nullptr) << "r.Corvane.FlipNormals is not registered";
 	USubdivInfo* Info = CookTestAsset(MakeCubeCage(ESubdivTestCubeUVs::Seams), 1);
 	ASSERT_NE(Info, nullptr);
 	for (const FFlipCase& Case : {FFlipCase{0, true, false}, FFlipCase{0, false, false}, FFlipCase{1, false, true}, FFlipCase{1, true, true},
