@@ -16,6 +16,7 @@
 #include "SubdivInfo.h"
 #include "SubdivRenderBuffers.h"
 #include "SubdivTestShapes.h"
+#include "TestResources.h"
 #include "Tests/RHITestControl.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -369,6 +371,14 @@ int main(int ArgumentCount, char** Arguments)
 	}
 	// What the program's start-up does before the runtime module maps its shaders: the device, then the folder.
 	RHIInit();
+	// A machine that promises a GPU must not pass these runs on the CPU benchmarks alone.
+	if (!IsRHIInitialized() && IsTestResourceRequired(ETestResource::GpuDevice))
+	{
+		std::fprintf(stderr, "missing %s, which %s=1 requires: %s\n", DescribeTestResource(ETestResource::GpuDevice),
+			GetTestResourceSwitch(ETestResource::GpuDevice), TCHAR_TO_UTF8(*GetRHIInitError()));
+		benchmark::Shutdown();
+		return 1;
+	}
 	AddShaderSourceDirectoryMapping(TEXT("/Plugin/Corvane"), FPaths::Combine(FString(TEXT(CORVANE_PLUGIN_DIR)), TEXT("Shaders")));
 	const double WarmUpMilliseconds = WarmUpGpu();
 	benchmark::AddCustomContext("device", IsRHIInitialized() ? TCHAR_TO_UTF8(*GetRHIAdapterName()) : "none (GPU benchmarks skipped)");
