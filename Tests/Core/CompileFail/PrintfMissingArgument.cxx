@@ -1,4 +1,5 @@
 // Must not compile: the format reads two arguments and is given one.
+// expect: error: call to non-[^ ]*constexpr[^ ]* function [^ ]*void UE::Core::Private::FormatError_TooFewArguments\(\)
 #include "CoreMinimal.h"
 
 FString Format()
