@@ -58,6 +58,37 @@ function(corvane_reflect NAME DIR API)
 	target_include_directories(${NAME} PUBLIC "${GenDir}")
 endfunction()
 
+# The Vulkan driver of test and benchmark runs: "lavapipe" (Mesa's CPU driver, the same results on
+# every machine), "system" (whatever the Vulkan loader finds at run time, a GPU's driver or a
+# VK_DRIVER_FILES of the caller's) or the path of a driver manifest.
+set(CORVANE_VULKAN_DRIVER "lavapipe" CACHE STRING "Vulkan driver of test runs: lavapipe, system or a manifest path")
+set_property(CACHE CORVANE_VULKAN_DRIVER PROPERTY STRINGS lavapipe system)
+set(CorvaneVulkanDriverFiles "")
+if(CORVANE_VULKAN_DRIVER STREQUAL "lavapipe")
+	file(GLOB CorvaneLavapipeManifests /usr/share/vulkan/icd.d/lvp_icd.*.json /etc/vulkan/icd.d/lvp_icd.*.json)
+	# A multi-arch machine has one manifest per architecture: the build's own goes first.
+	set(CorvaneOwnManifests ${CorvaneLavapipeManifests})
+	list(FILTER CorvaneOwnManifests INCLUDE REGEX "lvp_icd\\.${CMAKE_SYSTEM_PROCESSOR}\\.json$")
+	list(PREPEND CorvaneLavapipeManifests ${CorvaneOwnManifests})
+	if(CorvaneLavapipeManifests)
+		list(GET CorvaneLavapipeManifests 0 CorvaneVulkanDriverFiles)
+	else()
+		message(WARNING "lavapipe's driver manifest (lvp_icd.*.json, package mesa-vulkan-drivers) is not in "
+			"/usr/share/vulkan/icd.d or /etc/vulkan/icd.d: test runs use whatever driver the Vulkan loader finds")
+	endif()
+elseif(NOT CORVANE_VULKAN_DRIVER STREQUAL "system")
+	if(NOT EXISTS "${CORVANE_VULKAN_DRIVER}")
+		message(FATAL_ERROR "CORVANE_VULKAN_DRIVER: no driver manifest at ${CORVANE_VULKAN_DRIVER}")
+	endif()
+	set(CorvaneVulkanDriverFiles "${CORVANE_VULKAN_DRIVER}")
+endif()
+
+# The environment of every test and benchmark run.
+set(CORVANE_TEST_ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+if(CorvaneVulkanDriverFiles)
+	list(APPEND CORVANE_TEST_ENVIRONMENT "VK_DRIVER_FILES=${CorvaneVulkanDriverFiles}")
+endif()
+
 # corvane_test(<Name> DIR <dir> LIBS ...): one GoogleTest executable per folder of Tests/.
 function(corvane_test NAME)
 	cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
@@ -70,6 +101,17 @@ function(corvane_test NAME)
 	add_executable(${NAME} ${Sources})
 	target_compile_options(${NAME} PRIVATE ${CORVANE_WARNINGS})
 	target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-	gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60
-		PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json")
+	gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60)
+	# The discovered tests get their properties from a script CTest runs after the discovered list:
+	# gtest_discover_tests splits its PROPERTIES values apart, so that of a list-valued ENVIRONMENT only
+	# the first variable would arrive. A test that ends in GTEST_SKIP is reported as skipped, not
+	# passed, by gtest's summary of skipped tests (which CMake's own pattern also catches).
+	set(PropertiesScript "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_properties.cmake")
+	file(CONFIGURE OUTPUT "${PropertiesScript}" @ONLY CONTENT [==[
+if(@NAME@_TESTS)
+	set_tests_properties(${@NAME@_TESTS} PROPERTIES ENVIRONMENT [=[@CORVANE_TEST_ENVIRONMENT@]=]
+		SKIP_REGULAR_EXPRESSION [=[\[  SKIPPED \] [0-9]+ tests?, listed below]=])
+endif()
+]==])
+	set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${PropertiesScript}")
 endfunction()
