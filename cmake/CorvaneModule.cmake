@@ -88,6 +88,21 @@ set(CORVANE_TEST_ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 if(CorvaneVulkanDriverFiles)
 	list(APPEND CORVANE_TEST_ENVIRONMENT "VK_DRIVER_FILES=${CorvaneVulkanDriverFiles}")
 endif()
+# A sanitizer run keeps the driver loaded to the end: the Vulkan loader unloads it with the instance,
+# and LeakSanitizer would then report the driver's own one-time allocations, held by its globals, as
+# leaks of an unnamed module. ASan's runtime must stay first among the preloaded libraries.
+if(CORVANE_SANITIZE AND CorvaneVulkanDriverFiles)
+	file(READ "${CorvaneVulkanDriverFiles}" CorvaneDriverManifest)
+	string(JSON CorvaneDriverLibrary ERROR_VARIABLE CorvaneManifestError GET "${CorvaneDriverManifest}" ICD library_path)
+	execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+		OUTPUT_VARIABLE CorvaneAsanRuntime OUTPUT_STRIP_TRAILING_WHITESPACE)
+	if(CorvaneManifestError OR NOT EXISTS "${CorvaneDriverLibrary}" OR NOT EXISTS "${CorvaneAsanRuntime}")
+		message(WARNING "the Vulkan driver cannot be kept loaded in sanitizer runs (${CorvaneVulkanDriverFiles}): "
+			"LeakSanitizer will report its allocations")
+	else()
+		list(APPEND CORVANE_TEST_ENVIRONMENT "LD_PRELOAD=${CorvaneAsanRuntime}:${CorvaneDriverLibrary}")
+	endif()
+endif()
 
 # corvane_test(<Name> DIR <dir> LIBS ...): one GoogleTest executable per folder of Tests/.
 function(corvane_test NAME)
