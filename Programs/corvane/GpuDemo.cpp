@@ -63,8 +63,7 @@ namespace
 		// Lives on this stack frame and is used only by the commands below; the flushes outlast them all.
 		FSubdivRenderBuffers Buffers;
 		const USubdivInfo* Asset = &Info;
-		ENQUEUE_RENDER_COMMAND(CorvaneDemoInitBuffers)([&Buffers, Asset, Level](FRHICommandListImmediate& RHICmdList)
-		{
+		ENQUEUE_RENDER_COMMAND(CorvaneDemoInitBuffers)([&Buffers, Asset, Level](FRHICommandListImmediate& RHICmdList) {
 			Buffers.InitResources(RHICmdList, Asset, Level);
 		});
 		FlushRenderingCommands();
@@ -78,13 +77,11 @@ namespace
 			// The initialisation filled buffer 0, so the first frame writes buffer 1.
 			const int32 CurrentIndex = (Frame + 1) % 2;
 			FGpuFrameResult* Result = &OutFrames[Frame];
-			ENQUEUE_RENDER_COMMAND(CorvaneDemoFrame)([&Buffers, Cage = Cages[Frame], CurrentIndex, Result](FRHICommandListImmediate& RHICmdList)
-			{
+			ENQUEUE_RENDER_COMMAND(CorvaneDemoFrame)([&Buffers, Cage = Cages[Frame], CurrentIndex, Result](FRHICommandListImmediate& RHICmdList) {
 				RunFrame(RHICmdList, Buffers, Cage, CurrentIndex, *Result);
 			});
 		}
-		ENQUEUE_RENDER_COMMAND(CorvaneDemoReleaseBuffers)([&Buffers](FRHICommandListImmediate&)
-		{
+		ENQUEUE_RENDER_COMMAND(CorvaneDemoReleaseBuffers)([&Buffers](FRHICommandListImmediate&) {
 			Buffers.Release();
 		});
 		FlushRenderingCommands();
@@ -164,8 +161,8 @@ int32 RunGpuDemo(USubdivInfo& Info, const FString& CachePath, int32 Level)
 	}
 	const double MaxDifference = MaxDifferenceFromCpu(Info, Level, Cages, Frames);
 	std::printf("\nGPU evaluation of level %d on %s: %d frames of the cache, each uploaded as a cage and evaluated (stencils,\n"
-		"normals, render vertices, tangents), its %d render positions read back and compared with the CPU evaluation of\n"
-		"the same stencils. Frame time: the median over the frames of dispatch, execution and GPU wait.\n",
+				"normals, render vertices, tangents), its %d render positions read back and compared with the CPU evaluation of\n"
+				"the same stencils. Frame time: the median over the frames of dispatch, execution and GPU wait.\n",
 		Level, TCHAR_TO_UTF8(*GetRHIAdapterName()), Frames.Num(), Info.Levels[Level].NumRenderVertsUnwelded);
 	std::printf("gpu max abs difference: %g\n", MaxDifference);
 	std::printf("gpu ms per frame: %.3f\n", MedianMilliseconds(Frames));

@@ -7,105 +7,104 @@ using namespace Alembic::AbcGeom;
 
 namespace
 {
-void ReadProperties(const ICompoundProperty& iCompound)
-{
-	for (std::size_t i = 0; i < iCompound.getNumProperties(); ++i)
+	void ReadProperties(const ICompoundProperty& iCompound)
 	{
-		const PropertyHeader& Header = iCompound.getPropertyHeader(i);
-		if (Header.isCompound())
+		for (std::size_t i = 0; i < iCompound.getNumProperties(); ++i)
 		{
-			ReadProperties(ICompoundProperty(iCompound, Header.getName()));
-		}
-		else if (Header.isArray())
-		{
-			const IArrayProperty Array(iCompound, Header.getName());
-			for (std::size_t s = 0; s < Array.getNumSamples(); ++s)
+			const PropertyHeader& Header = iCompound.getPropertyHeader(i);
+			if (Header.isCompound())
 			{
-				Alembic::AbcCoreAbstract::ArraySamplePtr Sample;
-				Array.get(Sample, ISampleSelector(index_t(s)));
+				ReadProperties(ICompoundProperty(iCompound, Header.getName()));
+			}
+			else if (Header.isArray())
+			{
+				const IArrayProperty Array(iCompound, Header.getName());
+				for (std::size_t s = 0; s < Array.getNumSamples(); ++s)
+				{
+					Alembic::AbcCoreAbstract::ArraySamplePtr Sample;
+					Array.get(Sample, ISampleSelector(index_t(s)));
+				}
+			}
+			else
+			{
+				const IScalarProperty Scalar(iCompound, Header.getName());
+				const std::size_t Bytes = Header.getDataType().getNumBytes();
+				for (std::size_t s = 0; s < Scalar.getNumSamples(); ++s)
+				{
+					std::vector<std::string> Strings(Header.getDataType().getExtent());
+					std::vector<std::wstring> Wide(Header.getDataType().getExtent());
+					std::vector<std::uint8_t> Plain(Bytes);
+					void* Into = Header.getDataType().getPod() == kStringPOD ? static_cast<void*>(Strings.data())
+						: Header.getDataType().getPod() == kWstringPOD       ? static_cast<void*>(Wide.data())
+																			 : static_cast<void*>(Plain.data());
+					Scalar.get(Into, ISampleSelector(index_t(s)));
+				}
 			}
 		}
-		else
+	}
+
+	// Everything a client could touch: objects, properties, every sample, mesh samples.
+	void ReadEverything(const IObject& iObject)
+	{
+		ReadProperties(iObject.getProperties());
+		if (IPolyMesh::matches(iObject.getHeader()))
 		{
-			const IScalarProperty Scalar(iCompound, Header.getName());
-			const std::size_t Bytes = Header.getDataType().getNumBytes();
-			for (std::size_t s = 0; s < Scalar.getNumSamples(); ++s)
+			IPolyMesh(iObject, kWrapExisting).getSchema().getValue();
+		}
+		if (IXform::matches(iObject.getHeader()))
+		{
+			IXform(iObject, kWrapExisting).getSchema().getValue();
+		}
+		for (std::size_t i = 0; i < iObject.getNumChildren(); ++i)
+		{
+			ReadEverything(iObject.getChild(i));
+		}
+	}
+
+	std::string Refusal(const std::filesystem::path& iPath)
+	{
+		try
+		{
+			const IArchive Archive = AlembicTest::Open(iPath);
+			if (!Archive.valid())
 			{
-				std::vector<std::string> Strings(Header.getDataType().getExtent());
-				std::vector<std::wstring> Wide(Header.getDataType().getExtent());
-				std::vector<std::uint8_t> Plain(Bytes);
-				void* Into = Header.getDataType().getPod() == kStringPOD ? static_cast<void*>(Strings.data())
-					: Header.getDataType().getPod() == kWstringPOD       ? static_cast<void*>(Wide.data())
-																		 : static_cast<void*>(Plain.data());
-				Scalar.get(Into, ISampleSelector(index_t(s)));
+				return "";
 			}
+			ReadEverything(Archive.getTop());
 		}
-	}
-}
-
-// Everything a client could touch: objects, properties, every sample, mesh samples.
-void ReadEverything(const IObject& iObject)
-{
-	ReadProperties(iObject.getProperties());
-	if (IPolyMesh::matches(iObject.getHeader()))
-	{
-		IPolyMesh(iObject, kWrapExisting).getSchema().getValue();
-	}
-	if (IXform::matches(iObject.getHeader()))
-	{
-		IXform(iObject, kWrapExisting).getSchema().getValue();
-	}
-	for (std::size_t i = 0; i < iObject.getNumChildren(); ++i)
-	{
-		ReadEverything(iObject.getChild(i));
-	}
-}
-
-std::string Refusal(const std::filesystem::path& iPath)
-{
-	try
-	{
-		const IArchive Archive = AlembicTest::Open(iPath);
-		if (!Archive.valid())
+		catch (const Alembic::Util::Exception& Error)
 		{
-			return "";
+			return Error.what();
 		}
-		ReadEverything(Archive.getTop());
+		return "";
 	}
-	catch (const Alembic::Util::Exception& Error)
+
+	std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& iPath)
 	{
-		return Error.what();
+		std::ifstream In(iPath, std::ios::binary);
+		return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 	}
-	return "";
-}
 
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& iPath)
-{
-	std::ifstream In(iPath, std::ios::binary);
-	return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
-std::filesystem::path WriteTemp(const std::string& iName, const std::vector<std::uint8_t>& iBytes)
-{
-	const std::filesystem::path Path = std::filesystem::temp_directory_path() / iName;
-	std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(iBytes.data()),
-		static_cast<std::streamsize>(iBytes.size()));
-	return Path;
-}
-
-// Replaces the one occurrence of iFind; the test fails when it is not exactly one.
-std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> iBytes, const std::vector<std::uint8_t>& iFind,
-	const std::vector<std::uint8_t>& iReplace)
-{
-	auto Found = std::search(iBytes.begin(), iBytes.end(), iFind.begin(), iFind.end());
-	EXPECT_NE(Found, iBytes.end());
-	if (Found != iBytes.end())
+	std::filesystem::path WriteTemp(const std::string& iName, const std::vector<std::uint8_t>& iBytes)
 	{
-		EXPECT_EQ(std::search(Found + 1, iBytes.end(), iFind.begin(), iFind.end()), iBytes.end());
-		std::copy(iReplace.begin(), iReplace.end(), Found);
+		const std::filesystem::path Path = std::filesystem::temp_directory_path() / iName;
+		std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(iBytes.data()), static_cast<std::streamsize>(iBytes.size()));
+		return Path;
 	}
-	return iBytes;
-}
+
+	// Replaces the one occurrence of iFind; the test fails when it is not exactly one.
+	std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> iBytes, const std::vector<std::uint8_t>& iFind,
+		const std::vector<std::uint8_t>& iReplace)
+	{
+		auto Found = std::search(iBytes.begin(), iBytes.end(), iFind.begin(), iFind.end());
+		EXPECT_NE(Found, iBytes.end());
+		if (Found != iBytes.end())
+		{
+			EXPECT_EQ(std::search(Found + 1, iBytes.end(), iFind.begin(), iFind.end()), iBytes.end());
+			std::copy(iReplace.begin(), iReplace.end(), Found);
+		}
+		return iBytes;
+	}
 } // namespace
 
 TEST(AlembicMalformed, EveryFileIsRefusedWithAClearMessage)

@@ -6,48 +6,48 @@ using namespace Alembic::AbcGeom;
 
 namespace
 {
-struct MeshFacts
-{
-	std::string path;
-	std::size_t points;
-	std::size_t faces;
-	std::size_t samples;
-};
-
-void ForEachObject(const IObject& iObject, const std::function<void(const IObject&)>& iVisit)
-{
-	iVisit(iObject);
-	for (std::size_t i = 0; i < iObject.getNumChildren(); ++i)
+	struct MeshFacts
 	{
-		ForEachObject(iObject.getChild(i), iVisit);
-	}
-}
+		std::string path;
+		std::size_t points;
+		std::size_t faces;
+		std::size_t samples;
+	};
 
-std::vector<MeshFacts> ReadMeshes(const IArchive& iArchive)
-{
-	std::vector<MeshFacts> Meshes;
-	ForEachObject(iArchive.getTop(), [&](const IObject& Object) {
-		if (!IPolyMesh::matches(Object.getHeader()))
+	void ForEachObject(const IObject& iObject, const std::function<void(const IObject&)>& iVisit)
+	{
+		iVisit(iObject);
+		for (std::size_t i = 0; i < iObject.getNumChildren(); ++i)
 		{
-			return;
+			ForEachObject(iObject.getChild(i), iVisit);
 		}
-		const IPolyMesh Mesh(Object, kWrapExisting);
-		const IPolyMeshSchema::Sample Sample = Mesh.getSchema().getValue();
-		std::size_t Corners = 0;
-		for (std::size_t f = 0; f < Sample.getFaceCounts()->size(); ++f)
-		{
-			Corners += static_cast<std::size_t>((*Sample.getFaceCounts())[f]);
-		}
-		EXPECT_EQ(Corners, Sample.getFaceIndices()->size()) << Object.getFullName();
-		for (std::size_t i = 0; i < Sample.getFaceIndices()->size(); ++i)
-		{
-			ASSERT_LT(static_cast<std::size_t>((*Sample.getFaceIndices())[i]), Sample.getPositions()->size());
-		}
-		Meshes.push_back({Object.getFullName(), Sample.getPositions()->size(), Sample.getFaceCounts()->size(),
-			Mesh.getSchema().getNumSamples()});
-	});
-	return Meshes;
-}
+	}
+
+	std::vector<MeshFacts> ReadMeshes(const IArchive& iArchive)
+	{
+		std::vector<MeshFacts> Meshes;
+		ForEachObject(iArchive.getTop(), [&](const IObject& Object) {
+			if (!IPolyMesh::matches(Object.getHeader()))
+			{
+				return;
+			}
+			const IPolyMesh Mesh(Object, kWrapExisting);
+			const IPolyMeshSchema::Sample Sample = Mesh.getSchema().getValue();
+			std::size_t Corners = 0;
+			for (std::size_t f = 0; f < Sample.getFaceCounts()->size(); ++f)
+			{
+				Corners += static_cast<std::size_t>((*Sample.getFaceCounts())[f]);
+			}
+			EXPECT_EQ(Corners, Sample.getFaceIndices()->size()) << Object.getFullName();
+			for (std::size_t i = 0; i < Sample.getFaceIndices()->size(); ++i)
+			{
+				ASSERT_LT(static_cast<std::size_t>((*Sample.getFaceIndices())[i]), Sample.getPositions()->size());
+			}
+			Meshes.push_back({Object.getFullName(), Sample.getPositions()->size(), Sample.getFaceCounts()->size(),
+				Mesh.getSchema().getNumSamples()});
+		});
+		return Meshes;
+	}
 } // namespace
 
 TEST(AlembicReader, RealMeshesReadWithTheirCounts)

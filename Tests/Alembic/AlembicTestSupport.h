@@ -12,22 +12,22 @@
 
 namespace AlembicTest
 {
-// The shared real-world caches, beside the project; empty when absent.
-inline std::filesystem::path TestDataDir()
-{
-	const std::filesystem::path Dir = GetSharedTestDataPath("alembic");
-	return std::filesystem::is_directory(Dir) ? Dir : std::filesystem::path();
-}
+	// The shared real-world caches, beside the project; empty when absent.
+	inline std::filesystem::path TestDataDir()
+	{
+		const std::filesystem::path Dir = GetSharedTestDataPath("alembic");
+		return std::filesystem::is_directory(Dir) ? Dir : std::filesystem::path();
+	}
 
-#define ALEMBIC_REQUIRE_TESTDATA(DIR)                                                                    \
-	const std::filesystem::path DIR = AlembicTest::TestDataDir();                                      \
-	if (DIR.empty())                                                                                   \
-	{                                                                                                  \
+#define ALEMBIC_REQUIRE_TESTDATA(DIR) \
+	const std::filesystem::path DIR = AlembicTest::TestDataDir(); \
+	if (DIR.empty()) \
+	{ \
 		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, GetSharedTestDataPath("alembic") << " is absent"); \
 	}
 
-inline Alembic::Abc::IArchive Open(const std::filesystem::path& iPath)
-{
-	return Alembic::AbcCoreFactory::IFactory().getArchive(iPath.string());
-}
+	inline Alembic::Abc::IArchive Open(const std::filesystem::path& iPath)
+	{
+		return Alembic::AbcCoreFactory::IFactory().getArchive(iPath.string());
+	}
 } // namespace AlembicTest

@@ -29,11 +29,11 @@ inline ETestResource GetMissingGpuResource()
 }
 
 /** Ends the current test, as CORVANE_SKIP_WITHOUT does, when the RHI has no device. Use it in SetUp. */
-#define CORVANE_SKIP_WITHOUT_GPU()                                                                  \
-	do                                                                                              \
-	{                                                                                               \
-		if (!IsRHIInitialized())                                                                    \
-		{                                                                                           \
+#define CORVANE_SKIP_WITHOUT_GPU() \
+	do \
+	{ \
+		if (!IsRHIInitialized()) \
+		{ \
 			CORVANE_SKIP_WITHOUT(GetMissingGpuResource(), TCHAR_TO_UTF8(*GetRHIInitError())); \
-		}                                                                                           \
+		} \
 	} while (false)

@@ -34,15 +34,15 @@ const char* DescribeTestResource(ETestResource Resource);
  * Ends the current test because Resource is missing: skipped with Reason (anything a gtest message
  * takes), or failed with it when the resource's switch is 1. Use it where GTEST_SKIP would go.
  */
-#define CORVANE_SKIP_WITHOUT(Resource, Reason)                                                                       \
-	do                                                                                                               \
-	{                                                                                                                \
-		if (IsTestResourceRequired(Resource))                                                                        \
-		{                                                                                                            \
+#define CORVANE_SKIP_WITHOUT(Resource, Reason) \
+	do \
+	{ \
+		if (IsTestResourceRequired(Resource)) \
+		{ \
 			GTEST_FAIL() << "missing " << DescribeTestResource(Resource) << ", which " << GetTestResourceSwitch(Resource) \
-						 << "=1 requires: " << Reason;                                                               \
-		}                                                                                                            \
-		GTEST_SKIP() << "missing " << DescribeTestResource(Resource) << ": " << Reason;                              \
+						 << "=1 requires: " << Reason; \
+		} \
+		GTEST_SKIP() << "missing " << DescribeTestResource(Resource) << ": " << Reason; \
 	} while (false)
 
 /** The repository: $CORVANE_SOURCE_DIR (ctest sets it), else the folder two levels above this file's. */

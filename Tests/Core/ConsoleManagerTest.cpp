@@ -38,19 +38,24 @@ TEST(ConsoleManager, LowerPrioritySetIsIgnored)
 	TAutoConsoleVariable<int32> CVar(*Name, 1, TEXT(""));
 	IConsoleVariable* Var = CVar.AsVariable();
 
-	struct FStep { EConsoleVariableFlags SetBy; int32 Value; int32 Expected; };
+	struct FStep
+	{
+		EConsoleVariableFlags SetBy;
+		int32 Value;
+		int32 Expected;
+	};
 	const FStep Steps[] = {
-		{ ECVF_SetByScalability, 2, 2 },
-		{ ECVF_SetByConstructor, 3, 2 },
-		{ ECVF_SetByProjectSetting, 4, 4 },
-		{ ECVF_SetByGameSetting, 5, 4 },
-		{ ECVF_SetByDeviceProfile, 6, 6 },
-		{ ECVF_SetByDeviceProfile, 7, 7 },
-		{ ECVF_SetByCommandline, 8, 8 },
-		{ ECVF_SetByConsoleVariablesIni, 9, 8 },
-		{ ECVF_SetByCode, 10, 10 },
-		{ ECVF_SetByConsole, 11, 11 },
-		{ ECVF_SetByCode, 12, 11 },
+		{ECVF_SetByScalability, 2, 2},
+		{ECVF_SetByConstructor, 3, 2},
+		{ECVF_SetByProjectSetting, 4, 4},
+		{ECVF_SetByGameSetting, 5, 4},
+		{ECVF_SetByDeviceProfile, 6, 6},
+		{ECVF_SetByDeviceProfile, 7, 7},
+		{ECVF_SetByCommandline, 8, 8},
+		{ECVF_SetByConsoleVariablesIni, 9, 8},
+		{ECVF_SetByCode, 10, 10},
+		{ECVF_SetByConsole, 11, 11},
+		{ECVF_SetByCode, 12, 11},
 	};
 	for (const FStep& Step : Steps)
 	{
@@ -183,10 +188,22 @@ TEST(ConsoleManager, RenderThreadCopyFollowsThePropagationSink)
 	struct FDeferred : public IConsoleThreadPropagation
 	{
 		TArray<TFunction<void()>> Pending;
-		virtual void OnCVarChange(int32& Dest, int32 NewValue) override { Pending.Add([&Dest, NewValue]() { Dest = NewValue; }); }
-		virtual void OnCVarChange(float& Dest, float NewValue) override { Pending.Add([&Dest, NewValue]() { Dest = NewValue; }); }
-		virtual void OnCVarChange(bool& Dest, bool NewValue) override { Pending.Add([&Dest, NewValue]() { Dest = NewValue; }); }
-		virtual void OnCVarChange(FString& Dest, const FString& NewValue) override { Pending.Add([&Dest, NewValue]() { Dest = NewValue; }); }
+		virtual void OnCVarChange(int32& Dest, int32 NewValue) override
+		{
+			Pending.Add([&Dest, NewValue]() { Dest = NewValue; });
+		}
+		virtual void OnCVarChange(float& Dest, float NewValue) override
+		{
+			Pending.Add([&Dest, NewValue]() { Dest = NewValue; });
+		}
+		virtual void OnCVarChange(bool& Dest, bool NewValue) override
+		{
+			Pending.Add([&Dest, NewValue]() { Dest = NewValue; });
+		}
+		virtual void OnCVarChange(FString& Dest, const FString& NewValue) override
+		{
+			Pending.Add([&Dest, NewValue]() { Dest = NewValue; });
+		}
 	};
 	const FString Name = UniqueName(TEXT("RenderCopy"));
 	TAutoConsoleVariable<int32> CVar(*Name, 1, TEXT(""), ECVF_RenderThreadSafe);

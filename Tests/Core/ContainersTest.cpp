@@ -137,7 +137,8 @@ TEST(TArray, AThrowingConstructorLeavesTheArrayAsItWas)
 {
 	struct FThrowsOnNegative
 	{
-		explicit FThrowsOnNegative(int32 InValue) : Value(InValue)
+		explicit FThrowsOnNegative(int32 InValue)
+			: Value(InValue)
 		{
 			if (InValue < 0)
 			{

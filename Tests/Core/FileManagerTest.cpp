@@ -95,7 +95,7 @@ TEST_F(FileManagerTest, WriterAndReaderRoundTripLargePayloadInMixedChunks)
 {
 	// Larger than the archives' buffers, so buffered and direct transfers both run.
 	const TArray<uint8> Payload = MakePayload(3 * 1024 * 1024 + 17);
-	const int32 ChunkSizes[] = { 1, 7, 4096, 70000, 3, 1 << 20 };
+	const int32 ChunkSizes[] = {1, 7, 4096, 70000, 3, 1 << 20};
 	const FString Filename = Path("Data/Payload.bin");
 
 	TUniquePtr<FArchive> Writer(IFileManager::Get().CreateFileWriter(*Filename));
@@ -148,7 +148,7 @@ TEST_F(FileManagerTest, AppendingWriterKeepsExistingBytes)
 	TUniquePtr<FArchive> Writer(IFileManager::Get().CreateFileWriter(*Path("Log.txt"), FILEWRITE_Append));
 	ASSERT_TRUE(Writer);
 	EXPECT_EQ(Writer->Tell(), 3);
-	char More[] = { 'd', 'e' };
+	char More[] = {'d', 'e'};
 	Writer->Serialize(More, 2);
 	Writer.Reset();
 	EXPECT_EQ(ReadFile("Log.txt"), "abcde");
@@ -170,7 +170,7 @@ TEST_F(FileManagerTest, ReadPastTheEndSetsTheErrorLogsAndYieldsZeros)
 	EXPECT_FALSE(Reader->IsError());
 	EXPECT_EQ(std::string(Head, 8), "01234567");
 
-	char Tail[4] = { 'x', 'x', 'x', 'x' };
+	char Tail[4] = {'x', 'x', 'x', 'x'};
 	Reader->Serialize(Tail, 4);
 	EXPECT_TRUE(Reader->IsError());
 	EXPECT_EQ(std::string(Tail, 4), std::string(4, '\0'));
@@ -204,10 +204,10 @@ TEST_F(FileManagerTest, MissingEntriesAndDirectoriesAreNotFiles)
 		int64 Size;
 	};
 	const FCase Cases[] = {
-		{ "Missing.bin", false, false, -1 },
-		{ "Missing/Deeper.bin", false, false, -1 },
-		{ "Folder", false, true, -1 },
-		{ "Empty.bin", true, false, 0 },
+		{"Missing.bin", false, false, -1},
+		{"Missing/Deeper.bin", false, false, -1},
+		{"Folder", false, true, -1},
+		{"Empty.bin", true, false, 0},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -262,16 +262,16 @@ TEST_F(FileManagerTest, MoveAndCopyHonourReplaceAndReadOnly)
 		bool bSucceeds;
 	};
 	const FCase Cases[] = {
-		{ "new destination", false, false, false, false, true },
-		{ "existing destination, replace", true, false, true, false, true },
-		{ "existing destination, no replace", true, false, false, false, false },
-		{ "read-only destination", true, true, true, false, false },
-		{ "read-only destination, even if read-only", true, true, true, true, true },
+		{"new destination", false, false, false, false, true},
+		{"existing destination, replace", true, false, true, false, true},
+		{"existing destination, no replace", true, false, false, false, false},
+		{"read-only destination", true, true, true, false, false},
+		{"read-only destination, even if read-only", true, true, true, true, true},
 	};
 	IFileManager& FileManager = IFileManager::Get();
 	for (const FCase& Case : Cases)
 	{
-		for (const bool bMove : { true, false })
+		for (const bool bMove : {true, false})
 		{
 			SCOPED_TRACE(std::string(Case.Name) + (bMove ? " (move)" : " (copy)"));
 			fs::remove_all(Root / "Out");
@@ -316,11 +316,11 @@ TEST_F(FileManagerTest, DeleteHonoursRequireExistsAndReadOnly)
 		bool bSucceeds;
 	};
 	const FCase Cases[] = {
-		{ "existing", true, false, false, false, true },
-		{ "missing", false, false, false, false, true },
-		{ "missing but required", false, false, true, false, false },
-		{ "read-only", true, true, false, false, false },
-		{ "read-only, even read-only", true, true, false, true, true },
+		{"existing", true, false, false, false, true},
+		{"missing", false, false, false, false, true},
+		{"missing but required", false, false, true, false, false},
+		{"read-only", true, true, false, false, false},
+		{"read-only, even read-only", true, true, false, true, true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -365,12 +365,12 @@ TEST_F(FileManagerTest, FindFilesMatchesExtensionsAndWildcards)
 		const TCHAR* Expected;
 	};
 	const FCase Cases[] = {
-		{ TEXT("uasset"), TEXT("Cube.uasset,Sphere.UASSET") },
-		{ TEXT(".uasset"), TEXT("Cube.uasset,Sphere.UASSET") },
-		{ TEXT("*.uasset"), TEXT("Cube.uasset,Sphere.UASSET") },
-		{ TEXT("Cube.*"), TEXT("Cube.uasset,Cube.ubulk") },
-		{ nullptr, TEXT("Cube.uasset,Cube.ubulk,README,Sphere.UASSET") },
-		{ TEXT("png"), TEXT("") },
+		{TEXT("uasset"), TEXT("Cube.uasset,Sphere.UASSET")},
+		{TEXT(".uasset"), TEXT("Cube.uasset,Sphere.UASSET")},
+		{TEXT("*.uasset"), TEXT("Cube.uasset,Sphere.UASSET")},
+		{TEXT("Cube.*"), TEXT("Cube.uasset,Cube.ubulk")},
+		{nullptr, TEXT("Cube.uasset,Cube.ubulk,README,Sphere.UASSET")},
+		{TEXT("png"), TEXT("")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -431,11 +431,11 @@ TEST(DateTime, FieldsTextAndUnixTimeAgree)
 		const TCHAR* Iso;
 	};
 	const FCase Cases[] = {
-		{ 1970, 1, 1, 0, 0, 0, 0, 0, TEXT("1970.01.01-00.00.00"), TEXT("1970-01-01T00:00:00.000Z") },
-		{ 2000, 2, 29, 23, 59, 59, 999, 951868799, TEXT("2000.02.29-23.59.59"), TEXT("2000-02-29T23:59:59.999Z") },
-		{ 1969, 12, 31, 23, 59, 59, 500, -1, TEXT("1969.12.31-23.59.59"), TEXT("1969-12-31T23:59:59.500Z") },
-		{ 1, 1, 1, 0, 0, 0, 0, -62135596800, TEXT("0001.01.01-00.00.00"), TEXT("0001-01-01T00:00:00.000Z") },
-		{ 9999, 12, 31, 23, 59, 59, 0, 253402300799, TEXT("9999.12.31-23.59.59"), TEXT("9999-12-31T23:59:59.000Z") },
+		{1970, 1, 1, 0, 0, 0, 0, 0, TEXT("1970.01.01-00.00.00"), TEXT("1970-01-01T00:00:00.000Z")},
+		{2000, 2, 29, 23, 59, 59, 999, 951868799, TEXT("2000.02.29-23.59.59"), TEXT("2000-02-29T23:59:59.999Z")},
+		{1969, 12, 31, 23, 59, 59, 500, -1, TEXT("1969.12.31-23.59.59"), TEXT("1969-12-31T23:59:59.500Z")},
+		{1, 1, 1, 0, 0, 0, 0, -62135596800, TEXT("0001.01.01-00.00.00"), TEXT("0001-01-01T00:00:00.000Z")},
+		{9999, 12, 31, 23, 59, 59, 0, 253402300799, TEXT("9999.12.31-23.59.59"), TEXT("9999-12-31T23:59:59.000Z")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -474,43 +474,38 @@ TEST_F(FileManagerTest, ForcedFailuresFailLikeTheSystemAndTheScopeResetsThem)
 		std::function<bool(const std::string& Dir)> Attempt;
 	};
 	const FCase Cases[] = {
-		{ "writer", &FFileManagerTestControl::FailWritesUnder,
-			[&](const std::string& Dir) { return TUniquePtr<FArchive>(FileManager.CreateFileWriter(*Path(Dir + "/W.bin"), FILEWRITE_Silent)).IsValid(); } },
-		{ "SaveArrayToFile", &FFileManagerTestControl::FailWritesUnder,
-			[&](const std::string& Dir) { return FFileHelper::SaveArrayToFile(MakePayload(4), *Path(Dir + "/S.bin"), &FileManager, FILEWRITE_Silent); } },
-		{ "platform OpenWrite", &FFileManagerTestControl::FailWritesUnder,
-			[&](const std::string& Dir) { return TUniquePtr<IFileHandle>(FPlatformFileManager::Get().GetPlatformFile().OpenWrite(*Path(Dir + "/P.bin"))).IsValid(); } },
-		{ "reader", &FFileManagerTestControl::FailOpensForReadUnder,
-			[&](const std::string& Dir)
-			{
+		{"writer", &FFileManagerTestControl::FailWritesUnder,
+			[&](const std::string& Dir) { return TUniquePtr<FArchive>(FileManager.CreateFileWriter(*Path(Dir + "/W.bin"), FILEWRITE_Silent)).IsValid(); }},
+		{"SaveArrayToFile", &FFileManagerTestControl::FailWritesUnder,
+			[&](const std::string& Dir) { return FFileHelper::SaveArrayToFile(MakePayload(4), *Path(Dir + "/S.bin"), &FileManager, FILEWRITE_Silent); }},
+		{"platform OpenWrite", &FFileManagerTestControl::FailWritesUnder,
+			[&](const std::string& Dir) { return TUniquePtr<IFileHandle>(FPlatformFileManager::Get().GetPlatformFile().OpenWrite(*Path(Dir + "/P.bin"))).IsValid(); }},
+		{"reader", &FFileManagerTestControl::FailOpensForReadUnder,
+			[&](const std::string& Dir) {
 				WriteFile(Dir + "/R.bin", "r");
 				return TUniquePtr<FArchive>(FileManager.CreateFileReader(*Path(Dir + "/R.bin"))).IsValid();
-			} },
-		{ "LoadFileToArray", &FFileManagerTestControl::FailOpensForReadUnder,
-			[&](const std::string& Dir)
-			{
+			}},
+		{"LoadFileToArray", &FFileManagerTestControl::FailOpensForReadUnder,
+			[&](const std::string& Dir) {
 				WriteFile(Dir + "/L.bin", "l");
 				TArray<uint8> Loaded;
 				return FFileHelper::LoadFileToArray(Loaded, *Path(Dir + "/L.bin"), FILEREAD_Silent);
-			} },
-		{ "move", &FFileManagerTestControl::FailMovesUnder,
-			[&](const std::string& Dir)
-			{
+			}},
+		{"move", &FFileManagerTestControl::FailMovesUnder,
+			[&](const std::string& Dir) {
 				WriteFile(Dir + "/From.bin", "m");
 				return FileManager.Move(*Path(Dir + "/To.bin"), *Path(Dir + "/From.bin"), true, false, false, true);
-			} },
-		{ "copy", &FFileManagerTestControl::FailCopiesUnder,
-			[&](const std::string& Dir)
-			{
+			}},
+		{"copy", &FFileManagerTestControl::FailCopiesUnder,
+			[&](const std::string& Dir) {
 				WriteFile(Dir + "/From.bin", "c");
 				return FileManager.Copy(*Path(Dir + "/Copy.bin"), *Path(Dir + "/From.bin")) == COPY_OK;
-			} },
-		{ "delete", &FFileManagerTestControl::FailDeletesUnder,
-			[&](const std::string& Dir)
-			{
+			}},
+		{"delete", &FFileManagerTestControl::FailDeletesUnder,
+			[&](const std::string& Dir) {
 				WriteFile(Dir + "/D.bin", "d");
 				return FileManager.Delete(*Path(Dir + "/D.bin"), true, false, true);
-			} },
+			}},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -570,18 +565,18 @@ TEST_F(FileManagerTest, SaveStringWritesEachEncodingAndLoadsItBack)
 		FString ExpectedLoaded;
 	};
 	const FCase Cases[] = {
-		{ "ascii, auto", TEXT("Hi\n"), EEncoding::AutoDetect, "Hi\n", TEXT("Hi\n") },
-		{ "accented, auto", Accented, EEncoding::AutoDetect,
-			Bytes({ 0xFF, 0xFE, 'C', 0, 'a', 0, 'f', 0, 0xE9, 0, ' ', 0, 0x13, 0x27 }), Accented },
-		{ "ascii, unicode", TEXT("Hi"), EEncoding::ForceUnicode, Bytes({ 0xFF, 0xFE, 'H', 0, 'i', 0 }), TEXT("Hi") },
-		{ "accented, ansi", Accented, EEncoding::ForceAnsi, "Caf? ?", TEXT("Caf? ?") },
-		{ "accented, utf-8", Accented, EEncoding::ForceUTF8,
-			Bytes({ 0xEF, 0xBB, 0xBF, 'C', 'a', 'f', 0xC3, 0xA9, ' ', 0xE2, 0x9C, 0x93 }), Accented },
-		{ "accented, utf-8 without bom", Accented, EEncoding::ForceUTF8WithoutBOM,
-			Bytes({ 'C', 'a', 'f', 0xC3, 0xA9, ' ', 0xE2, 0x9C, 0x93 }), Accented },
-		{ "surrogate pair, utf-8", Clef, EEncoding::ForceUTF8WithoutBOM, Bytes({ 0xF0, 0x9D, 0x84, 0x9E, '!' }), Clef },
-		{ "surrogate pair, auto", Clef, EEncoding::AutoDetect, Bytes({ 0xFF, 0xFE, 0x34, 0xD8, 0x1E, 0xDD, '!', 0 }), Clef },
-		{ "empty, auto", FString(), EEncoding::AutoDetect, "", FString() },
+		{"ascii, auto", TEXT("Hi\n"), EEncoding::AutoDetect, "Hi\n", TEXT("Hi\n")},
+		{"accented, auto", Accented, EEncoding::AutoDetect,
+			Bytes({0xFF, 0xFE, 'C', 0, 'a', 0, 'f', 0, 0xE9, 0, ' ', 0, 0x13, 0x27}), Accented},
+		{"ascii, unicode", TEXT("Hi"), EEncoding::ForceUnicode, Bytes({0xFF, 0xFE, 'H', 0, 'i', 0}), TEXT("Hi")},
+		{"accented, ansi", Accented, EEncoding::ForceAnsi, "Caf? ?", TEXT("Caf? ?")},
+		{"accented, utf-8", Accented, EEncoding::ForceUTF8,
+			Bytes({0xEF, 0xBB, 0xBF, 'C', 'a', 'f', 0xC3, 0xA9, ' ', 0xE2, 0x9C, 0x93}), Accented},
+		{"accented, utf-8 without bom", Accented, EEncoding::ForceUTF8WithoutBOM,
+			Bytes({'C', 'a', 'f', 0xC3, 0xA9, ' ', 0xE2, 0x9C, 0x93}), Accented},
+		{"surrogate pair, utf-8", Clef, EEncoding::ForceUTF8WithoutBOM, Bytes({0xF0, 0x9D, 0x84, 0x9E, '!'}), Clef},
+		{"surrogate pair, auto", Clef, EEncoding::AutoDetect, Bytes({0xFF, 0xFE, 0x34, 0xD8, 0x1E, 0xDD, '!', 0}), Clef},
+		{"empty, auto", FString(), EEncoding::AutoDetect, "", FString()},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -603,13 +598,13 @@ TEST_F(FileManagerTest, LoadStringDetectsByteOrderMarks)
 		FString Expected;
 	};
 	const FCase Cases[] = {
-		{ "utf-8 bom", Bytes({ 0xEF, 0xBB, 0xBF, 'o', 0xC3, 0xBC }), FString(TEXT("o\u00fc")) },
-		{ "utf-16 le bom", Bytes({ 0xFF, 0xFE, 'o', 0, 0xFC, 0 }), FString(TEXT("o\u00fc")) },
-		{ "utf-16 be bom", Bytes({ 0xFE, 0xFF, 0, 'o', 0, 0xFC }), FString(TEXT("o\u00fc")) },
-		{ "no bom is utf-8", Bytes({ 'o', 0xC3, 0xBC }), FString(TEXT("o\u00fc")) },
+		{"utf-8 bom", Bytes({0xEF, 0xBB, 0xBF, 'o', 0xC3, 0xBC}), FString(TEXT("o\u00fc"))},
+		{"utf-16 le bom", Bytes({0xFF, 0xFE, 'o', 0, 0xFC, 0}), FString(TEXT("o\u00fc"))},
+		{"utf-16 be bom", Bytes({0xFE, 0xFF, 0, 'o', 0, 0xFC}), FString(TEXT("o\u00fc"))},
+		{"no bom is utf-8", Bytes({'o', 0xC3, 0xBC}), FString(TEXT("o\u00fc"))},
 		// Half a UTF-16 code unit cannot be UTF-16, so the bytes are taken as (broken) UTF-8.
-		{ "odd length after ff fe", Bytes({ 0xFF, 0xFE, 'o' }), FString(TEXT("\uFFFD\uFFFDo")) },
-		{ "bom only", Bytes({ 0xFF, 0xFE }), FString() },
+		{"odd length after ff fe", Bytes({0xFF, 0xFE, 'o'}), FString(TEXT("\uFFFD\uFFFDo"))},
+		{"bom only", Bytes({0xFF, 0xFE}), FString()},
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -32,15 +32,19 @@ TEST(Guid, NewGuidIsUniqueVersionFour)
 TEST(Guid, TextFormsAndParsing)
 {
 	const FGuid Guid(0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u);
-	struct FCase { EGuidFormats Format; const TCHAR* Text; };
+	struct FCase
+	{
+		EGuidFormats Format;
+		const TCHAR* Text;
+	};
 	const FCase Cases[] = {
-		{ EGuidFormats::Digits, TEXT("0123456789ABCDEFFEDCBA9876543210") },
-		{ EGuidFormats::DigitsLower, TEXT("0123456789abcdeffedcba9876543210") },
-		{ EGuidFormats::DigitsWithHyphens, TEXT("01234567-89AB-CDEF-FEDC-BA9876543210") },
-		{ EGuidFormats::DigitsWithHyphensInBraces, TEXT("{01234567-89AB-CDEF-FEDC-BA9876543210}") },
-		{ EGuidFormats::DigitsWithHyphensInParentheses, TEXT("(01234567-89AB-CDEF-FEDC-BA9876543210)") },
-		{ EGuidFormats::UniqueObjectGuid, TEXT("01234567-89ABCDEF-FEDCBA98-76543210") },
-		{ EGuidFormats::HexValuesInBraces, TEXT("{0x01234567,0x89AB,0xCDEF,{0xFE,0xDC,0xBA,0x98,0x76,0x54,0x32,0x10}}") },
+		{EGuidFormats::Digits, TEXT("0123456789ABCDEFFEDCBA9876543210")},
+		{EGuidFormats::DigitsLower, TEXT("0123456789abcdeffedcba9876543210")},
+		{EGuidFormats::DigitsWithHyphens, TEXT("01234567-89AB-CDEF-FEDC-BA9876543210")},
+		{EGuidFormats::DigitsWithHyphensInBraces, TEXT("{01234567-89AB-CDEF-FEDC-BA9876543210}")},
+		{EGuidFormats::DigitsWithHyphensInParentheses, TEXT("(01234567-89AB-CDEF-FEDC-BA9876543210)")},
+		{EGuidFormats::UniqueObjectGuid, TEXT("01234567-89ABCDEF-FEDCBA98-76543210")},
+		{EGuidFormats::HexValuesInBraces, TEXT("{0x01234567,0x89AB,0xCDEF,{0xFE,0xDC,0xBA,0x98,0x76,0x54,0x32,0x10}}")},
 	};
 	for (const FCase& Case : Cases)
 	{

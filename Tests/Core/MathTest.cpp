@@ -14,8 +14,12 @@ namespace
 
 TEST(Math, RoundToIntRoundsHalfUpForFloatAndDouble)
 {
-	struct FCase { double Value; int32 Expected; };
-	const FCase Cases[] = { { 2.5, 3 }, { -2.5, -2 }, { -0.5, 0 }, { 0.49999, 0 }, { -1.5, -1 }, { 7.0, 7 } };
+	struct FCase
+	{
+		double Value;
+		int32 Expected;
+	};
+	const FCase Cases[] = {{2.5, 3}, {-2.5, -2}, {-0.5, 0}, {0.49999, 0}, {-1.5, -1}, {7.0, 7}};
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Value);
@@ -158,7 +162,7 @@ TEST(Math, MatrixInverseAndDeterminant)
 
 TEST(Math, RotatorQuatAndMatrixAgree)
 {
-	const FRotator Rotations[] = { FRotator(0.0, 90.0, 0.0), FRotator(30.0, -45.0, 60.0), FRotator(-80.0, 170.0, -10.0) };
+	const FRotator Rotations[] = {FRotator(0.0, 90.0, 0.0), FRotator(30.0, -45.0, 60.0), FRotator(-80.0, 170.0, -10.0)};
 	for (const FRotator& R : Rotations)
 	{
 		SCOPED_TRACE(ToUTF8(R.ToString()));

@@ -15,7 +15,7 @@ namespace
 		return Log;
 	}
 
-	template<int32 Id>
+	template <int32 Id>
 	class TRecordingModule : public IModuleInterface
 	{
 	public:
@@ -73,8 +73,14 @@ TEST(ModuleManager, ShutdownRunsInReverseLoadOrder)
 
 	Manager.UnloadModulesAtShutdown();
 	const TCHAR* Expected[] = {
-		TEXT("start 1"), TEXT("start dependent"), TEXT("start 2"),
-		TEXT("shutdown 2"), TEXT("delete 2"), TEXT("shutdown dependent"), TEXT("shutdown 1"), TEXT("delete 1"),
+		TEXT("start 1"),
+		TEXT("start dependent"),
+		TEXT("start 2"),
+		TEXT("shutdown 2"),
+		TEXT("delete 2"),
+		TEXT("shutdown dependent"),
+		TEXT("shutdown 1"),
+		TEXT("delete 1"),
 	};
 	ASSERT_EQ(Events().Num(), int32(UE_ARRAY_COUNT(Expected))) << ToUTF8(FString::Join(Events(), TEXT(", ")));
 	for (int32 Index = 0; Index < Events().Num(); ++Index)

@@ -28,17 +28,21 @@ namespace
 
 TEST(Paths, DriveLettersAndLeadingSeparatorsAreAbsoluteEverywhere)
 {
-	struct FCase { const TCHAR* Path; bool bRelative; };
+	struct FCase
+	{
+		const TCHAR* Path;
+		bool bRelative;
+	};
 	const FCase Cases[] = {
-		{ TEXT("D:/Alembic_Exports/S50.abc"), false },
-		{ TEXT("D:\\Alembic_Exports\\S50.abc"), false },
-		{ TEXT("c:"), false },
-		{ TEXT("/usr/share"), false },
-		{ TEXT("\\server\\share"), false },
-		{ TEXT("AlembicSource/S50.abc"), true },
-		{ TEXT("../S50.abc"), true },
-		{ TEXT("1:/x"), true },
-		{ TEXT(""), true },
+		{TEXT("D:/Alembic_Exports/S50.abc"), false},
+		{TEXT("D:\\Alembic_Exports\\S50.abc"), false},
+		{TEXT("c:"), false},
+		{TEXT("/usr/share"), false},
+		{TEXT("\\server\\share"), false},
+		{TEXT("AlembicSource/S50.abc"), true},
+		{TEXT("../S50.abc"), true},
+		{TEXT("1:/x"), true},
+		{TEXT(""), true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -49,19 +53,24 @@ TEST(Paths, DriveLettersAndLeadingSeparatorsAreAbsoluteEverywhere)
 
 TEST(Paths, CollapseRelativeDirectories)
 {
-	struct FCase { const TCHAR* Input; const TCHAR* Expected; bool bOk; };
+	struct FCase
+	{
+		const TCHAR* Input;
+		const TCHAR* Expected;
+		bool bOk;
+	};
 	const FCase Cases[] = {
-		{ TEXT("/a/b/../c"), TEXT("/a/c"), true },
-		{ TEXT("/a/./b/./c.txt"), TEXT("/a/b/c.txt"), true },
-		{ TEXT("/a/b/../../c/"), TEXT("/c/"), true },
-		{ TEXT("a/.."), TEXT(""), true },
-		{ TEXT("D:/x/../y"), TEXT("D:/y"), true },
-		{ TEXT("/a/b/.."), TEXT("/a"), true },
-		{ TEXT("/.."), TEXT("/.."), false },
-		{ TEXT("/a/../.."), TEXT("/a/../.."), false },
-		{ TEXT("../a"), TEXT("../a"), false },
-		{ TEXT("D:/.."), TEXT("D:/.."), false },
-		{ TEXT("/a/...b/c"), TEXT("/a/...b/c"), true },
+		{TEXT("/a/b/../c"), TEXT("/a/c"), true},
+		{TEXT("/a/./b/./c.txt"), TEXT("/a/b/c.txt"), true},
+		{TEXT("/a/b/../../c/"), TEXT("/c/"), true},
+		{TEXT("a/.."), TEXT(""), true},
+		{TEXT("D:/x/../y"), TEXT("D:/y"), true},
+		{TEXT("/a/b/.."), TEXT("/a"), true},
+		{TEXT("/.."), TEXT("/.."), false},
+		{TEXT("/a/../.."), TEXT("/a/../.."), false},
+		{TEXT("../a"), TEXT("../a"), false},
+		{TEXT("D:/.."), TEXT("D:/.."), false},
+		{TEXT("/a/...b/c"), TEXT("/a/...b/c"), true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -75,12 +84,12 @@ TEST(Paths, CollapseRelativeDirectories)
 TEST(Paths, ConvertRelativePathToFull)
 {
 	const FPathPairCase Cases[] = {
-		{ TEXT("/proj/"), TEXT("AlembicSource/S50.abc"), TEXT("/proj/AlembicSource/S50.abc"), true },
-		{ TEXT("/proj"), TEXT("a\\b\\..\\c.abc"), TEXT("/proj/a/c.abc"), true },
-		{ TEXT("/proj/"), TEXT("../other/x"), TEXT("/other/x"), true },
-		{ TEXT("/proj/"), TEXT("D:/Alembic_Exports/S50.abc"), TEXT("D:/Alembic_Exports/S50.abc"), true },
-		{ TEXT("/proj/"), TEXT("D:\\Exports\\..\\S50.abc"), TEXT("D:/S50.abc"), true },
-		{ TEXT("/proj/"), TEXT("/abs/./x"), TEXT("/abs/x"), true },
+		{TEXT("/proj/"), TEXT("AlembicSource/S50.abc"), TEXT("/proj/AlembicSource/S50.abc"), true},
+		{TEXT("/proj"), TEXT("a\\b\\..\\c.abc"), TEXT("/proj/a/c.abc"), true},
+		{TEXT("/proj/"), TEXT("../other/x"), TEXT("/other/x"), true},
+		{TEXT("/proj/"), TEXT("D:/Alembic_Exports/S50.abc"), TEXT("D:/Alembic_Exports/S50.abc"), true},
+		{TEXT("/proj/"), TEXT("D:\\Exports\\..\\S50.abc"), TEXT("D:/S50.abc"), true},
+		{TEXT("/proj/"), TEXT("/abs/./x"), TEXT("/abs/x"), true},
 	};
 	for (const FPathPairCase& Case : Cases)
 	{
@@ -98,17 +107,17 @@ TEST(Paths, ConvertRelativePathToFull)
 TEST(Paths, MakePathRelativeToIgnoresTheFilePartOfTheBase)
 {
 	const FPathPairCase Cases[] = {
-		{ TEXT("/proj/AlembicSource/S50.abc"), TEXT("/proj/"), TEXT("AlembicSource/S50.abc"), true },
-		{ TEXT("/proj/AlembicSource/S50.abc"), TEXT("/proj/Project.uproject"), TEXT("AlembicSource/S50.abc"), true },
+		{TEXT("/proj/AlembicSource/S50.abc"), TEXT("/proj/"), TEXT("AlembicSource/S50.abc"), true},
+		{TEXT("/proj/AlembicSource/S50.abc"), TEXT("/proj/Project.uproject"), TEXT("AlembicSource/S50.abc"), true},
 		// Without a trailing '/' the last segment is a file name, so the base is "/".
-		{ TEXT("/proj/AlembicSource/S50.abc"), TEXT("/proj"), TEXT("proj/AlembicSource/S50.abc"), true },
-		{ TEXT("/other/S50.abc"), TEXT("/proj/"), TEXT("../other/S50.abc"), true },
-		{ TEXT("/proj/a/../b/x.abc"), TEXT("/proj/"), TEXT("b/x.abc"), true },
+		{TEXT("/proj/AlembicSource/S50.abc"), TEXT("/proj"), TEXT("proj/AlembicSource/S50.abc"), true},
+		{TEXT("/other/S50.abc"), TEXT("/proj/"), TEXT("../other/S50.abc"), true},
+		{TEXT("/proj/a/../b/x.abc"), TEXT("/proj/"), TEXT("b/x.abc"), true},
 		// Case matters on this file system.
-		{ TEXT("/Proj/x.abc"), TEXT("/proj/"), TEXT("../Proj/x.abc"), true },
-		{ TEXT("D:/Alembic_Exports/S50.abc"), TEXT("/proj/"), TEXT("D:/Alembic_Exports/S50.abc"), false },
-		{ TEXT("D:/a/S50.abc"), TEXT("E:/a/"), TEXT("D:/a/S50.abc"), false },
-		{ TEXT("d:/a/S50.abc"), TEXT("D:/"), TEXT("a/S50.abc"), true },
+		{TEXT("/Proj/x.abc"), TEXT("/proj/"), TEXT("../Proj/x.abc"), true},
+		{TEXT("D:/Alembic_Exports/S50.abc"), TEXT("/proj/"), TEXT("D:/Alembic_Exports/S50.abc"), false},
+		{TEXT("D:/a/S50.abc"), TEXT("E:/a/"), TEXT("D:/a/S50.abc"), false},
+		{TEXT("d:/a/S50.abc"), TEXT("D:/"), TEXT("a/S50.abc"), true},
 	};
 	for (const FPathPairCase& Case : Cases)
 	{
@@ -122,8 +131,8 @@ TEST(Paths, MakePathRelativeToIgnoresTheFilePartOfTheBase)
 TEST(Paths, NormalizeFileAndDirectoryNames)
 {
 	const FPathCase FileCases[] = {
-		{ TEXT("D:\\a\\b.abc"), TEXT("D:/a/b.abc") },
-		{ TEXT("a/b/"), TEXT("a/b/") },
+		{TEXT("D:\\a\\b.abc"), TEXT("D:/a/b.abc")},
+		{TEXT("a/b/"), TEXT("a/b/")},
 	};
 	for (const FPathCase& Case : FileCases)
 	{
@@ -132,11 +141,11 @@ TEST(Paths, NormalizeFileAndDirectoryNames)
 		EXPECT_TRUE(Path.Equals(FString(Case.Expected), ESearchCase::CaseSensitive)) << ToUTF8(Path);
 	}
 	const FPathCase DirectoryCases[] = {
-		{ TEXT("/proj/"), TEXT("/proj") },
-		{ TEXT("C:\\proj\\"), TEXT("C:/proj") },
-		{ TEXT("C:/"), TEXT("C:/") },
-		{ TEXT("//"), TEXT("//") },
-		{ TEXT("/proj"), TEXT("/proj") },
+		{TEXT("/proj/"), TEXT("/proj")},
+		{TEXT("C:\\proj\\"), TEXT("C:/proj")},
+		{TEXT("C:/"), TEXT("C:/")},
+		{TEXT("//"), TEXT("//")},
+		{TEXT("/proj"), TEXT("/proj")},
 	};
 	for (const FPathCase& Case : DirectoryCases)
 	{
@@ -148,13 +157,20 @@ TEST(Paths, NormalizeFileAndDirectoryNames)
 
 TEST(Paths, FileNameParts)
 {
-	struct FCase { const TCHAR* Path; const TCHAR* Clean; const TCHAR* Base; const TCHAR* Extension; const TCHAR* Dir; };
+	struct FCase
+	{
+		const TCHAR* Path;
+		const TCHAR* Clean;
+		const TCHAR* Base;
+		const TCHAR* Extension;
+		const TCHAR* Dir;
+	};
 	const FCase Cases[] = {
-		{ TEXT("/a/b/S50.abc"), TEXT("S50.abc"), TEXT("S50"), TEXT("abc"), TEXT("/a/b") },
-		{ TEXT("D:\\x\\cage.v2.fbx"), TEXT("cage.v2.fbx"), TEXT("cage.v2"), TEXT("fbx"), TEXT("D:\\x") },
-		{ TEXT("dir.d/noext"), TEXT("noext"), TEXT("noext"), TEXT(""), TEXT("dir.d") },
-		{ TEXT("plain"), TEXT("plain"), TEXT("plain"), TEXT(""), TEXT("") },
-		{ TEXT("/a/dir/"), TEXT(""), TEXT(""), TEXT(""), TEXT("/a/dir") },
+		{TEXT("/a/b/S50.abc"), TEXT("S50.abc"), TEXT("S50"), TEXT("abc"), TEXT("/a/b")},
+		{TEXT("D:\\x\\cage.v2.fbx"), TEXT("cage.v2.fbx"), TEXT("cage.v2"), TEXT("fbx"), TEXT("D:\\x")},
+		{TEXT("dir.d/noext"), TEXT("noext"), TEXT("noext"), TEXT(""), TEXT("dir.d")},
+		{TEXT("plain"), TEXT("plain"), TEXT("plain"), TEXT(""), TEXT("")},
+		{TEXT("/a/dir/"), TEXT(""), TEXT(""), TEXT(""), TEXT("/a/dir")},
 	};
 	for (const FCase& Case : Cases)
 	{

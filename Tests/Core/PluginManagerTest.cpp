@@ -27,7 +27,7 @@ namespace
 	}
 
 	/** Statically linked modules that plug-in descriptors name; each records its start and shutdown. */
-	template<int32 Id>
+	template <int32 Id>
 	class TPluginTestModule : public IModuleInterface
 	{
 	public:
@@ -162,25 +162,25 @@ TEST(PluginDescriptor, RefusesMalformedDescriptorsWithTheReasonAndChangesNothing
 		const TCHAR* ExpectedReason;
 	};
 	const FCase Cases[] = {
-		{ "bad json", R"({ "FileVersion": 3, )", TEXT("The plug-in descriptor is not valid JSON: ") },
-		{ "not an object", R"([ 1, 2 ])", TEXT("The plug-in descriptor must be a JSON object.") },
-		{ "no file version", R"({ "Version": 1 })", TEXT("The plug-in descriptor has no 'FileVersion' field.") },
-		{ "file version text", R"({ "FileVersion": "3" })", TEXT("The 'FileVersion' field must be an integer.") },
-		{ "file version too new", R"({ "FileVersion": 4 })", TEXT("The plug-in descriptor's file version 4 is not one this program reads (1 to 3).") },
-		{ "file version zero", R"({ "FileVersion": 0 })", TEXT("The plug-in descriptor's file version 0 is not one this program reads (1 to 3).") },
-		{ "content flag text", R"({ "FileVersion": 3, "CanContainContent": "yes" })", TEXT("The 'CanContainContent' field must be true or false.") },
-		{ "modules not an array", R"({ "FileVersion": 3, "Modules": {} })", TEXT("The 'Modules' field must be an array.") },
-		{ "module not an object", R"({ "FileVersion": 3, "Modules": [ "Corvane" ] })", TEXT("Each entry of 'Modules' must be an object.") },
-		{ "module without name", R"({ "FileVersion": 3, "Modules": [ { "Type": "Runtime" } ] })", TEXT("A module entry has no 'Name' field.") },
-		{ "module with empty name", R"({ "FileVersion": 3, "Modules": [ { "Name": "", "Type": "Runtime" } ] })", TEXT("A module entry has no 'Name' field.") },
-		{ "module without type", R"({ "FileVersion": 3, "Modules": [ { "Name": "M" } ] })", TEXT("Module 'M' has no 'Type' field.") },
-		{ "module type in wrong case", R"({ "FileVersion": 3, "Modules": [ { "Name": "M", "Type": "runtime" } ] })", TEXT("Module 'M' has an unknown 'Type' 'runtime'.") },
-		{ "unknown loading phase", R"({ "FileVersion": 3, "Modules": [ { "Name": "M", "Type": "Runtime", "LoadingPhase": "Later" } ] })",
-			TEXT("Module 'M' has an unknown 'LoadingPhase' 'Later'.") },
-		{ "numeric loading phase", R"({ "FileVersion": 3, "Modules": [ { "Name": "M", "Type": "Runtime", "LoadingPhase": 2 } ] })",
-			TEXT("Module 'M' has an unknown 'LoadingPhase' '2'.") },
-		{ "second module bad", R"({ "FileVersion": 3, "Modules": [ { "Name": "A", "Type": "Runtime" }, { "Name": "B", "Type": "Game" } ] })",
-			TEXT("Module 'B' has an unknown 'Type' 'Game'.") },
+		{"bad json", R"({ "FileVersion": 3, )", TEXT("The plug-in descriptor is not valid JSON: ")},
+		{"not an object", R"([ 1, 2 ])", TEXT("The plug-in descriptor must be a JSON object.")},
+		{"no file version", R"({ "Version": 1 })", TEXT("The plug-in descriptor has no 'FileVersion' field.")},
+		{"file version text", R"({ "FileVersion": "3" })", TEXT("The 'FileVersion' field must be an integer.")},
+		{"file version too new", R"({ "FileVersion": 4 })", TEXT("The plug-in descriptor's file version 4 is not one this program reads (1 to 3).")},
+		{"file version zero", R"({ "FileVersion": 0 })", TEXT("The plug-in descriptor's file version 0 is not one this program reads (1 to 3).")},
+		{"content flag text", R"({ "FileVersion": 3, "CanContainContent": "yes" })", TEXT("The 'CanContainContent' field must be true or false.")},
+		{"modules not an array", R"({ "FileVersion": 3, "Modules": {} })", TEXT("The 'Modules' field must be an array.")},
+		{"module not an object", R"({ "FileVersion": 3, "Modules": [ "Corvane" ] })", TEXT("Each entry of 'Modules' must be an object.")},
+		{"module without name", R"({ "FileVersion": 3, "Modules": [ { "Type": "Runtime" } ] })", TEXT("A module entry has no 'Name' field.")},
+		{"module with empty name", R"({ "FileVersion": 3, "Modules": [ { "Name": "", "Type": "Runtime" } ] })", TEXT("A module entry has no 'Name' field.")},
+		{"module without type", R"({ "FileVersion": 3, "Modules": [ { "Name": "M" } ] })", TEXT("Module 'M' has no 'Type' field.")},
+		{"module type in wrong case", R"({ "FileVersion": 3, "Modules": [ { "Name": "M", "Type": "runtime" } ] })", TEXT("Module 'M' has an unknown 'Type' 'runtime'.")},
+		{"unknown loading phase", R"({ "FileVersion": 3, "Modules": [ { "Name": "M", "Type": "Runtime", "LoadingPhase": "Later" } ] })",
+			TEXT("Module 'M' has an unknown 'LoadingPhase' 'Later'.")},
+		{"numeric loading phase", R"({ "FileVersion": 3, "Modules": [ { "Name": "M", "Type": "Runtime", "LoadingPhase": 2 } ] })",
+			TEXT("Module 'M' has an unknown 'LoadingPhase' '2'.")},
+		{"second module bad", R"({ "FileVersion": 3, "Modules": [ { "Name": "A", "Type": "Runtime" }, { "Name": "B", "Type": "Game" } ] })",
+			TEXT("Module 'B' has an unknown 'Type' 'Game'.")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -238,20 +238,20 @@ TEST(ModuleDescriptor, LoadsOnlyWhereItsTypeFitsTheProcess)
 		bool bInEditorCommandlet;
 	};
 	const FCase Cases[] = {
-		{ EHostType::Runtime, true, true, true },
-		{ EHostType::RuntimeNoCommandlet, true, true, false },
-		{ EHostType::RuntimeAndProgram, true, true, true },
-		{ EHostType::CookedOnly, false, false, false },
-		{ EHostType::UncookedOnly, true, true, true },
-		{ EHostType::Developer, true, true, true },
-		{ EHostType::DeveloperTool, true, true, true },
-		{ EHostType::Editor, false, true, true },
-		{ EHostType::EditorNoCommandlet, false, true, false },
-		{ EHostType::EditorAndProgram, false, true, true },
-		{ EHostType::Program, false, false, false },
-		{ EHostType::ServerOnly, true, true, true },
-		{ EHostType::ClientOnly, true, true, true },
-		{ EHostType::ClientOnlyNoCommandlet, true, true, false },
+		{EHostType::Runtime, true, true, true},
+		{EHostType::RuntimeNoCommandlet, true, true, false},
+		{EHostType::RuntimeAndProgram, true, true, true},
+		{EHostType::CookedOnly, false, false, false},
+		{EHostType::UncookedOnly, true, true, true},
+		{EHostType::Developer, true, true, true},
+		{EHostType::DeveloperTool, true, true, true},
+		{EHostType::Editor, false, true, true},
+		{EHostType::EditorNoCommandlet, false, true, false},
+		{EHostType::EditorAndProgram, false, true, true},
+		{EHostType::Program, false, false, false},
+		{EHostType::ServerOnly, true, true, true},
+		{EHostType::ClientOnly, true, true, true},
+		{EHostType::ClientOnlyNoCommandlet, true, true, false},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -283,8 +283,7 @@ TEST_F(PluginManagerTest, AddListsThePluginWithItsPaths)
 	const TSharedPtr<IPlugin> Plugin = Manager.FindPlugin(TEXT("listedtestplugin"));
 	ASSERT_TRUE(Plugin);
 	const FString BaseDir = FromUTF8((Root / "ListedTestPlugin").string());
-	auto ExpectPath = [](const FString& Actual, const FString& Expected)
-	{
+	auto ExpectPath = [](const FString& Actual, const FString& Expected) {
 		EXPECT_TRUE(Actual.Equals(Expected, ESearchCase::CaseSensitive)) << ToUTF8(Actual) << " != " << ToUTF8(Expected);
 	};
 	ExpectPath(Plugin->GetName(), TEXT("ListedTestPlugin"));
@@ -340,17 +339,17 @@ TEST_F(PluginManagerTest, AddRefusesMissingOrMalformedDescriptorsAndLogsWhy)
 		const TCHAR* ExpectedReason;
 	};
 	const FCase Cases[] = {
-		{ "BrokenJsonTestPlugin", "{ nope", TEXT("not valid JSON") },
-		{ "NoVersionTestPlugin", R"({ "Modules": [] })", TEXT("no 'FileVersion' field") },
-		{ "BadModuleTestPlugin", R"({ "FileVersion": 3, "Modules": [ { "Name": "X", "Type": "Runtime", "LoadingPhase": "Soon" } ] })",
-			TEXT("unknown 'LoadingPhase' 'Soon'") },
-		{ "MissingTestPlugin", nullptr, TEXT("Failed to open descriptor file") },
+		{"BrokenJsonTestPlugin", "{ nope", TEXT("not valid JSON")},
+		{"NoVersionTestPlugin", R"({ "Modules": [] })", TEXT("no 'FileVersion' field")},
+		{"BadModuleTestPlugin", R"({ "FileVersion": 3, "Modules": [ { "Name": "X", "Type": "Runtime", "LoadingPhase": "Soon" } ] })",
+			TEXT("unknown 'LoadingPhase' 'Soon'")},
+		{"MissingTestPlugin", nullptr, TEXT("Failed to open descriptor file")},
 	};
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.PluginName);
 		const FString File = Case.Json ? WriteDescriptor(Case.PluginName, Case.Json)
-			: FromUTF8((Root / Case.PluginName / (std::string(Case.PluginName) + ".uplugin")).string());
+									   : FromUTF8((Root / Case.PluginName / (std::string(Case.PluginName) + ".uplugin")).string());
 		FLogCapture Capture;
 		FText Reason;
 		EXPECT_FALSE(IPluginManager::Get().AddToPluginsList(File, &Reason));
@@ -386,7 +385,7 @@ TEST_F(PluginManagerTest, LoadsOnlyModulesOfThePhaseThatFitThisProcessInDescript
 	EXPECT_EQ(ToUTF8(JoinedEvents()), "start 1, start 4, start 3");
 	EXPECT_FALSE(Modules.IsModuleLoaded(TEXT("PluginTestEditorEarly"))) << "its phase has passed";
 
-	for (const TCHAR* Name : { TEXT("PluginTestRuntimeEarly"), TEXT("PluginTestEditorLate"), TEXT("PluginTestRuntimeLate") })
+	for (const TCHAR* Name : {TEXT("PluginTestRuntimeEarly"), TEXT("PluginTestEditorLate"), TEXT("PluginTestRuntimeLate")})
 	{
 		EXPECT_TRUE(Modules.UnloadModule(Name)) << ToUTF8(Name);
 	}

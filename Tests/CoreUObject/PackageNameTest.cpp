@@ -90,7 +90,11 @@ TEST(PackageName, ExtensionsAreTheEnginesPackageExtensions)
 		bool bIsPackage;
 	};
 	const FCase Cases[] = {
-		{ TEXT(".uasset"), true }, { TEXT(".UMAP"), true }, { TEXT("uasset"), false }, { TEXT(".ubulk"), false }, { TEXT(""), false },
+		{TEXT(".uasset"), true},
+		{TEXT(".UMAP"), true},
+		{TEXT("uasset"), false},
+		{TEXT(".ubulk"), false},
+		{TEXT(""), false},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -108,33 +112,33 @@ TEST_F(PackageNameTest, ValidatesLongPackageNamesAndSaysWhy)
 		FString ExpectedReason;
 	};
 	TArray<FCase> Cases = {
-		{ TEXT("/Game/Meshes/Cage"), false, TEXT("") },
-		{ TEXT("/game/Meshes/Cage"), false, TEXT("") },
-		{ TEXT("/Engine/BasicShapes/Cube"), false, TEXT("") },
-		{ TEXT("/Game/Cage_01-b"), false, TEXT("") },
-		{ TEXT("/Script/Engine"), true, TEXT("") },
-		{ TEXT("/Temp/Untitled_1"), true, TEXT("") },
-		{ TEXT("/Memory/Transient"), true, TEXT("") },
-		{ TEXT("/Config/DefaultEngine"), true, TEXT("") },
-		{ TEXT(""), false, TEXT("Input is empty") },
-		{ TEXT("Game/Cage"), false, TEXT("Input 'Game/Cage' does not start with a '/'") },
-		{ TEXT("Cage"), true, TEXT("Input 'Cage' does not start with a '/'") },
-		{ TEXT("/Game/Cage/"), false, TEXT("Input '/Game/Cage/' ends with a '/'") },
-		{ TEXT("/Game/"), false, TEXT("Input '/Game/' ends with a '/'") },
-		{ TEXT("/Game//Cage"), false, TEXT("Input '/Game//Cage' contains '//'") },
-		{ TEXT("/Game/A\nB"), false, TEXT("Input '/Game/A\nB' contains the invalid character '\\n'") },
-		{ TEXT("/Game/A\tB"), false, TEXT("Input '/Game/A\tB' contains the invalid character '\\t'") },
-		{ TEXT("/Game/A\x01") TEXT("B"), false, TEXT("Input '/Game/A\x01") TEXT("B' contains the invalid character '\\x01'") },
-		{ TEXT("/Nowhere/Cage"), false, TEXT("Input '/Nowhere/Cage' does not start with a valid root. Valid roots are: /Engine/, /Game/") },
-		{ TEXT("/Game"), false, TEXT("Input '/Game' does not start with a valid root.") },
-		{ TEXT("/GameCage"), false, TEXT("Input '/GameCage' does not start with a valid root.") },
-		{ TEXT("/Script/Engine"), false, TEXT("Input '/Script/Engine' does not start with a valid root. Valid roots are: /Engine/, /Game/") },
-		{ TEXT("/Nowhere/Cage"), true, TEXT("Input '/Nowhere/Cage' does not start with a valid root. Valid roots are: /Engine/, /Game/") },
+		{TEXT("/Game/Meshes/Cage"), false, TEXT("")},
+		{TEXT("/game/Meshes/Cage"), false, TEXT("")},
+		{TEXT("/Engine/BasicShapes/Cube"), false, TEXT("")},
+		{TEXT("/Game/Cage_01-b"), false, TEXT("")},
+		{TEXT("/Script/Engine"), true, TEXT("")},
+		{TEXT("/Temp/Untitled_1"), true, TEXT("")},
+		{TEXT("/Memory/Transient"), true, TEXT("")},
+		{TEXT("/Config/DefaultEngine"), true, TEXT("")},
+		{TEXT(""), false, TEXT("Input is empty")},
+		{TEXT("Game/Cage"), false, TEXT("Input 'Game/Cage' does not start with a '/'")},
+		{TEXT("Cage"), true, TEXT("Input 'Cage' does not start with a '/'")},
+		{TEXT("/Game/Cage/"), false, TEXT("Input '/Game/Cage/' ends with a '/'")},
+		{TEXT("/Game/"), false, TEXT("Input '/Game/' ends with a '/'")},
+		{TEXT("/Game//Cage"), false, TEXT("Input '/Game//Cage' contains '//'")},
+		{TEXT("/Game/A\nB"), false, TEXT("Input '/Game/A\nB' contains the invalid character '\\n'")},
+		{TEXT("/Game/A\tB"), false, TEXT("Input '/Game/A\tB' contains the invalid character '\\t'")},
+		{TEXT("/Game/A\x01") TEXT("B"), false, TEXT("Input '/Game/A\x01") TEXT("B' contains the invalid character '\\x01'")},
+		{TEXT("/Nowhere/Cage"), false, TEXT("Input '/Nowhere/Cage' does not start with a valid root. Valid roots are: /Engine/, /Game/")},
+		{TEXT("/Game"), false, TEXT("Input '/Game' does not start with a valid root.")},
+		{TEXT("/GameCage"), false, TEXT("Input '/GameCage' does not start with a valid root.")},
+		{TEXT("/Script/Engine"), false, TEXT("Input '/Script/Engine' does not start with a valid root. Valid roots are: /Engine/, /Game/")},
+		{TEXT("/Nowhere/Cage"), true, TEXT("Input '/Nowhere/Cage' does not start with a valid root. Valid roots are: /Engine/, /Game/")},
 	};
 	for (const TCHAR* Invalid = TEXT("\\:*?\"<>|' ,.&!~@#"); *Invalid; ++Invalid)
 	{
 		const FString Name = FString(TEXT("/Game/A")) + FString::Chr(*Invalid) + TEXT("B");
-		Cases.Add({ Name, true, FString(TEXT("Input '")) + Name + TEXT("' contains the invalid character '") + FString::Chr(*Invalid) + TEXT("'") });
+		Cases.Add({Name, true, FString(TEXT("Input '")) + Name + TEXT("' contains the invalid character '") + FString::Chr(*Invalid) + TEXT("'")});
 	}
 
 	for (const FCase& Case : Cases)
@@ -168,16 +172,16 @@ TEST_F(PackageNameTest, ValidatesObjectPaths)
 		const TCHAR* ExpectedReason;
 	};
 	const FCase Cases[] = {
-		{ TEXT("/Game/Meshes/Cage.Cage"), TEXT("") },
-		{ TEXT("/Game/Meshes/Cage.Cage:Stencils"), TEXT("") },
-		{ TEXT("/Script/Engine"), TEXT("") },
-		{ TEXT("/Script/Engine.Actor"), TEXT("") },
-		{ TEXT("/Game/Meshes/Cage"), TEXT("Object path '/Game/Meshes/Cage' has no object name after the package name") },
-		{ TEXT("/Game/Meshes/Cage."), TEXT("Object path '/Game/Meshes/Cage.' may not end with '.'") },
-		{ TEXT("/Game/Meshes/Cage.Cage:"), TEXT("Object path '/Game/Meshes/Cage.Cage:' may not end with ':'") },
-		{ TEXT("/Game/Meshes/Cage.:Sub"), TEXT("Object path '/Game/Meshes/Cage.:Sub' has an empty object name") },
-		{ TEXT("/Nowhere/Cage.Cage"), TEXT("Input '/Nowhere/Cage' does not start with a valid root.") },
-		{ TEXT("/Game/My Cage.Cage"), TEXT("Input '/Game/My Cage' contains the invalid character ' '") },
+		{TEXT("/Game/Meshes/Cage.Cage"), TEXT("")},
+		{TEXT("/Game/Meshes/Cage.Cage:Stencils"), TEXT("")},
+		{TEXT("/Script/Engine"), TEXT("")},
+		{TEXT("/Script/Engine.Actor"), TEXT("")},
+		{TEXT("/Game/Meshes/Cage"), TEXT("Object path '/Game/Meshes/Cage' has no object name after the package name")},
+		{TEXT("/Game/Meshes/Cage."), TEXT("Object path '/Game/Meshes/Cage.' may not end with '.'")},
+		{TEXT("/Game/Meshes/Cage.Cage:"), TEXT("Object path '/Game/Meshes/Cage.Cage:' may not end with ':'")},
+		{TEXT("/Game/Meshes/Cage.:Sub"), TEXT("Object path '/Game/Meshes/Cage.:Sub' has an empty object name")},
+		{TEXT("/Nowhere/Cage.Cage"), TEXT("Input '/Nowhere/Cage' does not start with a valid root.")},
+		{TEXT("/Game/My Cage.Cage"), TEXT("Input '/Game/My Cage' contains the invalid character ' '")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -203,19 +207,19 @@ TEST(PackageName, SplitsNamesAndObjectPaths)
 	};
 	const FSplit ShortName = [](const FString& Name) { return FPackageName::GetShortName(Name); };
 	const FCase Cases[] = {
-		{ "GetLongPackagePath", &FPackageName::GetLongPackagePath, TEXT("/Game/A/B/C"), TEXT("/Game/A/B") },
-		{ "GetLongPackagePath", &FPackageName::GetLongPackagePath, TEXT("/Game/C"), TEXT("/Game") },
-		{ "GetLongPackagePath", &FPackageName::GetLongPackagePath, TEXT("Cage"), TEXT("Cage") },
-		{ "GetShortName", ShortName, TEXT("/Game/A/B/C"), TEXT("C") },
-		{ "GetShortName", ShortName, TEXT("Cage"), TEXT("Cage") },
-		{ "GetShortName", ShortName, TEXT("/Game/A/"), TEXT("") },
-		{ "GetLongPackageAssetName", &FPackageName::GetLongPackageAssetName, TEXT("/Game/Meshes/Cage"), TEXT("Cage") },
-		{ "ObjectPathToPackageName", &FPackageName::ObjectPathToPackageName, TEXT("/Game/A/B.B"), TEXT("/Game/A/B") },
-		{ "ObjectPathToPackageName", &FPackageName::ObjectPathToPackageName, TEXT("/Game/A/B.B:Sub"), TEXT("/Game/A/B") },
-		{ "ObjectPathToPackageName", &FPackageName::ObjectPathToPackageName, TEXT("/Game/A/B"), TEXT("/Game/A/B") },
-		{ "ObjectPathToObjectName", &FPackageName::ObjectPathToObjectName, TEXT("/Game/A/B.B"), TEXT("B") },
-		{ "ObjectPathToObjectName", &FPackageName::ObjectPathToObjectName, TEXT("/Game/A/B.B:Sub"), TEXT("Sub") },
-		{ "ObjectPathToObjectName", &FPackageName::ObjectPathToObjectName, TEXT("Cage"), TEXT("Cage") },
+		{"GetLongPackagePath", &FPackageName::GetLongPackagePath, TEXT("/Game/A/B/C"), TEXT("/Game/A/B")},
+		{"GetLongPackagePath", &FPackageName::GetLongPackagePath, TEXT("/Game/C"), TEXT("/Game")},
+		{"GetLongPackagePath", &FPackageName::GetLongPackagePath, TEXT("Cage"), TEXT("Cage")},
+		{"GetShortName", ShortName, TEXT("/Game/A/B/C"), TEXT("C")},
+		{"GetShortName", ShortName, TEXT("Cage"), TEXT("Cage")},
+		{"GetShortName", ShortName, TEXT("/Game/A/"), TEXT("")},
+		{"GetLongPackageAssetName", &FPackageName::GetLongPackageAssetName, TEXT("/Game/Meshes/Cage"), TEXT("Cage")},
+		{"ObjectPathToPackageName", &FPackageName::ObjectPathToPackageName, TEXT("/Game/A/B.B"), TEXT("/Game/A/B")},
+		{"ObjectPathToPackageName", &FPackageName::ObjectPathToPackageName, TEXT("/Game/A/B.B:Sub"), TEXT("/Game/A/B")},
+		{"ObjectPathToPackageName", &FPackageName::ObjectPathToPackageName, TEXT("/Game/A/B"), TEXT("/Game/A/B")},
+		{"ObjectPathToObjectName", &FPackageName::ObjectPathToObjectName, TEXT("/Game/A/B.B"), TEXT("B")},
+		{"ObjectPathToObjectName", &FPackageName::ObjectPathToObjectName, TEXT("/Game/A/B.B:Sub"), TEXT("Sub")},
+		{"ObjectPathToObjectName", &FPackageName::ObjectPathToObjectName, TEXT("Cage"), TEXT("Cage")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -236,12 +240,12 @@ TEST_F(PackageNameTest, NamesAndFilenamesRoundTripUnderTheProjectContentDirector
 		const TCHAR* RelativeFile;
 	};
 	const FCase Cases[] = {
-		{ TEXT("/Game/Cage"), TEXT("Cage") },
-		{ TEXT("/Game/Meshes/Cage"), TEXT("Meshes/Cage") },
-		{ TEXT("/Game/Deep/Er/Still/Cage_01"), TEXT("Deep/Er/Still/Cage_01") },
-		{ TEXT("/Game/CamelCase/MixedName"), TEXT("CamelCase/MixedName") },
+		{TEXT("/Game/Cage"), TEXT("Cage")},
+		{TEXT("/Game/Meshes/Cage"), TEXT("Meshes/Cage")},
+		{TEXT("/Game/Deep/Er/Still/Cage_01"), TEXT("Deep/Er/Still/Cage_01")},
+		{TEXT("/Game/CamelCase/MixedName"), TEXT("CamelCase/MixedName")},
 	};
-	const TCHAR* Extensions[] = { TEXT(".uasset"), TEXT(".umap"), TEXT("") };
+	const TCHAR* Extensions[] = {TEXT(".uasset"), TEXT(".umap"), TEXT("")};
 	for (const FCase& Case : Cases)
 	{
 		for (const TCHAR* Extension : Extensions)
@@ -300,16 +304,16 @@ TEST_F(PackageNameTest, FilenamesAreNormalisedBeforeTheyAreMatched)
 	FString Backslashed = Dir("Project/Content/Meshes/Cage.uasset");
 	Backslashed.ReplaceInline(TEXT("/"), TEXT("\\"), ESearchCase::CaseSensitive);
 	const FCase Cases[] = {
-		{ "dot-dot inside the content directory", Dir("Project/Content/Meshes/Old/../Cage.uasset"), TEXT("/Game/Meshes/Cage") },
-		{ "dot segments", Dir("Project/./Content/./Meshes/Cage.uasset"), TEXT("/Game/Meshes/Cage") },
-		{ "dot-dot into the content directory", Dir("Elsewhere/../Project/Content/Cage.umap"), TEXT("/Game/Cage") },
-		{ "backslashes", Backslashed, TEXT("/Game/Meshes/Cage") },
-		{ "relative to the base directory", TEXT("../../Project/Content/Meshes/Cage.uasset"), TEXT("/Game/Meshes/Cage") },
-		{ "no extension", Dir("Project/Content/Meshes/Cage"), TEXT("/Game/Meshes/Cage") },
-		{ "any extension", Dir("Project/Content/Meshes/Cage.txt"), TEXT("/Game/Meshes/Cage") },
-		{ "a directory", Dir("Project/Content/Meshes/"), TEXT("/Game/Meshes/") },
-		{ "the content directory", Dir("Project/Content/"), TEXT("/Game/") },
-		{ "a long package name", TEXT("/Game/Meshes/Cage"), TEXT("/Game/Meshes/Cage") },
+		{"dot-dot inside the content directory", Dir("Project/Content/Meshes/Old/../Cage.uasset"), TEXT("/Game/Meshes/Cage")},
+		{"dot segments", Dir("Project/./Content/./Meshes/Cage.uasset"), TEXT("/Game/Meshes/Cage")},
+		{"dot-dot into the content directory", Dir("Elsewhere/../Project/Content/Cage.umap"), TEXT("/Game/Cage")},
+		{"backslashes", Backslashed, TEXT("/Game/Meshes/Cage")},
+		{"relative to the base directory", TEXT("../../Project/Content/Meshes/Cage.uasset"), TEXT("/Game/Meshes/Cage")},
+		{"no extension", Dir("Project/Content/Meshes/Cage"), TEXT("/Game/Meshes/Cage")},
+		{"any extension", Dir("Project/Content/Meshes/Cage.txt"), TEXT("/Game/Meshes/Cage")},
+		{"a directory", Dir("Project/Content/Meshes/"), TEXT("/Game/Meshes/")},
+		{"the content directory", Dir("Project/Content/"), TEXT("/Game/")},
+		{"a long package name", TEXT("/Game/Meshes/Cage"), TEXT("/Game/Meshes/Cage")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -333,17 +337,17 @@ TEST_F(PackageNameTest, RefusesFilesOutsideEveryContentDirectory)
 	};
 	const FString NoRoot(TEXT("Path does not map to any roots."));
 	const FCase Cases[] = {
-		{ "another directory", Dir("Elsewhere/Cage.uasset"), NoRoot },
-		{ "the project directory", Dir("Project/Cage.uasset"), NoRoot },
-		{ "a sibling sharing the prefix", Dir("Project/ContentExtra/Cage.uasset"), NoRoot },
-		{ "the content directory in another case", Dir("Project/content/Cage.uasset"), NoRoot },
-		{ "dot-dot out of the content directory", Dir("Project/Content/../Cage.uasset"), NoRoot },
-		{ "relative, leaving the content directory", TEXT("../../Project/Content/../../Cage.uasset"), NoRoot },
-		{ "empty", TEXT(""), NoRoot },
-		{ "a space in the name", Dir("Project/Content/My Cage.uasset"),
-			TEXT("Attempt result was '/Game/My Cage', but Input '/Game/My Cage' contains the invalid character ' '.") },
-		{ "a dot in the name", Dir("Project/Content/Cage.v2.uasset"),
-			TEXT("Attempt result was '/Game/Cage.v2', but Input '/Game/Cage.v2' contains the invalid character '.'.") },
+		{"another directory", Dir("Elsewhere/Cage.uasset"), NoRoot},
+		{"the project directory", Dir("Project/Cage.uasset"), NoRoot},
+		{"a sibling sharing the prefix", Dir("Project/ContentExtra/Cage.uasset"), NoRoot},
+		{"the content directory in another case", Dir("Project/content/Cage.uasset"), NoRoot},
+		{"dot-dot out of the content directory", Dir("Project/Content/../Cage.uasset"), NoRoot},
+		{"relative, leaving the content directory", TEXT("../../Project/Content/../../Cage.uasset"), NoRoot},
+		{"empty", TEXT(""), NoRoot},
+		{"a space in the name", Dir("Project/Content/My Cage.uasset"),
+			TEXT("Attempt result was '/Game/My Cage', but Input '/Game/My Cage' contains the invalid character ' '.")},
+		{"a dot in the name", Dir("Project/Content/Cage.v2.uasset"),
+			TEXT("Attempt result was '/Game/Cage.v2', but Input '/Game/Cage.v2' contains the invalid character '.'.")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -376,14 +380,14 @@ TEST_F(PackageNameTest, PackageExistsWhenItsAssetOrMapFileIsOnDisk)
 		FString ExpectedFile;
 	};
 	const FCase Cases[] = {
-		{ TEXT("/Game/Meshes/Cage"), ContentDir() + TEXT("Meshes/Cage.uasset") },
-		{ TEXT("/game/Meshes/Cage"), ContentDir() + TEXT("Meshes/Cage.uasset") },
-		{ TEXT("/Game/Maps/Level"), ContentDir() + TEXT("Maps/Level.umap") },
-		{ TEXT("/Game/Meshes/cage"), FString() },
-		{ TEXT("/Game/Meshes/Sidecar"), FString() },
-		{ TEXT("/Game/Meshes/Missing"), FString() },
-		{ TEXT("/Game/Meshes/Cage.uasset"), FString() },
-		{ TEXT("/Nowhere/Meshes/Cage"), FString() },
+		{TEXT("/Game/Meshes/Cage"), ContentDir() + TEXT("Meshes/Cage.uasset")},
+		{TEXT("/game/Meshes/Cage"), ContentDir() + TEXT("Meshes/Cage.uasset")},
+		{TEXT("/Game/Maps/Level"), ContentDir() + TEXT("Maps/Level.umap")},
+		{TEXT("/Game/Meshes/cage"), FString()},
+		{TEXT("/Game/Meshes/Sidecar"), FString()},
+		{TEXT("/Game/Meshes/Missing"), FString()},
+		{TEXT("/Game/Meshes/Cage.uasset"), FString()},
+		{TEXT("/Nowhere/Meshes/Cage"), FString()},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -464,7 +468,7 @@ TEST_F(PackageNameTest, TheLongestMatchWinsOnBothSides)
 
 TEST_F(PackageNameTest, RefusesRootsThatNameNothing)
 {
-	const TCHAR* BadRoots[] = { TEXT(""), TEXT("/"), TEXT("//"), TEXT("NoSlashTestPlugin/") };
+	const TCHAR* BadRoots[] = {TEXT(""), TEXT("/"), TEXT("//"), TEXT("NoSlashTestPlugin/")};
 	for (const TCHAR* BadRoot : BadRoots)
 	{
 		SCOPED_TRACE(ToUTF8(BadRoot));
@@ -489,11 +493,11 @@ TEST(PackageName, QueriesRootsWithOrWithoutSlashes)
 		const char* ExpectedStart;
 	};
 	const FCase Cases[] = {
-		{ false, false, false, "/Engine/, /Game/" },
-		{ false, true, false, "Engine/, Game/" },
-		{ false, false, true, "/Engine, /Game" },
-		{ false, true, true, "Engine, Game" },
-		{ true, true, true, "Engine, Game" },
+		{false, false, false, "/Engine/, /Game/"},
+		{false, true, false, "Engine/, Game/"},
+		{false, false, true, "/Engine, /Game"},
+		{false, true, true, "Engine, Game"},
+		{true, true, true, "Engine, Game"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -515,8 +519,7 @@ TEST_F(PackageNameTest, MountsAndConversionsFromManyThreadsStayConsistent)
 	std::vector<std::thread> Threads;
 	for (int32 ThreadIndex = 0; ThreadIndex < NumThreads; ++ThreadIndex)
 	{
-		Threads.emplace_back([this, ThreadIndex, &NumWrong]
-		{
+		Threads.emplace_back([this, ThreadIndex, &NumWrong] {
 			const FString RootPath = FString::Printf(TEXT("/ThreadTestPlugin%d/"), ThreadIndex);
 			const FString Content = Dir("Thread" + std::to_string(ThreadIndex) + "/Content/");
 			for (int32 Round = 0; Round < NumRounds; ++Round)

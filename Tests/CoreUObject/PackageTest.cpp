@@ -157,13 +157,15 @@ TEST_F(PackageFiles, ABrokenSidecarFailsWithAWarningNeverWithPartialBytes)
 			 ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Sidecar));
 			 Bytes.SetNum(Bytes.Num() - 1);
 			 ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
-		 }, TEXT("the file is shorter than the payload")},
+		 },
+			TEXT("the file is shorter than the payload")},
 		{"changed", [](const FString& Sidecar) {
 			 TArray<uint8> Bytes;
 			 ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Sidecar));
 			 Bytes[100] ^= 0xFF;
 			 ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
-		 }, TEXT("the file has changed since the package was saved")},
+		 },
+			TEXT("the file has changed since the package was saved")},
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -243,17 +243,16 @@ namespace
 	}
 }
 
-#define REQUIRE_REAL_CACHES(DIR)                                                                                             \
-	const std::filesystem::path DIR = RealCacheDir();                                                                        \
-	if (DIR.empty())                                                                                                         \
-	{                                                                                                                        \
-		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, GetSharedTestDataPath("alembic") << " is absent");           \
+#define REQUIRE_REAL_CACHES(DIR) \
+	const std::filesystem::path DIR = RealCacheDir(); \
+	if (DIR.empty()) \
+	{ \
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, GetSharedTestDataPath("alembic") << " is absent"); \
 	}
 
 TEST(SubdivAlembicReader, CubeReadsAsOneMeshOnEngineAxesWithReversedCorners)
 {
-	const FString Path = WriteCache("cube", [](OArchive& Archive)
-	{
+	const FString Path = WriteCache("cube", [](OArchive& Archive) {
 		const uint32 Sampling = Archive.addTimeSampling(TimeSampling(1.0 / 24.0, 0.0));
 		WriteMesh(Archive.getTop(), "cubeShape", Cube(), OV2fGeomParam::Sample(), Sampling, 3);
 	});
@@ -298,8 +297,7 @@ TEST(SubdivAlembicReader, WindingFollowsTheSignOfTheWorldMatrix)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		const FString Path = WriteCache(std::string("winding-") + Case.Name, [&Case](OArchive& Archive)
-		{
+		const FString Path = WriteCache(std::string("winding-") + Case.Name, [&Case](OArchive& Archive) {
 			std::vector<OObject> Chain{Archive.getTop()};
 			for (std::size_t Index = 0; Index < Case.Ancestors.size(); ++Index)
 			{
@@ -324,8 +322,7 @@ TEST(SubdivAlembicReader, MeshesCombineInWalkOrderWithRemapOverAllRawPoints)
 	//  /rig (translate +10 along source X)
 	//    /rig/body   11 points, the last 3 used by no face
 	//    /rig/prop    8 points, a cube
-	const FString Path = WriteCache("two-meshes", [](OArchive& Archive)
-	{
+	const FString Path = WriteCache("two-meshes", [](OArchive& Archive) {
 		const OXform Rig = WriteXform(Archive.getTop(), "rig", Op(kTranslateOperation, V3d(10, 0, 0)));
 		FMeshShape Body = Cube();
 		Body.Points.insert(Body.Points.end(), {V3f(5, 5, 5), V3f(6, 6, 6), V3f(7, 7, 7)});
@@ -371,8 +368,7 @@ TEST(SubdivAlembicReader, TransformThatDoesNotInheritIgnoresItsAncestors)
 	{
 		SCOPED_TRACE(Case.Name);
 		//  /world (translate source X +10)  /world/local (translate source Y +5, inherits or not)  /world/local/quad
-		const FString Path = WriteCache(std::string("inherits-") + (Case.bInherits ? "yes" : "no"), [&Case](OArchive& Archive)
-		{
+		const FString Path = WriteCache(std::string("inherits-") + (Case.bInherits ? "yes" : "no"), [&Case](OArchive& Archive) {
 			const OXform World = WriteXform(Archive.getTop(), "world", Op(kTranslateOperation, V3d(10, 0, 0)));
 			const OXform Local = WriteXform(World, "local", Op(kTranslateOperation, V3d(0, 5, 0)), Case.bInherits);
 			WriteMesh(Local, "quad", Quad());
@@ -420,8 +416,7 @@ TEST(SubdivAlembicReader, MaterialSlotsComeFromFaceSetsThenTagThenMeshName)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		const FString Path = WriteCache(std::string("slots-") + std::to_string(&Case - Cases), [&Case](OArchive& Archive)
-		{
+		const FString Path = WriteCache(std::string("slots-") + std::to_string(&Case - Cases), [&Case](OArchive& Archive) {
 			for (const FMesh& Spec : Case.Meshes)
 			{
 				OPolyMesh Mesh = WriteMesh(Archive.getTop(), Spec.Name, Cube());
@@ -446,8 +441,7 @@ TEST(SubdivAlembicReader, MaterialSlotsComeFromFaceSetsThenTagThenMeshName)
 
 TEST(SubdivAlembicReader, TagThatIsNotAStringArrayIsIgnoredWithAVerboseLine)
 {
-	const FString Path = WriteCache("tag-wrong-type", [](OArchive& Archive)
-	{
+	const FString Path = WriteCache("tag-wrong-type", [](OArchive& Archive) {
 		OPolyMesh Mesh = WriteMesh(Archive.getTop(), "cubeShape", Cube());
 		OInt32ArrayProperty Tag(Mesh.getSchema().getArbGeomParams(), "veltoMaterial");
 		Tag.set(std::vector<int32>{7});
@@ -460,7 +454,8 @@ TEST(SubdivAlembicReader, TagThatIsNotAStringArrayIsIgnoredWithAVerboseLine)
 	EXPECT_EQ(Exact(Result.Cage.MaterialNames), std::vector<std::string>{"cubeShape"});
 	EXPECT_EQ(Result.Meta.NumUntaggedMeshes, 1);
 	EXPECT_EQ(Log.Count(ELogVerbosity::Verbose,
-		TEXT("Zephrel: mesh 'cubeShape' carries a 'veltoMaterial' property that is not a string array -- ignoring it and naming the slot after the mesh. Re-tag it from Maya.")), 1);
+				  TEXT("Zephrel: mesh 'cubeShape' carries a 'veltoMaterial' property that is not a string array -- ignoring it and naming the slot after the mesh. Re-tag it from Maya.")),
+		1);
 }
 
 TEST(SubdivAlembicReader, IndexedPlainAndMissingUVsGiveOneIndexPerCorner)
@@ -485,8 +480,7 @@ TEST(SubdivAlembicReader, IndexedPlainAndMissingUVsGiveOneIndexPerCorner)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		const FString Path = WriteCache(std::string("uvs-") + Case.Name, [&Case](OArchive& Archive)
-		{
+		const FString Path = WriteCache(std::string("uvs-") + Case.Name, [&Case](OArchive& Archive) {
 			WriteMesh(Archive.getTop(), "quad", Quad(), Case.UVs);
 		});
 
@@ -531,8 +525,7 @@ TEST(SubdivAlembicReader, RefusesBadTopologyAndUVsNamingFileAndMesh)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		const FString Path = WriteCache(std::string("bad-") + std::to_string(&Case - Cases), [&Case](OArchive& Archive)
-		{
+		const FString Path = WriteCache(std::string("bad-") + std::to_string(&Case - Cases), [&Case](OArchive& Archive) {
 			const OXform Group = WriteXform(Archive.getTop(), "group", Op(kTranslateOperation, V3d(0, 0, 0)));
 			WriteMesh(Group, "quad", Case.Shape, Case.UVs);
 		});
@@ -546,8 +539,7 @@ TEST(SubdivAlembicReader, RefusesBadTopologyAndUVsNamingFileAndMesh)
 TEST(SubdivAlembicReader, MeshWithoutPositionsIsRefused)
 {
 	// A polygon-mesh object whose schema holds face arrays but no "P", as a broken exporter leaves it.
-	const FString Path = WriteCache("no-positions", [](OArchive& Archive)
-	{
+	const FString Path = WriteCache("no-positions", [](OArchive& Archive) {
 		const OObject Mesh(Archive.getTop(), "quad",
 			SchemaObjectMetaData(MetaData(), "AbcGeom_PolyMesh_v1", "AbcGeom_GeomBase_v1", ".geom"));
 		const OCompoundProperty Geom(Mesh.getProperties(), ".geom", SchemaCompoundMetaData("AbcGeom_PolyMesh_v1", "AbcGeom_GeomBase_v1"));
@@ -562,8 +554,7 @@ TEST(SubdivAlembicReader, MeshWithoutPositionsIsRefused)
 
 TEST(SubdivAlembicReader, FaceSetOutsideTheMeshIsRefused)
 {
-	const FString Path = WriteCache("faceset-outside", [](OArchive& Archive)
-	{
+	const FString Path = WriteCache("faceset-outside", [](OArchive& Archive) {
 		OPolyMesh Mesh = WriteMesh(Archive.getTop(), "cubeShape", Cube());
 		AddFaceSet(Mesh, "ns:Skin_SG", {2, 6});
 	});
@@ -595,8 +586,7 @@ TEST(SubdivAlembicReader, FrameDataComesFromTheMostAnimatedMeshOrTransform)
 	{
 		SCOPED_TRACE(Case.Name);
 		// The first mesh is static on the archive's default sampling; the animation comes second.
-		const FString Path = WriteCache(std::string("frames-") + std::to_string(&Case - Cases), [&Case](OArchive& Archive)
-		{
+		const FString Path = WriteCache(std::string("frames-") + std::to_string(&Case - Cases), [&Case](OArchive& Archive) {
 			const uint32 Sampling = Archive.addTimeSampling(Case.Sampling);
 			WriteMesh(Archive.getTop(), "still", Quad());
 			const OXform Mover = WriteXform(Archive.getTop(), "mover", Op(kTranslateOperation, V3d(1, 0, 0)), true, Sampling,
@@ -617,8 +607,7 @@ TEST(SubdivAlembicReader, FrameDataComesFromTheMostAnimatedMeshOrTransform)
 
 TEST(SubdivAlembicReader, EqualSampleCountsKeepTheFirstMeshsSampling)
 {
-	const FString Path = WriteCache("frames-tie", [](OArchive& Archive)
-	{
+	const FString Path = WriteCache("frames-tie", [](OArchive& Archive) {
 		const uint32 At24 = Archive.addTimeSampling(TimeSampling(1.0 / 24.0, 0.0));
 		const uint32 At30 = Archive.addTimeSampling(TimeSampling(1.0 / 30.0, 0.0));
 		WriteMesh(Archive.getTop(), "first", Quad(), OV2fGeomParam::Sample(), At24, 3);
@@ -634,14 +623,12 @@ TEST(SubdivAlembicReader, EqualSampleCountsKeepTheFirstMeshsSampling)
 TEST(SubdivAlembicReader, RefusesArchivesWithoutPolygonMeshes)
 {
 	const MetaData SubDMetaData = SchemaObjectMetaData(MetaData(), "AbcGeom_SubD_v1", "AbcGeom_GeomBase_v1", ".geom");
-	const FString OnlySubDs = WriteCache("only-subds", [&SubDMetaData](OArchive& Archive)
-	{
+	const FString OnlySubDs = WriteCache("only-subds", [&SubDMetaData](OArchive& Archive) {
 		const OXform Group = WriteXform(Archive.getTop(), "group", Op(kTranslateOperation, V3d(0, 0, 0)));
 		const OObject First(Group, "subdA", SubDMetaData);
 		const OObject Second(Group, "subdB", SubDMetaData);
 	});
-	const FString OnlyTransforms = WriteCache("only-transforms", [](OArchive& Archive)
-	{
+	const FString OnlyTransforms = WriteCache("only-transforms", [](OArchive& Archive) {
 		WriteXform(Archive.getTop(), "group", Op(kTranslateOperation, V3d(1, 2, 3)));
 	});
 

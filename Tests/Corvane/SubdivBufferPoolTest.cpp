@@ -12,9 +12,9 @@
 
 namespace
 {
-	const FSubdivBufferPoolKey KeyA{ 1, 10, 0, 2 };
-	const FSubdivBufferPoolKey KeyB{ 2, 10, 0, 2 };
-	const FSubdivBufferPoolKey KeyC{ 3, 10, 0, 2 };
+	const FSubdivBufferPoolKey KeyA{1, 10, 0, 2};
+	const FSubdivBufferPoolKey KeyB{2, 10, 0, 2};
+	const FSubdivBufferPoolKey KeyC{3, 10, 0, 2};
 
 	/** A set the pool may park: what it holds does not matter to the pool, only its identity. */
 	TUniquePtr<FSubdivRenderBuffers> MakeSet()
@@ -85,15 +85,15 @@ TEST(SubdivBufferPool, TakeHitsOnlyTheExactKey)
 		FSubdivBufferPoolKey Key;
 	};
 	const FCase Misses[] = {
-		{ "other component", { 2, 10, 0, 2 } },
-		{ "other asset", { 1, 11, 0, 2 } },
-		{ "re-cooked asset", { 1, 10, 1, 2 } },
-		{ "other level", { 1, 10, 0, 1 } },
+		{"other component", {2, 10, 0, 2}},
+		{"other asset", {1, 11, 0, 2}},
+		{"re-cooked asset", {1, 10, 1, 2}},
+		{"other level", {1, 10, 0, 1}},
 	};
 	FSubdivBufferPool Pool;
 	TUniquePtr<FSubdivRenderBuffers> Parked = MakeSet();
 	const FSubdivRenderBuffers* Identity = Parked.Get();
-	Pool.Put(FSubdivBufferPoolKey{ 1, 10, 0, 2 }, MoveTemp(Parked), 100.0);
+	Pool.Put(FSubdivBufferPoolKey{1, 10, 0, 2}, MoveTemp(Parked), 100.0);
 
 	for (const FCase& Miss : Misses)
 	{
@@ -102,15 +102,15 @@ TEST(SubdivBufferPool, TakeHitsOnlyTheExactKey)
 		EXPECT_EQ(Pool.Take(Miss.Key).Get(), nullptr);
 		EXPECT_EQ(Pool.Num(), 1);
 	}
-	EXPECT_EQ(Pool.Take(FSubdivBufferPoolKey{ 1, 10, 0, 2 }).Get(), Identity);
+	EXPECT_EQ(Pool.Take(FSubdivBufferPoolKey{1, 10, 0, 2}).Get(), Identity);
 }
 
 TEST(SubdivBufferPool, KeyHashCombinesTheFieldsAsTheEngineDoes)
 {
 	const FSubdivBufferPoolKey Keys[] = {
-		{ 1, 10, 0, 2 },
-		{ 0xFFFFFFFFull, -1, 7, 15 },
-		{ 0, 0, 0, 0 },
+		{1, 10, 0, 2},
+		{0xFFFFFFFFull, -1, 7, 15},
+		{0, 0, 0, 0},
 	};
 	for (const FSubdivBufferPoolKey& Key : Keys)
 	{
@@ -148,11 +148,11 @@ TEST(SubdivBufferPool, EvictStaleRemovesOnlyEntriesOlderThanTheLimit)
 		TArray<double> ExpectedSurvivors;
 	};
 	const FCase Cases[] = {
-		{ "older one goes, younger stays", { 100.0, 125.0 }, 140.0, 30.0, 1, { 125.0 } },
-		{ "exactly as old as the limit stays", { 200.0 }, 230.0, 30.0, 0, { 200.0 } },
-		{ "just past the limit goes", { 200.0 }, 230.1, 30.0, 1, {} },
-		{ "limit 0 takes everything parked before now", { 10.0, 20.0, 30.0 }, 30.0, 0.0, 2, { 30.0 } },
-		{ "empty pool", {}, 1000.0, 30.0, 0, {} },
+		{"older one goes, younger stays", {100.0, 125.0}, 140.0, 30.0, 1, {125.0}},
+		{"exactly as old as the limit stays", {200.0}, 230.0, 30.0, 0, {200.0}},
+		{"just past the limit goes", {200.0}, 230.1, 30.0, 1, {}},
+		{"limit 0 takes everything parked before now", {10.0, 20.0, 30.0}, 30.0, 0.0, 2, {30.0}},
+		{"empty pool", {}, 1000.0, 30.0, 0, {}},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -163,7 +163,7 @@ TEST(SubdivBufferPool, EvictStaleRemovesOnlyEntriesOlderThanTheLimit)
 		{
 			TUniquePtr<FSubdivRenderBuffers> Parked = MakeSet();
 			Identities.Add(Parked.Get());
-			Pool.Put(FSubdivBufferPoolKey{ uint64(Index + 1), 10, 0, 2 }, MoveTemp(Parked), Case.ParkedTimes[Index]);
+			Pool.Put(FSubdivBufferPoolKey{uint64(Index + 1), 10, 0, 2}, MoveTemp(Parked), Case.ParkedTimes[Index]);
 		}
 
 		EXPECT_EQ(Pool.EvictStale(Case.Now, Case.MaxAge), Case.ExpectedRemoved);
@@ -171,7 +171,7 @@ TEST(SubdivBufferPool, EvictStaleRemovesOnlyEntriesOlderThanTheLimit)
 		for (int32 Index = 0; Index < Case.ParkedTimes.Num(); ++Index)
 		{
 			const bool bSurvives = Case.ExpectedSurvivors.Contains(Case.ParkedTimes[Index]);
-			EXPECT_EQ(Pool.Take(FSubdivBufferPoolKey{ uint64(Index + 1), 10, 0, 2 }).Get(), bSurvives ? Identities[Index] : nullptr)
+			EXPECT_EQ(Pool.Take(FSubdivBufferPoolKey{uint64(Index + 1), 10, 0, 2}).Get(), bSurvives ? Identities[Index] : nullptr)
 				<< "parked at " << Case.ParkedTimes[Index];
 		}
 	}
@@ -217,9 +217,9 @@ TEST(SubdivBufferPool, SetsLeavingThePoolOtherThanByTakeAreReleasedFirst)
 		void (*Remove)(FSubdivBufferPool& Pool);
 	};
 	const FCase Cases[] = {
-		{ "replaced by a put under the same key", [](FSubdivBufferPool& Pool) { Pool.Put(KeyA, MakeSet(), 20.0); } },
-		{ "evicted", [](FSubdivBufferPool& Pool) { EXPECT_EQ(Pool.EvictStale(100.0, 30.0), 1); } },
-		{ "cleared", [](FSubdivBufferPool& Pool) { Pool.Clear(); } },
+		{"replaced by a put under the same key", [](FSubdivBufferPool& Pool) { Pool.Put(KeyA, MakeSet(), 20.0); }},
+		{"evicted", [](FSubdivBufferPool& Pool) { EXPECT_EQ(Pool.EvictStale(100.0, 30.0), 1); }},
+		{"cleared", [](FSubdivBufferPool& Pool) { Pool.Clear(); }},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -268,11 +268,11 @@ TEST(SubdivBufferPool, MaxAgeFollowsTheConsoleVariableAndNeverGoesBelowZero)
 		double Expected;
 	};
 	const FCase Cases[] = {
-		{ TEXT("30"), 30.0 },
-		{ TEXT("2.5"), 2.5 },
-		{ TEXT("0"), 0.0 },
-		{ TEXT("-5"), 0.0 },
-		{ TEXT("nan"), 0.0 },
+		{TEXT("30"), 30.0},
+		{TEXT("2.5"), 2.5},
+		{TEXT("0"), 0.0},
+		{TEXT("-5"), 0.0},
+		{TEXT("nan"), 0.0},
 	};
 	StartRenderingThread();
 	for (const FCase& Case : Cases)
@@ -282,8 +282,7 @@ TEST(SubdivBufferPool, MaxAgeFollowsTheConsoleVariableAndNeverGoesBelowZero)
 		EXPECT_DOUBLE_EQ(GetSubdivBufferPoolMaxAgeSeconds(), Case.Expected);
 
 		double OnRenderThread = -1.0;
-		ENQUEUE_RENDER_COMMAND(ReadPoolMaxAge)([&OnRenderThread](FRHICommandListImmediate&)
-		{
+		ENQUEUE_RENDER_COMMAND(ReadPoolMaxAge)([&OnRenderThread](FRHICommandListImmediate&) {
 			OnRenderThread = GetSubdivBufferPoolMaxAgeSeconds();
 		});
 		FlushRenderingCommands();

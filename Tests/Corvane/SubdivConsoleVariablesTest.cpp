@@ -30,30 +30,29 @@ namespace
 	};
 
 	const FVariableCase RuntimeVariables[] = {
-		{ TEXT("r.Corvane.Alembic.CacheFrames"), EVariableKind::Int, 8.0, ECVF_Default,
-			TEXT("Corvane: number of decoded Alembic cage frames kept in memory (LRU).") },
-		{ TEXT("r.Corvane.Alembic.PrefetchFrames"), EVariableKind::Int, 2.0, ECVF_Default,
-			TEXT("Corvane: number of Alembic cage frames decoded ahead during playback (0 = off).") },
-		{ TEXT("r.Corvane.BufferPoolSeconds"), EVariableKind::Float, 30.0, ECVF_Default,
-			TEXT("Corvane: seconds a destroyed proxy's GPU buffers wait for the same component's next proxy before being released. Engine visibility changes rebuild proxies constantly (a render-layer modifier does it around every render); reusing the buffers skips ~66 ms of setup each time. 0 = off.") },
-		{ TEXT("r.Corvane.FlipNormals"), EVariableKind::Int, -1.0, ECVF_RenderThreadSafe,
-			TEXT("Override subdiv normal flip: -1=use cook flag, 0=force off, 1=force on.") },
-		{ TEXT("r.Corvane.RayTracingRefit"), EVariableKind::Int, 0.0, ECVF_RenderThreadSafe,
-			TEXT("Corvane ray-tracing BLAS: 0=full rebuild each frame (default), 1=refit/update each frame.") },
-		{ TEXT("r.Corvane.ReverseCulling"), EVariableKind::Int, 0.0, ECVF_RenderThreadSafe,
-			TEXT("Corvane subdiv culling: -1=legacy determinant, 0=off (default), 1=on.") },
-		{ TEXT("r.Corvane.AutoConvertLegacyActors"), EVariableKind::Int, 1.0, ECVF_Default,
-			TEXT("1 (default): on map open, upgrade Alembic subdiv actors placed before ASubdivActor existed.\n0: leave them alone; use the Outliner's 'Convert to Subdiv Actor' action instead.\nConverting spawns and destroys actors, so it marks the map dirty the moment it opens.") },
-		{ TEXT("r.Corvane.AutoReleaseLevels"), EVariableKind::Int, 1.0, ECVF_Default,
-			TEXT("1 = ko'rsatilmayotgan subdiv levellari avtomatik bo'shatiladi (10 s debounce); 0 = faqat Corvane.ReleaseUnusedLevels komandasi bilan.") },
+		{TEXT("r.Corvane.Alembic.CacheFrames"), EVariableKind::Int, 8.0, ECVF_Default,
+			TEXT("Corvane: number of decoded Alembic cage frames kept in memory (LRU).")},
+		{TEXT("r.Corvane.Alembic.PrefetchFrames"), EVariableKind::Int, 2.0, ECVF_Default,
+			TEXT("Corvane: number of Alembic cage frames decoded ahead during playback (0 = off).")},
+		{TEXT("r.Corvane.BufferPoolSeconds"), EVariableKind::Float, 30.0, ECVF_Default,
+			TEXT("Corvane: seconds a destroyed proxy's GPU buffers wait for the same component's next proxy before being released. Engine visibility changes rebuild proxies constantly (a render-layer modifier does it around every render); reusing the buffers skips ~66 ms of setup each time. 0 = off.")},
+		{TEXT("r.Corvane.FlipNormals"), EVariableKind::Int, -1.0, ECVF_RenderThreadSafe,
+			TEXT("Override subdiv normal flip: -1=use cook flag, 0=force off, 1=force on.")},
+		{TEXT("r.Corvane.RayTracingRefit"), EVariableKind::Int, 0.0, ECVF_RenderThreadSafe,
+			TEXT("Corvane ray-tracing BLAS: 0=full rebuild each frame (default), 1=refit/update each frame.")},
+		{TEXT("r.Corvane.ReverseCulling"), EVariableKind::Int, 0.0, ECVF_RenderThreadSafe,
+			TEXT("Corvane subdiv culling: -1=legacy determinant, 0=off (default), 1=on.")},
+		{TEXT("r.Corvane.AutoConvertLegacyActors"), EVariableKind::Int, 1.0, ECVF_Default,
+			TEXT("1 (default): on map open, upgrade Alembic subdiv actors placed before ASubdivActor existed.\n0: leave them alone; use the Outliner's 'Convert to Subdiv Actor' action instead.\nConverting spawns and destroys actors, so it marks the map dirty the moment it opens.")},
+		{TEXT("r.Corvane.AutoReleaseLevels"), EVariableKind::Int, 1.0, ECVF_Default,
+			TEXT("1 = ko'rsatilmayotgan subdiv levellari avtomatik bo'shatiladi (10 s debounce); 0 = faqat Corvane.ReleaseUnusedLevels komandasi bilan.")},
 	};
 
 	/** Runs in a render command and returns what it read, so the render thread's copy is what is seen. */
 	int32 ReadIntOnRenderThread(TConsoleVariableData<int32>* Data)
 	{
 		int32 Value = 0;
-		ENQUEUE_RENDER_COMMAND(ReadConsoleVariable)([Data, &Value](FRHICommandListImmediate&)
-		{
+		ENQUEUE_RENDER_COMMAND(ReadConsoleVariable)([Data, &Value](FRHICommandListImmediate&) {
 			Value = Data->GetValueOnRenderThread();
 		});
 		FlushRenderingCommands();

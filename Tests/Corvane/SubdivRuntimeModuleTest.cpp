@@ -47,7 +47,7 @@ namespace
 	/** How a parked set's last buffer reference went: where, in which command, and with the extension still alive or not. */
 	struct FReleaseObservation
 	{
-		std::atomic<bool> bReleased{ false };
+		std::atomic<bool> bReleased{false};
 		bool bOnRenderingThread = false;
 		FString CommandName;
 		bool bExtensionAlive = false;
@@ -84,11 +84,10 @@ namespace
 	/** Parks, on the render thread, a set whose release the observation records. */
 	void ParkObservedSet(FReleaseObservation& Observation, const FExtensionWeakPtr& Extension)
 	{
-		ENQUEUE_RENDER_COMMAND(ParkObservedSet)([&Observation, Extension](FRHICommandListImmediate&)
-		{
+		ENQUEUE_RENDER_COMMAND(ParkObservedSet)([&Observation, Extension](FRHICommandListImmediate&) {
 			TUniquePtr<FSubdivRenderBuffers> Buffers = MakeUnique<FSubdivRenderBuffers>();
 			Buffers->WeldedPosBuffer = new FObservedBuffer(Observation, Extension);
-			GetSubdivBufferPool().Put(FSubdivBufferPoolKey{ 7, 0, 0, 1 }, MoveTemp(Buffers), 0.0);
+			GetSubdivBufferPool().Put(FSubdivBufferPoolKey{7, 0, 0, 1}, MoveTemp(Buffers), 0.0);
 		});
 		FlushRenderingCommands();
 	}
@@ -96,8 +95,7 @@ namespace
 	int32 CountParkedSetsOnRenderThread()
 	{
 		int32 Count = -1;
-		ENQUEUE_RENDER_COMMAND(CountParkedSets)([&Count](FRHICommandListImmediate&)
-		{
+		ENQUEUE_RENDER_COMMAND(CountParkedSets)([&Count](FRHICommandListImmediate&) {
 			Count = GetSubdivBufferPool().Num();
 		});
 		FlushRenderingCommands();
@@ -255,11 +253,11 @@ TEST_F(SubdivRuntimeModuleTest, EngineInitSwitchesOffTheRayTracingSettingsThatEx
 		bool bUserSetResidency;
 	};
 	const FCase Cases[] = {
-		{ "both defined", true, true, false },
-		{ "only residency defined", true, false, false },
-		{ "only warnings defined", false, true, false },
-		{ "neither defined", false, false, false },
-		{ "residency set by the user", true, true, true },
+		{"both defined", true, true, false},
+		{"only residency defined", true, false, false},
+		{"only warnings defined", false, true, false},
+		{"neither defined", false, false, false},
+		{"residency set by the user", true, true, true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -307,7 +305,7 @@ TEST_F(SubdivRuntimeModuleTest, ShutdownClearsThePoolOnTheRenderThreadBeforeTheE
 	// this program creates one.
 	ASSERT_FALSE(IsRHIInitialized()) << "an RHI device is live in this process";
 	StartRenderingThread();
-	for (const bool bEngineInitialised : { true, false })
+	for (const bool bEngineInitialised : {true, false})
 	{
 		SCOPED_TRACE(bEngineInitialised ? "after engine init" : "before engine init");
 		FSubdivRuntimeModule* Module = LoadCorvane();

@@ -602,7 +602,8 @@ TEST(SubdivCookBPF, CommandLineCooksSavesDumpsAndKeepsTheSavedAssetOnFailure)
 	ASSERT_EQ(Dumped.ExitCode, 0) << Dumped.Output;
 	for (const char* Line : {"NumCageVertices=4", "MaxLevel=2", "AlembicStartFrame=24", "AlembicEndFrame=26", "SourceAlembicPath=AlembicSource/cli.abc"})
 	{
-		EXPECT_NE(Dumped.Output.find(Line), std::string::npos) << Line << "\n" << Dumped.Output;
+		EXPECT_NE(Dumped.Output.find(Line), std::string::npos) << Line << "\n"
+															   << Dumped.Output;
 	}
 
 	const std::string Before = ReadBytes(Saved);

@@ -299,8 +299,7 @@ TEST_F(SubdivEvalPasses, GatheredCageEvaluatesLikeTheSameCageUploaded)
 	InitBuffers(Gathered, Info, 2);
 	InitBuffers(Uploaded, Info, 2);
 	ASSERT_TRUE(Gathered.bInitialised && Uploaded.bInitialised);
-	ExecuteGraph([&](FRDGBuilder& GraphBuilder)
-	{
+	ExecuteGraph([&](FRDGBuilder& GraphBuilder) {
 		Gathered.Dispatch(GraphBuilder, Cached.SRV, 1);
 		EXPECT_TRUE(Uploaded.DispatchFromCage(GraphBuilder, MovedCage, 1));
 	});
@@ -327,8 +326,7 @@ TEST_F(SubdivEvalPasses, GatherAddsNothingWithoutObjectCachedPositionsOrMap)
 
 	FRDGTestControl::Reset();
 	FRHITestControl::Reset();
-	ExecuteGraph([&](FRDGBuilder& GraphBuilder)
-	{
+	ExecuteGraph([&](FRDGBuilder& GraphBuilder) {
 		Uninitialised.Dispatch(GraphBuilder, Cached.SRV, 0);
 		Mapped.Dispatch(GraphBuilder, nullptr, 0);
 		Unmapped.Dispatch(GraphBuilder, Cached.SRV, 0);
@@ -414,8 +412,7 @@ TEST_F(SubdivEvalPasses, StateTrackerRefusesADispatchWhoseTransitionIsMissing)
 	ASSERT_TRUE(Buffers.bInitialised);
 	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
 	// Each phase starts from a clean count; what the validation layer saw must not be lost with it.
-	const auto StartPhase = []()
-	{
+	const auto StartPhase = []() {
 		FRHICommandListImmediate::Get().BlockUntilGPUIdle();
 		EXPECT_EQ(FRHITestControl::GetValidationErrorCount(), 0) << JoinRHIErrors(FRHITestControl::GetValidationErrors());
 		FRHITestControl::Reset();

@@ -13,208 +13,206 @@
 
 namespace
 {
-std::string ToUtf8(const FString& Text)
-{
-	return std::string(TCHAR_TO_UTF8(*Text));
-}
-
-std::vector<int32> ToStd(const TArray<int32>& Values)
-{
-	std::vector<int32> Out;
-	for (const int32 Value : Values)
+	std::string ToUtf8(const FString& Text)
 	{
-		Out.push_back(Value);
+		return std::string(TCHAR_TO_UTF8(*Text));
 	}
-	return Out;
-}
 
-std::vector<std::string> ToStd(const TArray<FString>& Values)
-{
-	std::vector<std::string> Out;
-	for (const FString& Value : Values)
+	std::vector<int32> ToStd(const TArray<int32>& Values)
 	{
-		Out.push_back(ToUtf8(Value));
-	}
-	return Out;
-}
-
-FString WriteFixture(const std::string& Name, const std::string& Text)
-{
-	const std::filesystem::path Dir = std::filesystem::path(testing::TempDir()) / "corvane-fbx-cage";
-	std::filesystem::create_directories(Dir);
-	const std::string Path = (Dir / Name).string();
-	std::ofstream(Path, std::ios::binary) << Text;
-	return FString(UTF8_TO_TCHAR(Path.c_str()));
-}
-
-// Global settings. The first leaves the scene as written: Z up, front +Y, right-handed, centimetres.
-const std::string ZUpCentimetres = "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
-								   "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",-1\n";
-const std::string YUpCentimetres = "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",2\n";
-const std::string ZUpFrontMinusYMetres = "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
-										 "\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",-1\n"
-										 "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",100\n";
-
-std::string AsciiFbx(const std::string& Settings, const std::string& Objects, const std::string& Connections, int Version = 7400)
-{
-	return "; FBX 7.4.0 project file\n"
-		   "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: " + std::to_string(Version) + "\n}\n"
-		   "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n" + Settings + "\t}\n}\n"
-		   "Objects:  {\n" + Objects + "}\nConnections:  {\n" + Connections + "}\n";
-}
-
-int CountValues(const std::string& List)
-{
-	if (List.empty())
-	{
-		return 0;
-	}
-	int Count = 1;
-	for (char Character : List)
-	{
-		Count += Character == ',' ? 1 : 0;
-	}
-	return Count;
-}
-
-std::string Array(const std::string& Name, const std::string& Values)
-{
-	return Name + ": *" + std::to_string(CountValues(Values)) + " {\n\t\t\ta: " + Values + "\n\t\t}\n";
-}
-
-/** Polygons as the file stores them: the last corner of each as its bitwise complement (-1 - index). */
-std::string Geometry(int Id, const std::string& Name, const std::string& Points, const std::string& Polygons, const std::string& Layers = "")
-{
-	return "\tGeometry: " + std::to_string(Id) + ", \"Geometry::" + Name + "\", \"Mesh\" {\n\t\t" + Array("Vertices", Points) + "\t\t" +
-		Array("PolygonVertexIndex", Polygons) + Layers + "\t}\n";
-}
-
-std::string UVLayer(const std::string& Mapping, const std::string& Reference, const std::string& UVs, const std::string& Indices = "")
-{
-	return "\t\tLayerElementUV: 0 {\n\t\t\tVersion: 101\n\t\t\tName: \"map1\"\n\t\t\tMappingInformationType: \"" + Mapping +
-		"\"\n\t\t\tReferenceInformationType: \"" + Reference + "\"\n\t\t\t" + Array("UV", UVs) +
-		(Indices.empty() ? std::string() : "\t\t\t" + Array("UVIndex", Indices)) + "\t\t}\n";
-}
-
-std::string MaterialLayer(const std::string& Mapping, const std::string& Slots)
-{
-	return "\t\tLayerElementMaterial: 0 {\n\t\t\tMappingInformationType: \"" + Mapping +
-		"\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\t" + Array("Materials", Slots) + "\t\t}\n";
-}
-
-std::string Model(int Id, const std::string& Name, const std::string& Properties = "")
-{
-	return "\tModel: " + std::to_string(Id) + ", \"Model::" + Name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n" +
-		Properties + "\t\t}\n\t}\n";
-}
-
-std::string P3(const std::string& Name, const std::string& Values)
-{
-	return "\t\t\tP: \"" + Name + "\", \"Vector3D\", \"Vector\", \"\"," + Values + "\n";
-}
-
-std::string Material(int Id, const std::string& Name)
-{
-	return "\tMaterial: " + std::to_string(Id) + ", \"Material::" + Name + "\", \"\" {\n\t}\n";
-}
-
-std::string C(int Child, int Parent)
-{
-	return "\tC: \"OO\"," + std::to_string(Child) + "," + std::to_string(Parent) + "\n";
-}
-
-/*
- * A unit quad in the XY plane, corners counter-clockwise seen from +Z:
- *
- *   3 ---- 2
- *   |      |
- *   0 ---- 1
- */
-const std::string QuadPoints = "0,0,0,1,0,0,1,1,0,0,1,0";
-const std::string QuadPolygon = "0,1,2,-4";
-
-/*
- * The quad with a triangle on its right edge (shared edge 1-2):
- *
- *   3 ---- 2
- *   |      | \
- *   |  Q   | T 4
- *   |      | /
- *   0 ---- 1
- *
- * Corners in file order: Q = 0 1 2 3, T = 1 4 2.
- */
-const std::string QuadTrianglePoints = "0,0,0,1,0,0,1,1,0,0,1,0,2,0.5,0";
-const std::string QuadTrianglePolygons = "0,1,2,-4,1,4,-3";
-
-/** One mesh (100) on one node (200) under the root, with optional node properties and layers. */
-std::string OneMeshFile(const std::string& Settings, const std::string& Points, const std::string& Polygons, const std::string& Layers = "",
-	const std::string& NodeProperties = "")
-{
-	return AsciiFbx(Settings, Geometry(100, "Shape", Points, Polygons, Layers) + Model(200, "Shape", NodeProperties), C(200, 0) + C(100, 200));
-}
-
-struct FReadResult
-{
-	bool bRead = false;
-	FSubdivCage Cage;
-	std::string Error;
-};
-
-FReadResult Read(const std::string& Name, const std::string& Text)
-{
-	FReadResult Result;
-	FString Error = TEXT("stale");
-	Result.bRead = FSubdivFbxReader::ReadCage(WriteFixture(Name, Text), Result.Cage, Error);
-	Result.Error = ToUtf8(Error);
-	return Result;
-}
-
-void ExpectPosition(const FVector3f& Actual, float X, float Y, float Z)
-{
-	constexpr float Tolerance = 1e-4f;
-	EXPECT_NEAR(Actual.X, X, Tolerance);
-	EXPECT_NEAR(Actual.Y, Y, Tolerance);
-	EXPECT_NEAR(Actual.Z, Z, Tolerance);
-}
-
-/** The invariants every successful read keeps, whatever the file. */
-void ExpectWellFormedCage(const FSubdivCage& Cage)
-{
-	int32 NumCorners = 0;
-	for (const int32 Size : Cage.VertsPerFace)
-	{
-		NumCorners += Size;
-	}
-	ASSERT_EQ(Cage.FaceVertexIndices.Num(), NumCorners);
-	ASSERT_EQ(Cage.FaceMaterialIndices.Num(), Cage.VertsPerFace.Num());
-	TArray<bool> bReferenced;
-	bReferenced.Init(false, Cage.Positions.Num());
-	for (const int32 Index : Cage.FaceVertexIndices)
-	{
-		ASSERT_GE(Index, 0);
-		ASSERT_LT(Index, Cage.Positions.Num());
-		bReferenced[Index] = true;
-	}
-	for (int32 Vertex = 0; Vertex < Cage.Positions.Num(); ++Vertex)
-	{
-		EXPECT_TRUE(bReferenced[Vertex]) << "cage vertex " << Vertex << " is used by no face";
-	}
-	for (const int32 Slot : Cage.FaceMaterialIndices)
-	{
-		ASSERT_GE(Slot, 0);
-		ASSERT_LT(Slot, Cage.MaterialNames.Num());
-	}
-	if (!Cage.FaceVertexUVIndices.IsEmpty())
-	{
-		ASSERT_EQ(Cage.FaceVertexUVIndices.Num(), NumCorners);
-		for (const int32 UV : Cage.FaceVertexUVIndices)
+		std::vector<int32> Out;
+		for (const int32 Value : Values)
 		{
-			ASSERT_GE(UV, 0);
-			ASSERT_LT(UV, Cage.UVValues.Num());
+			Out.push_back(Value);
+		}
+		return Out;
+	}
+
+	std::vector<std::string> ToStd(const TArray<FString>& Values)
+	{
+		std::vector<std::string> Out;
+		for (const FString& Value : Values)
+		{
+			Out.push_back(ToUtf8(Value));
+		}
+		return Out;
+	}
+
+	FString WriteFixture(const std::string& Name, const std::string& Text)
+	{
+		const std::filesystem::path Dir = std::filesystem::path(testing::TempDir()) / "corvane-fbx-cage";
+		std::filesystem::create_directories(Dir);
+		const std::string Path = (Dir / Name).string();
+		std::ofstream(Path, std::ios::binary) << Text;
+		return FString(UTF8_TO_TCHAR(Path.c_str()));
+	}
+
+	// Global settings. The first leaves the scene as written: Z up, front +Y, right-handed, centimetres.
+	const std::string ZUpCentimetres = "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
+									   "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",-1\n";
+	const std::string YUpCentimetres = "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",2\n";
+	const std::string ZUpFrontMinusYMetres = "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
+											 "\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",-1\n"
+											 "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",100\n";
+
+	std::string AsciiFbx(const std::string& Settings, const std::string& Objects, const std::string& Connections, int Version = 7400)
+	{
+		return "; FBX 7.4.0 project file\n"
+			   "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: "
+			+ std::to_string(Version) + "\n}\n"
+										"GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+			+ Settings + "\t}\n}\n"
+						 "Objects:  {\n"
+			+ Objects + "}\nConnections:  {\n" + Connections + "}\n";
+	}
+
+	int CountValues(const std::string& List)
+	{
+		if (List.empty())
+		{
+			return 0;
+		}
+		int Count = 1;
+		for (char Character : List)
+		{
+			Count += Character == ',' ? 1 : 0;
+		}
+		return Count;
+	}
+
+	std::string Array(const std::string& Name, const std::string& Values)
+	{
+		return Name + ": *" + std::to_string(CountValues(Values)) + " {\n\t\t\ta: " + Values + "\n\t\t}\n";
+	}
+
+	/** Polygons as the file stores them: the last corner of each as its bitwise complement (-1 - index). */
+	std::string Geometry(int Id, const std::string& Name, const std::string& Points, const std::string& Polygons, const std::string& Layers = "")
+	{
+		return "\tGeometry: " + std::to_string(Id) + ", \"Geometry::" + Name + "\", \"Mesh\" {\n\t\t" + Array("Vertices", Points) + "\t\t" + Array("PolygonVertexIndex", Polygons) + Layers + "\t}\n";
+	}
+
+	std::string UVLayer(const std::string& Mapping, const std::string& Reference, const std::string& UVs, const std::string& Indices = "")
+	{
+		return "\t\tLayerElementUV: 0 {\n\t\t\tVersion: 101\n\t\t\tName: \"map1\"\n\t\t\tMappingInformationType: \"" + Mapping + "\"\n\t\t\tReferenceInformationType: \"" + Reference + "\"\n\t\t\t" + Array("UV", UVs) + (Indices.empty() ? std::string() : "\t\t\t" + Array("UVIndex", Indices)) + "\t\t}\n";
+	}
+
+	std::string MaterialLayer(const std::string& Mapping, const std::string& Slots)
+	{
+		return "\t\tLayerElementMaterial: 0 {\n\t\t\tMappingInformationType: \"" + Mapping + "\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\t" + Array("Materials", Slots) + "\t\t}\n";
+	}
+
+	std::string Model(int Id, const std::string& Name, const std::string& Properties = "")
+	{
+		return "\tModel: " + std::to_string(Id) + ", \"Model::" + Name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n" + Properties + "\t\t}\n\t}\n";
+	}
+
+	std::string P3(const std::string& Name, const std::string& Values)
+	{
+		return "\t\t\tP: \"" + Name + "\", \"Vector3D\", \"Vector\", \"\"," + Values + "\n";
+	}
+
+	std::string Material(int Id, const std::string& Name)
+	{
+		return "\tMaterial: " + std::to_string(Id) + ", \"Material::" + Name + "\", \"\" {\n\t}\n";
+	}
+
+	std::string C(int Child, int Parent)
+	{
+		return "\tC: \"OO\"," + std::to_string(Child) + "," + std::to_string(Parent) + "\n";
+	}
+
+	/*
+	 * A unit quad in the XY plane, corners counter-clockwise seen from +Z:
+	 *
+	 *   3 ---- 2
+	 *   |      |
+	 *   0 ---- 1
+	 */
+	const std::string QuadPoints = "0,0,0,1,0,0,1,1,0,0,1,0";
+	const std::string QuadPolygon = "0,1,2,-4";
+
+	/*
+	 * The quad with a triangle on its right edge (shared edge 1-2):
+	 *
+	 *   3 ---- 2
+	 *   |      | \
+	 *   |  Q   | T 4
+	 *   |      | /
+	 *   0 ---- 1
+	 *
+	 * Corners in file order: Q = 0 1 2 3, T = 1 4 2.
+	 */
+	const std::string QuadTrianglePoints = "0,0,0,1,0,0,1,1,0,0,1,0,2,0.5,0";
+	const std::string QuadTrianglePolygons = "0,1,2,-4,1,4,-3";
+
+	/** One mesh (100) on one node (200) under the root, with optional node properties and layers. */
+	std::string OneMeshFile(const std::string& Settings, const std::string& Points, const std::string& Polygons, const std::string& Layers = "",
+		const std::string& NodeProperties = "")
+	{
+		return AsciiFbx(Settings, Geometry(100, "Shape", Points, Polygons, Layers) + Model(200, "Shape", NodeProperties), C(200, 0) + C(100, 200));
+	}
+
+	struct FReadResult
+	{
+		bool bRead = false;
+		FSubdivCage Cage;
+		std::string Error;
+	};
+
+	FReadResult Read(const std::string& Name, const std::string& Text)
+	{
+		FReadResult Result;
+		FString Error = TEXT("stale");
+		Result.bRead = FSubdivFbxReader::ReadCage(WriteFixture(Name, Text), Result.Cage, Error);
+		Result.Error = ToUtf8(Error);
+		return Result;
+	}
+
+	void ExpectPosition(const FVector3f& Actual, float X, float Y, float Z)
+	{
+		constexpr float Tolerance = 1e-4f;
+		EXPECT_NEAR(Actual.X, X, Tolerance);
+		EXPECT_NEAR(Actual.Y, Y, Tolerance);
+		EXPECT_NEAR(Actual.Z, Z, Tolerance);
+	}
+
+	/** The invariants every successful read keeps, whatever the file. */
+	void ExpectWellFormedCage(const FSubdivCage& Cage)
+	{
+		int32 NumCorners = 0;
+		for (const int32 Size : Cage.VertsPerFace)
+		{
+			NumCorners += Size;
+		}
+		ASSERT_EQ(Cage.FaceVertexIndices.Num(), NumCorners);
+		ASSERT_EQ(Cage.FaceMaterialIndices.Num(), Cage.VertsPerFace.Num());
+		TArray<bool> bReferenced;
+		bReferenced.Init(false, Cage.Positions.Num());
+		for (const int32 Index : Cage.FaceVertexIndices)
+		{
+			ASSERT_GE(Index, 0);
+			ASSERT_LT(Index, Cage.Positions.Num());
+			bReferenced[Index] = true;
+		}
+		for (int32 Vertex = 0; Vertex < Cage.Positions.Num(); ++Vertex)
+		{
+			EXPECT_TRUE(bReferenced[Vertex]) << "cage vertex " << Vertex << " is used by no face";
+		}
+		for (const int32 Slot : Cage.FaceMaterialIndices)
+		{
+			ASSERT_GE(Slot, 0);
+			ASSERT_LT(Slot, Cage.MaterialNames.Num());
+		}
+		if (!Cage.FaceVertexUVIndices.IsEmpty())
+		{
+			ASSERT_EQ(Cage.FaceVertexUVIndices.Num(), NumCorners);
+			for (const int32 UV : Cage.FaceVertexUVIndices)
+			{
+				ASSERT_GE(UV, 0);
+				ASSERT_LT(UV, Cage.UVValues.Num());
+			}
 		}
 	}
-}
 }
 
 TEST(SubdivFbxReader, ConvertsAxesAndUnitsThenNegatesX)
@@ -455,8 +453,7 @@ TEST(SubdivFbxReader, NamesMaterialSlotsByNameAcrossMeshes)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		std::string Objects = Geometry(100, "A", QuadTrianglePoints, QuadTrianglePolygons, Case.LayerA) +
-			Geometry(101, "B", QuadTrianglePoints, QuadTrianglePolygons, Case.LayerB) + Model(200, "A") + Model(201, "B");
+		std::string Objects = Geometry(100, "A", QuadTrianglePoints, QuadTrianglePolygons, Case.LayerA) + Geometry(101, "B", QuadTrianglePoints, QuadTrianglePolygons, Case.LayerB) + Model(200, "A") + Model(201, "B");
 		std::string Connections = C(200, 0) + C(201, 0) + C(100, 200) + C(101, 201);
 		int MaterialId = 300;
 		for (const auto& [Names, Node] : {std::pair{Case.MaterialsA, 200}, std::pair{Case.MaterialsB, 201}})
@@ -478,9 +475,7 @@ TEST(SubdivFbxReader, NamesMaterialSlotsByNameAcrossMeshes)
 TEST(SubdivFbxReader, PlacesASharedMeshByEachOfItsNodes)
 {
 	// Node B is connected first, so the mesh's first node is B; A must still use its own transform and material.
-	const std::string Objects = Geometry(100, "Quad", QuadPoints, QuadPolygon) + Model(200, "A", P3("Lcl Translation", "10,0,0")) +
-		Model(201, "B", P3("Lcl Scaling", "-1,1,1")) + Material(300, "Red") +
-		Material(301, "Blue");
+	const std::string Objects = Geometry(100, "Quad", QuadPoints, QuadPolygon) + Model(200, "A", P3("Lcl Translation", "10,0,0")) + Model(201, "B", P3("Lcl Scaling", "-1,1,1")) + Material(300, "Red") + Material(301, "Blue");
 	const std::string Connections = C(201, 0) + C(200, 0) + C(100, 201) + C(100, 200) + C(301, 201) + C(300, 200);
 	const FReadResult Result = Read("instances.fbx", AsciiFbx(ZUpCentimetres, Objects, Connections));
 	ASSERT_TRUE(Result.bRead) << Result.Error;
@@ -538,8 +533,7 @@ TEST(SubdivFbxReader, FailsWithTheFilesProblemAndAnEmptyCage)
 		{"not an FBX file", "hello, not a scene\n", "FBX init failed: Unexpected file type"},
 		{"an FBX 6 file", AsciiFbx(ZUpCentimetres, "", "", 6100), "FBX import failed: Unsupported file version 6100 (FBX 7.1 to 7.7 are read)"},
 		{"nodes without a mesh", AsciiFbx(ZUpCentimetres, Model(200, "Empty"), C(200, 0)), "no mesh in FBX"},
-		{"a mesh without polygons", AsciiFbx(ZUpCentimetres, "\tGeometry: 100, \"Geometry::Shape\", \"Mesh\" {\n\t\t" + Array("Vertices", QuadPoints) + "\t}\n" +
-			Model(200, "Shape"), C(200, 0) + C(100, 200)), "empty mesh"},
+		{"a mesh without polygons", AsciiFbx(ZUpCentimetres, "\tGeometry: 100, \"Geometry::Shape\", \"Mesh\" {\n\t\t" + Array("Vertices", QuadPoints) + "\t}\n" + Model(200, "Shape"), C(200, 0) + C(100, 200)), "empty mesh"},
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -202,7 +202,6 @@ testing::AssertionResult PositionsMatch(const TArray<FVector3f>& Actual, const T
 	return NumBad == 0 ? testing::AssertionSuccess() : (Failure << "\n  " << NumBad << " components off");
 }
 
-
 FEvaluatedLevel ReadEvaluatedLevel(const FSubdivRenderBuffers& Buffers, int32 CurrentIndex)
 {
 	FEvaluatedLevel Level;
@@ -266,7 +265,6 @@ testing::AssertionResult UnweldedGatherMatches(const FEvaluatedLevel& Evaluated,
 	}
 	return testing::AssertionSuccess();
 }
-
 
 testing::AssertionResult PackedNormalsMatch(const FEvaluatedLevel& Evaluated)
 {

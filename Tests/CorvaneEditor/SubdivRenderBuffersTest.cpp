@@ -39,8 +39,7 @@ namespace
 		Info->CageVertices = {FVector3f(0, 0, 0), FVector3f(4, 0, 0), FVector3f(0, 4, 0), FVector3f(4, 4, 0)};
 		Info->NumCageVertices = 4;
 		Info->MaxLevel = 2;
-		const auto AddLevel = [Info](TArray<int32> Counts, TArray<int32> Offsets, TArray<int32> Indices, TArray<float> Weights, TArray<int32> Triangle)
-		{
+		const auto AddLevel = [Info](TArray<int32> Counts, TArray<int32> Offsets, TArray<int32> Indices, TArray<float> Weights, TArray<int32> Triangle) {
 			FSubdivLevel& Level = Info->Levels.AddDefaulted_GetRef();
 			Level.NumOutVerts = Counts.Num();
 			Level.StencilCounts = MoveTemp(Counts);
@@ -328,8 +327,7 @@ namespace
 		{"a level below addressing weights past its weights", 2,
 			[](USubdivInfo& Info) { Info.Levels[1].StencilWeights.SetNum(Info.Levels[1].StencilWeights.Num() - 1); }},
 		{"a level below whose stencils are all empty", 2,
-			[](USubdivInfo& Info)
-			{
+			[](USubdivInfo& Info) {
 				for (int32& Count : Info.Levels[1].StencilCounts)
 				{
 					Count = 0;
@@ -347,8 +345,7 @@ namespace
 		{"a render-vertex map one entry short", 2, [](USubdivInfo& Info) { Info.Levels[2].RenderVertToPoint.Pop(); }},
 		{"one UV fewer than render vertices", 2, [](USubdivInfo& Info) { Info.Levels[2].RenderUVs.Pop(); }},
 		{"no triangles", 2,
-			[](USubdivInfo& Info)
-			{
+			[](USubdivInfo& Info) {
 				FSubdivLevel& Level = Info.Levels[2];
 				Level.NumRenderTriangles = 0;
 				Level.RenderIndices.Empty();

@@ -134,7 +134,8 @@ TEST(SubdivStencilCookReference, PositionsMatchPrimvarRefinerAtEveryLevel)
 			Cage.push_back({{Position.X, Position.Y, Position.Z}});
 		}
 		const Far::PrimvarRefiner Primvars(*Refiner);
-		const auto Reference = RefineLevelByLevel<3>(Cage, ReferenceMaxLevel,
+		const auto Reference = RefineLevelByLevel<3>(
+			Cage, ReferenceMaxLevel,
 			[&](int32 Level) { return Refiner->GetLevel(Level).GetNumVertices(); },
 			[&](int32 Level, const TReferenceValue<3>* Source, TReferenceValue<3>* Destination) { Primvars.Interpolate(Level, Source, Destination); });
 
@@ -142,7 +143,8 @@ TEST(SubdivStencilCookReference, PositionsMatchPrimvarRefinerAtEveryLevel)
 		{
 			SCOPED_TRACE(testing::Message() << "level " << Level);
 			const TArray<FVector3f>& Cooked = Levels[Level].RefLimitPositions;
-			ExpectMatchesReference<3>(Reference[Level], Cooked.Num(),
+			ExpectMatchesReference<3>(
+				Reference[Level], Cooked.Num(),
 				[&](int32 Vert) { return TReferenceValue<3>{{Cooked[Vert].X, Cooked[Vert].Y, Cooked[Vert].Z}}; },
 				CageExtent(Shape.Cage), "vertex");
 		}
@@ -169,7 +171,8 @@ TEST(SubdivStencilCookReference, UVsMatchPrimvarRefinerAtEveryRefinedLevel)
 			CageUVs.push_back({{UV.X, UV.Y}});
 		}
 		const Far::PrimvarRefiner Primvars(*Refiner);
-		const auto Reference = RefineLevelByLevel<2>(CageUVs, ReferenceMaxLevel,
+		const auto Reference = RefineLevelByLevel<2>(
+			CageUVs, ReferenceMaxLevel,
 			[&](int32 Level) { return Refiner->GetLevel(Level).GetNumFVarValues(0); },
 			[&](int32 Level, const TReferenceValue<2>* Source, TReferenceValue<2>* Destination) { Primvars.InterpolateFaceVarying(Level, Source, Destination); });
 
@@ -177,7 +180,8 @@ TEST(SubdivStencilCookReference, UVsMatchPrimvarRefinerAtEveryRefinedLevel)
 		{
 			SCOPED_TRACE(testing::Message() << "level " << LevelIndex);
 			const SubdivCookedLevel& Level = Levels[LevelIndex];
-			ExpectMatchesReference<2>(Reference[LevelIndex], Level.NumRenderVertsUnwelded,
+			ExpectMatchesReference<2>(
+				Reference[LevelIndex], Level.NumRenderVertsUnwelded,
 				[&](int32 Value) { return TReferenceValue<2>{{Level.RenderUVs[Value].X, Level.RenderUVs[Value].Y}}; }, 1.0, "uv value");
 
 			// Every corner's face-varying value is a render vertex standing on that corner's point.

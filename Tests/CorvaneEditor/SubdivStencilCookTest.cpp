@@ -179,17 +179,17 @@ TEST(SubdivStencilCook, LevelZeroFanTriangulatesEveryFaceInOrder)
 	TArray<SubdivCookedLevel> Levels;
 	ASSERT_TRUE(CookCage(MakeMixedSampleCage(), 0, Levels));
 	const TArray<int32> Expected = {
-		0, 1, 4, 0, 4, 3,                    // q0
-		1, 2, 5, 1, 5, 4,                    // q1
-		10, 13, 12, 10, 12, 11,              // cube bottom
-		14, 15, 16, 14, 16, 17,              // cube top
-		10, 11, 15, 10, 15, 14,              // cube front
-		11, 12, 16, 11, 16, 15,              // cube right
-		12, 13, 17, 12, 17, 16,              // cube back
-		13, 10, 14, 13, 14, 17,              // cube left
-		3, 4, 7,                             // t0
-		3, 7, 6,                             // t1
-		4, 5, 9, 4, 9, 8, 4, 8, 7,           // p0: a pentagon gives 3 fan triangles
+		0, 1, 4, 0, 4, 3,          // q0
+		1, 2, 5, 1, 5, 4,          // q1
+		10, 13, 12, 10, 12, 11,    // cube bottom
+		14, 15, 16, 14, 16, 17,    // cube top
+		10, 11, 15, 10, 15, 14,    // cube front
+		11, 12, 16, 11, 16, 15,    // cube right
+		12, 13, 17, 12, 17, 16,    // cube back
+		13, 10, 14, 13, 14, 17,    // cube left
+		3, 4, 7,                   // t0
+		3, 7, 6,                   // t1
+		4, 5, 9, 4, 9, 8, 4, 8, 7, // p0: a pentagon gives 3 fan triangles
 	};
 	EXPECT_TRUE(Levels[0].RenderIndices == Expected);
 	EXPECT_EQ(Levels[0].NumRenderTriangles, 21);

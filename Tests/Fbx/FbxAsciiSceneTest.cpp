@@ -4,28 +4,30 @@
 
 namespace
 {
-std::string WriteText(const std::string& Name, const std::string& Text)
-{
-	const std::string Path = FbxTest::TempPath(Name);
-	std::ofstream(Path, std::ios::binary) << Text;
-	return Path;
-}
+	std::string WriteText(const std::string& Name, const std::string& Text)
+	{
+		const std::string Path = FbxTest::TempPath(Name);
+		std::ofstream(Path, std::ios::binary) << Text;
+		return Path;
+	}
 
-/** An ASCII 7.4 file: header, global settings from SettingsP70, then Body (objects and connections). */
-std::string AsciiFile(const std::string& SettingsP70, const std::string& Body, int Version = 7400)
-{
-	return "; FBX 7.4.0 project file\n; a comment line\n"
-		   "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: " + std::to_string(Version) + "\n}\n"
-		   "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n" + SettingsP70 + "\t}\n}\n" + Body;
-}
+	/** An ASCII 7.4 file: header, global settings from SettingsP70, then Body (objects and connections). */
+	std::string AsciiFile(const std::string& SettingsP70, const std::string& Body, int Version = 7400)
+	{
+		return "; FBX 7.4.0 project file\n; a comment line\n"
+			   "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: "
+			+ std::to_string(Version) + "\n}\n"
+										"GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+			+ SettingsP70 + "\t}\n}\n" + Body;
+	}
 
-/*
- * One point at the origin and one at (1,0,0), as a degenerate triangle, so that transforms can be
- * read off the control points:
- *
- *   0 ---- 1
- */
-const char* PointMesh = R"(	Geometry: 100, "Geometry::Points", "Mesh" {
+	/*
+	 * One point at the origin and one at (1,0,0), as a degenerate triangle, so that transforms can be
+	 * read off the control points:
+	 *
+	 *   0 ---- 1
+	 */
+	const char* PointMesh = R"(	Geometry: 100, "Geometry::Points", "Mesh" {
 		Vertices: *9 {
 			a: 0,0,0,1,0,0,1,0,0
 		}
@@ -35,21 +37,20 @@ const char* PointMesh = R"(	Geometry: 100, "Geometry::Points", "Mesh" {
 	}
 )";
 
-std::string Model(int Id, const std::string& Name, const std::string& P70)
-{
-	return "\tModel: " + std::to_string(Id) + ", \"Model::" + Name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n" + P70 +
-		"\t\t}\n\t\tShading: T\n\t\tCulling: \"CullingOff\"\n\t}\n";
-}
+	std::string Model(int Id, const std::string& Name, const std::string& P70)
+	{
+		return "\tModel: " + std::to_string(Id) + ", \"Model::" + Name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n" + P70 + "\t\t}\n\t\tShading: T\n\t\tCulling: \"CullingOff\"\n\t}\n";
+	}
 
-std::string C(int Child, int Parent)
-{
-	return "\tC: \"OO\"," + std::to_string(Child) + "," + std::to_string(Parent) + "\n";
-}
+	std::string C(int Child, int Parent)
+	{
+		return "\tC: \"OO\"," + std::to_string(Child) + "," + std::to_string(Parent) + "\n";
+	}
 
-FbxVector4 PointOf(FbxNode* Node, int Point)
-{
-	return FbxTest::WorldOf(Node).MultT(Node->GetMesh()->GetControlPointAt(Point));
-}
+	FbxVector4 PointOf(FbxNode* Node, int Point)
+	{
+		return FbxTest::WorldOf(Node).MultT(Node->GetMesh()->GetControlPointAt(Point));
+	}
 }
 
 TEST(FbxAsciiScene, ConvertsAxesAndUnitsAboveTheRootChildren)
@@ -76,9 +77,7 @@ TEST(FbxAsciiScene, ConvertsAxesAndUnitsAboveTheRootChildren)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		const std::string Body = "Objects:  {\n" + std::string(PointMesh) +
-			Model(200, "Node", "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,2,3\n") +
-			"}\nConnections:  {\n" + C(200, 0) + C(100, 200) + "}\n";
+		const std::string Body = "Objects:  {\n" + std::string(PointMesh) + Model(200, "Node", "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,2,3\n") + "}\nConnections:  {\n" + C(200, 0) + C(100, 200) + "}\n";
 		FbxTest::FLoadedScene Loaded(WriteText("axes.fbx", AsciiFile(Case.Settings, Body)));
 		ASSERT_TRUE(Loaded.bImported) << Loaded.Error;
 		const FbxAxisSystem Target(FbxAxisSystem::eZAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded);
@@ -139,13 +138,9 @@ TEST(FbxAsciiScene, ChildrenInheritByTheirInheritType)
 	// Parent: scale (2,1,1) then rotation 90 about Z. Each child: translation (1,0,0), rotation 90 about Z.
 	const std::string Parent = "\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\",0,0,90\n\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",2,1,1\n";
 	const auto Child = [](int Inherit, const char* Rotation) {
-		return "\t\t\tP: \"InheritType\", \"enum\", \"\", \"\"," + std::to_string(Inherit) +
-			"\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\"," +
-			Rotation + "\n";
+		return "\t\t\tP: \"InheritType\", \"enum\", \"\", \"\"," + std::to_string(Inherit) + "\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\"," + Rotation + "\n";
 	};
-	const std::string Body = "Objects:  {\n" + std::string(PointMesh) + Model(200, "Parent", Parent) + Model(201, "RrSs", Child(0, "0,0,90")) +
-		Model(202, "RSrs", Child(1, "0,0,90")) + Model(203, "Rrs", Child(2, "0,0,0")) + "}\nConnections:  {\n" + C(200, 0) +
-		C(201, 200) + C(202, 200) + C(203, 200) + C(100, 201) + C(100, 202) + C(100, 203) + "}\n";
+	const std::string Body = "Objects:  {\n" + std::string(PointMesh) + Model(200, "Parent", Parent) + Model(201, "RrSs", Child(0, "0,0,90")) + Model(202, "RSrs", Child(1, "0,0,90")) + Model(203, "Rrs", Child(2, "0,0,0")) + "}\nConnections:  {\n" + C(200, 0) + C(201, 200) + C(202, 200) + C(203, 200) + C(100, 201) + C(100, 202) + C(100, 203) + "}\n";
 	const std::string Settings = "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
 								 "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",-1\n";
 	FbxTest::FLoadedScene Loaded(WriteText("inherit.fbx", AsciiFile(Settings, Body)));
@@ -165,11 +160,9 @@ TEST(FbxAsciiScene, ChildrenInheritByTheirInheritType)
 
 TEST(FbxAsciiScene, SharesAMeshAcrossNodesAndKeepsMaterialConnectionOrder)
 {
-	const std::string Body = "Objects:  {\n" + std::string(PointMesh) +
-		Model(200, "A", "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",10,0,0\n") +
-		Model(201, "B", "\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",-1,1,1\n") +
-		"\tMaterial: 300, \"Material::Red\", \"\" {\n\t}\n\tMaterial: 301, \"Material::Blue\", \"\" {\n\t}\n"
-		"}\nConnections:  {\n\t;Model::B, Model::RootNode\n" + C(201, 0) + C(200, 0) + C(100, 201) + C(100, 200) + C(301, 200) + C(300, 200) + "}\n";
+	const std::string Body = "Objects:  {\n" + std::string(PointMesh) + Model(200, "A", "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",10,0,0\n") + Model(201, "B", "\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",-1,1,1\n") + "\tMaterial: 300, \"Material::Red\", \"\" {\n\t}\n\tMaterial: 301, \"Material::Blue\", \"\" {\n\t}\n"
+																																																														  "}\nConnections:  {\n\t;Model::B, Model::RootNode\n"
+		+ C(201, 0) + C(200, 0) + C(100, 201) + C(100, 200) + C(301, 200) + C(300, 200) + "}\n";
 	FbxTest::FLoadedScene Loaded(WriteText("shared.fbx", AsciiFile("", Body)));
 	ASSERT_TRUE(Loaded.bImported) << Loaded.Error;
 	FbxNode* Root = Loaded.Scene->GetRootNode();

@@ -11,101 +11,101 @@
 
 namespace
 {
-using FPoint = std::array<double, 3>;
+	using FPoint = std::array<double, 3>;
 
-const std::string ModelsDir = GetAssimpFbxModelPath().string();
+	const std::string ModelsDir = GetAssimpFbxModelPath().string();
 
-void CollectAssimp(const aiNode* Node, const aiMatrix4x4& ParentGlobal, const aiScene* Scene, std::vector<FPoint>& Out)
-{
-	const aiMatrix4x4 Global = ParentGlobal * Node->mTransformation;
-	for (unsigned MeshSlot = 0; MeshSlot < Node->mNumMeshes; ++MeshSlot)
+	void CollectAssimp(const aiNode* Node, const aiMatrix4x4& ParentGlobal, const aiScene* Scene, std::vector<FPoint>& Out)
 	{
-		const aiMesh* Mesh = Scene->mMeshes[Node->mMeshes[MeshSlot]];
-		for (unsigned Vertex = 0; Vertex < Mesh->mNumVertices; ++Vertex)
+		const aiMatrix4x4 Global = ParentGlobal * Node->mTransformation;
+		for (unsigned MeshSlot = 0; MeshSlot < Node->mNumMeshes; ++MeshSlot)
 		{
-			const aiVector3D P = Global * Mesh->mVertices[Vertex];
-			Out.push_back({P.x, P.y, P.z});
-		}
-	}
-	for (unsigned Child = 0; Child < Node->mNumChildren; ++Child)
-	{
-		CollectAssimp(Node->mChildren[Child], Global, Scene, Out);
-	}
-}
-
-/** World positions of the control points that some polygon uses, over every mesh node. */
-std::vector<FPoint> CollectOurs(const FbxTest::FLoadedScene& Loaded)
-{
-	std::vector<FPoint> Out;
-	for (FbxNode* Node : Loaded.Nodes())
-	{
-		FbxMesh* Mesh = Node->GetMesh();
-		if (!Mesh)
-		{
-			continue;
-		}
-		const std::vector<FPoint> Points = FbxTest::WorldPoints(Node);
-		std::vector<bool> Used(Points.size(), false);
-		for (int Corner = 0; Corner < Mesh->GetPolygonVertexCount(); ++Corner)
-		{
-			const int Point = Mesh->GetPolygonVertices()[Corner];
-			if (Point >= 0 && Point < static_cast<int>(Points.size()))
+			const aiMesh* Mesh = Scene->mMeshes[Node->mMeshes[MeshSlot]];
+			for (unsigned Vertex = 0; Vertex < Mesh->mNumVertices; ++Vertex)
 			{
-				Used[static_cast<size_t>(Point)] = true;
+				const aiVector3D P = Global * Mesh->mVertices[Vertex];
+				Out.push_back({P.x, P.y, P.z});
 			}
 		}
-		for (size_t Point = 0; Point < Points.size(); ++Point)
+		for (unsigned Child = 0; Child < Node->mNumChildren; ++Child)
 		{
-			if (Used[Point])
+			CollectAssimp(Node->mChildren[Child], Global, Scene, Out);
+		}
+	}
+
+	/** World positions of the control points that some polygon uses, over every mesh node. */
+	std::vector<FPoint> CollectOurs(const FbxTest::FLoadedScene& Loaded)
+	{
+		std::vector<FPoint> Out;
+		for (FbxNode* Node : Loaded.Nodes())
+		{
+			FbxMesh* Mesh = Node->GetMesh();
+			if (!Mesh)
 			{
-				Out.push_back(Points[Point]);
+				continue;
+			}
+			const std::vector<FPoint> Points = FbxTest::WorldPoints(Node);
+			std::vector<bool> Used(Points.size(), false);
+			for (int Corner = 0; Corner < Mesh->GetPolygonVertexCount(); ++Corner)
+			{
+				const int Point = Mesh->GetPolygonVertices()[Corner];
+				if (Point >= 0 && Point < static_cast<int>(Points.size()))
+				{
+					Used[static_cast<size_t>(Point)] = true;
+				}
+			}
+			for (size_t Point = 0; Point < Points.size(); ++Point)
+			{
+				if (Used[Point])
+				{
+					Out.push_back(Points[Point]);
+				}
 			}
 		}
+		return Out;
 	}
-	return Out;
-}
 
-/** The largest distance from a point of From to its nearest point of To (sorted by x for a windowed search). */
-double WorstDistance(const std::vector<FPoint>& From, std::vector<FPoint> To, FPoint& OutWorst)
-{
-	std::sort(To.begin(), To.end());
-	double Worst = 0.0;
-	for (const FPoint& P : From)
+	/** The largest distance from a point of From to its nearest point of To (sorted by x for a windowed search). */
+	double WorstDistance(const std::vector<FPoint>& From, std::vector<FPoint> To, FPoint& OutWorst)
 	{
-		double Best = INFINITY;
-		auto It = std::lower_bound(To.begin(), To.end(), FPoint{P[0] - 1e-3, -INFINITY, -INFINITY});
-		for (; It != To.end() && (*It)[0] <= P[0] + std::max(1e-3, Best); ++It)
+		std::sort(To.begin(), To.end());
+		double Worst = 0.0;
+		for (const FPoint& P : From)
 		{
-			Best = std::min(Best, std::hypot((*It)[0] - P[0], (*It)[1] - P[1], (*It)[2] - P[2]));
+			double Best = INFINITY;
+			auto It = std::lower_bound(To.begin(), To.end(), FPoint{P[0] - 1e-3, -INFINITY, -INFINITY});
+			for (; It != To.end() && (*It)[0] <= P[0] + std::max(1e-3, Best); ++It)
+			{
+				Best = std::min(Best, std::hypot((*It)[0] - P[0], (*It)[1] - P[1], (*It)[2] - P[2]));
+			}
+			if (Best > Worst)
+			{
+				Worst = Best;
+				OutWorst = P;
+			}
 		}
-		if (Best > Worst)
-		{
-			Worst = Best;
-			OutWorst = P;
-		}
+		return Worst;
 	}
-	return Worst;
-}
 
-std::vector<std::string> ModelFiles()
-{
-	std::vector<std::string> Files;
-	if (!std::filesystem::is_directory(ModelsDir))
+	std::vector<std::string> ModelFiles()
 	{
+		std::vector<std::string> Files;
+		if (!std::filesystem::is_directory(ModelsDir))
+		{
+			return Files;
+		}
+		for (const auto& Entry : std::filesystem::recursive_directory_iterator(ModelsDir))
+		{
+			std::string Extension = Entry.path().extension().string();
+			std::transform(Extension.begin(), Extension.end(), Extension.begin(), ::tolower);
+			if (Entry.is_regular_file() && Extension == ".fbx")
+			{
+				Files.push_back(Entry.path().string());
+			}
+		}
+		std::sort(Files.begin(), Files.end());
 		return Files;
 	}
-	for (const auto& Entry : std::filesystem::recursive_directory_iterator(ModelsDir))
-	{
-		std::string Extension = Entry.path().extension().string();
-		std::transform(Extension.begin(), Extension.end(), Extension.begin(), ::tolower);
-		if (Entry.is_regular_file() && Extension == ".fbx")
-		{
-			Files.push_back(Entry.path().string());
-		}
-	}
-	std::sort(Files.begin(), Files.end());
-	return Files;
-}
 }
 
 TEST(FbxAssimpReference, EveryModelFileReadsWhereAssimpPlacesIt)

@@ -8,92 +8,92 @@ using namespace FbxTestWriter;
 
 namespace
 {
-/*
- * The fixture mesh: a quad and a triangle sharing the edge 1-2.
- *
- *   3 ---- 2
- *   |      | \
- *   |  Q   | T 4
- *   |      | /
- *   0 ---- 1
- */
-const std::vector<double> FixturePoints = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0.5, 0};
-const std::vector<int64_t> FixturePolygons = {0, 1, 2, ~3, 1, 4, ~2};
+	/*
+	 * The fixture mesh: a quad and a triangle sharing the edge 1-2.
+	 *
+	 *   3 ---- 2
+	 *   |      | \
+	 *   |  Q   | T 4
+	 *   |      | /
+	 *   0 ---- 1
+	 */
+	const std::vector<double> FixturePoints = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0.5, 0};
+	const std::vector<int64_t> FixturePolygons = {0, 1, 2, ~3, 1, 4, ~2};
 
-FRecord LayerUV(const std::string& Mapping, const std::string& Reference, std::vector<double> UV, std::vector<int64_t> UVIndex)
-{
-	FRecord Layer{"LayerElementUV", {Int(0)}, {}};
-	Layer.Add({"Version", {Int(101)}, {}});
-	Layer.Add({"Name", {String("map1")}, {}});
-	Layer.Add({"MappingInformationType", {String(Mapping)}, {}});
-	Layer.Add({"ReferenceInformationType", {String(Reference)}, {}});
-	Layer.Add({"UV", {Doubles(std::move(UV))}, {}});
-	if (!UVIndex.empty())
+	FRecord LayerUV(const std::string& Mapping, const std::string& Reference, std::vector<double> UV, std::vector<int64_t> UVIndex)
 	{
-		Layer.Add({"UVIndex", {Ints(std::move(UVIndex))}, {}});
+		FRecord Layer{"LayerElementUV", {Int(0)}, {}};
+		Layer.Add({"Version", {Int(101)}, {}});
+		Layer.Add({"Name", {String("map1")}, {}});
+		Layer.Add({"MappingInformationType", {String(Mapping)}, {}});
+		Layer.Add({"ReferenceInformationType", {String(Reference)}, {}});
+		Layer.Add({"UV", {Doubles(std::move(UV))}, {}});
+		if (!UVIndex.empty())
+		{
+			Layer.Add({"UVIndex", {Ints(std::move(UVIndex))}, {}});
+		}
+		return Layer;
 	}
-	return Layer;
-}
 
-FRecord LayerMaterial(const std::string& Mapping, std::vector<int64_t> Materials)
-{
-	FRecord Layer{"LayerElementMaterial", {Int(0)}, {}};
-	Layer.Add({"MappingInformationType", {String(Mapping)}, {}});
-	Layer.Add({"ReferenceInformationType", {String("IndexToDirect")}, {}});
-	Layer.Add({"Materials", {Ints(std::move(Materials))}, {}});
-	return Layer;
-}
-
-/** Header, settings, one mesh on one model with two materials, connections. */
-std::vector<FRecord> FixtureDocument(uint32_t Version, FRecord UVLayer, bool bFloatPoints = false)
-{
-	FRecord Header{"FBXHeaderExtension", {}, {}};
-	Header.Add({"FBXHeaderVersion", {Int(1003)}, {}});
-	Header.Add({"FBXVersion", {Int(static_cast<int32_t>(Version))}, {}});
-	FRecord Settings{"GlobalSettings", {}, {}};
-	FRecord& Properties = Settings.Add({"Properties70", {}, {}});
-	Properties.Add(P("UpAxis", "int", {Int(2)}));
-	Properties.Add(P("FrontAxis", "int", {Int(1)}));
-	Properties.Add(P("FrontAxisSign", "int", {Int(-1)}));
-	Properties.Add(P("CoordAxis", "int", {Int(0)}));
-	FRecord Objects{"Objects", {}, {}};
-	FRecord& Geometry = Objects.Add({"Geometry", {Long(100), ObjectName("Shape", "Geometry"), String("Mesh")}, {}});
-	Geometry.Add({"Vertices", {bFloatPoints ? Floats(FixturePoints) : Doubles(FixturePoints)}, {}});
-	Geometry.Add({"PolygonVertexIndex", {Ints(FixturePolygons)}, {}});
-	Geometry.Add(std::move(UVLayer));
-	Geometry.Add(LayerMaterial("ByPolygon", {1, 0}));
-	FRecord& Model = Objects.Add({"Model", {Long(200), ObjectName("Shape", "Model"), String("Mesh")}, {}});
-	Model.Add({"Properties70", {}, {P("Lcl Translation", "Lcl Translation", {Double(10), Double(0), Double(0)})}});
-	Objects.Add({"Material", {Long(300), ObjectName("Red", "Material"), String("")}, {}});
-	Objects.Add({"Material", {Long(301), ObjectName("Blue", "Material"), String("")}, {}});
-	FRecord Connections{"Connections", {}, {}};
-	for (const auto& [Child, Parent] : std::vector<std::pair<int64_t, int64_t>>{{200, 0}, {100, 200}, {300, 200}, {301, 200}})
+	FRecord LayerMaterial(const std::string& Mapping, std::vector<int64_t> Materials)
 	{
-		Connections.Add({"C", {String("OO"), Long(Child), Long(Parent)}, {}});
+		FRecord Layer{"LayerElementMaterial", {Int(0)}, {}};
+		Layer.Add({"MappingInformationType", {String(Mapping)}, {}});
+		Layer.Add({"ReferenceInformationType", {String("IndexToDirect")}, {}});
+		Layer.Add({"Materials", {Ints(std::move(Materials))}, {}});
+		return Layer;
 	}
-	return {Header, Settings, Objects, Connections};
-}
 
-FRecord DefaultUV()
-{
-	return LayerUV("ByPolygonVertex", "IndexToDirect", {0, 0, 1, 0, 1, 1, 0, 1, 2, 0.5}, {0, 1, 2, 3, 1, 4, 2});
-}
+	/** Header, settings, one mesh on one model with two materials, connections. */
+	std::vector<FRecord> FixtureDocument(uint32_t Version, FRecord UVLayer, bool bFloatPoints = false)
+	{
+		FRecord Header{"FBXHeaderExtension", {}, {}};
+		Header.Add({"FBXHeaderVersion", {Int(1003)}, {}});
+		Header.Add({"FBXVersion", {Int(static_cast<int32_t>(Version))}, {}});
+		FRecord Settings{"GlobalSettings", {}, {}};
+		FRecord& Properties = Settings.Add({"Properties70", {}, {}});
+		Properties.Add(P("UpAxis", "int", {Int(2)}));
+		Properties.Add(P("FrontAxis", "int", {Int(1)}));
+		Properties.Add(P("FrontAxisSign", "int", {Int(-1)}));
+		Properties.Add(P("CoordAxis", "int", {Int(0)}));
+		FRecord Objects{"Objects", {}, {}};
+		FRecord& Geometry = Objects.Add({"Geometry", {Long(100), ObjectName("Shape", "Geometry"), String("Mesh")}, {}});
+		Geometry.Add({"Vertices", {bFloatPoints ? Floats(FixturePoints) : Doubles(FixturePoints)}, {}});
+		Geometry.Add({"PolygonVertexIndex", {Ints(FixturePolygons)}, {}});
+		Geometry.Add(std::move(UVLayer));
+		Geometry.Add(LayerMaterial("ByPolygon", {1, 0}));
+		FRecord& Model = Objects.Add({"Model", {Long(200), ObjectName("Shape", "Model"), String("Mesh")}, {}});
+		Model.Add({"Properties70", {}, {P("Lcl Translation", "Lcl Translation", {Double(10), Double(0), Double(0)})}});
+		Objects.Add({"Material", {Long(300), ObjectName("Red", "Material"), String("")}, {}});
+		Objects.Add({"Material", {Long(301), ObjectName("Blue", "Material"), String("")}, {}});
+		FRecord Connections{"Connections", {}, {}};
+		for (const auto& [Child, Parent] : std::vector<std::pair<int64_t, int64_t>>{{200, 0}, {100, 200}, {300, 200}, {301, 200}})
+		{
+			Connections.Add({"C", {String("OO"), Long(Child), Long(Parent)}, {}});
+		}
+		return {Header, Settings, Objects, Connections};
+	}
 
-const uint32_t Versions[] = {7100, 7200, 7300, 7400, 7500, 7600, 7700};
+	FRecord DefaultUV()
+	{
+		return LayerUV("ByPolygonVertex", "IndexToDirect", {0, 0, 1, 0, 1, 1, 0, 1, 2, 0.5}, {0, 1, 2, 3, 1, 4, 2});
+	}
 
-std::string WriteFixture(const std::string& Name, const std::string& Bytes)
-{
-	const std::string Path = FbxTest::TempPath(Name);
-	WriteFile(Path, Bytes);
-	return Path;
-}
+	const uint32_t Versions[] = {7100, 7200, 7300, 7400, 7500, 7600, 7700};
 
-size_t FindName(const std::string& Bytes, const std::string& Name)
-{
-	const size_t At = Bytes.find(Name);
-	EXPECT_NE(At, std::string::npos) << Name;
-	return At + Name.size();
-}
+	std::string WriteFixture(const std::string& Name, const std::string& Bytes)
+	{
+		const std::string Path = FbxTest::TempPath(Name);
+		WriteFile(Path, Bytes);
+		return Path;
+	}
+
+	size_t FindName(const std::string& Bytes, const std::string& Name)
+	{
+		const size_t At = Bytes.find(Name);
+		EXPECT_NE(At, std::string::npos) << Name;
+		return At + Name.size();
+	}
 }
 
 TEST(FbxBinaryReader, ReadsTheMeshInEveryVersionAndArrayEncoding)

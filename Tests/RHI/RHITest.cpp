@@ -12,39 +12,39 @@
 
 namespace
 {
-// One compiler for the process: releasing the last one tears down glslang's global tables.
-shaderc_compiler_t GetCompiler()
-{
-	static shaderc_compiler_t Compiler = shaderc_compiler_initialize();
-	return Compiler;
-}
-
-/** HLSL compute shader to SPIR-V bytes; the failure text lands in OutError. */
-TArray<uint8> CompileHlsl(const char* Source, std::string& OutError)
-{
-	shaderc_compile_options_t Options = shaderc_compile_options_initialize();
-	shaderc_compile_options_set_source_language(Options, shaderc_source_language_hlsl);
-	shaderc_compile_options_set_target_env(Options, shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_1);
-	shaderc_compile_options_set_auto_bind_uniforms(Options, true);
-	shaderc_compilation_result_t Result = shaderc_compile_into_spv(GetCompiler(), Source, std::strlen(Source),
-		shaderc_compute_shader, "test.hlsl", "MainCS", Options);
-	TArray<uint8> Bytes;
-	if (shaderc_result_get_compilation_status(Result) == shaderc_compilation_status_success)
+	// One compiler for the process: releasing the last one tears down glslang's global tables.
+	shaderc_compiler_t GetCompiler()
 	{
-		const uint8* Data = reinterpret_cast<const uint8*>(shaderc_result_get_bytes(Result));
-		Bytes.Append(Data, int32(shaderc_result_get_length(Result)));
+		static shaderc_compiler_t Compiler = shaderc_compiler_initialize();
+		return Compiler;
 	}
-	else
-	{
-		OutError = shaderc_result_get_error_message(Result);
-	}
-	shaderc_result_release(Result);
-	shaderc_compile_options_release(Options);
-	return Bytes;
-}
 
-// The bindings are written into the source, so the numbers the test binds are the shader's own.
-const char* DoubleTypedSource = R"(
+	/** HLSL compute shader to SPIR-V bytes; the failure text lands in OutError. */
+	TArray<uint8> CompileHlsl(const char* Source, std::string& OutError)
+	{
+		shaderc_compile_options_t Options = shaderc_compile_options_initialize();
+		shaderc_compile_options_set_source_language(Options, shaderc_source_language_hlsl);
+		shaderc_compile_options_set_target_env(Options, shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_1);
+		shaderc_compile_options_set_auto_bind_uniforms(Options, true);
+		shaderc_compilation_result_t Result = shaderc_compile_into_spv(GetCompiler(), Source, std::strlen(Source),
+			shaderc_compute_shader, "test.hlsl", "MainCS", Options);
+		TArray<uint8> Bytes;
+		if (shaderc_result_get_compilation_status(Result) == shaderc_compilation_status_success)
+		{
+			const uint8* Data = reinterpret_cast<const uint8*>(shaderc_result_get_bytes(Result));
+			Bytes.Append(Data, int32(shaderc_result_get_length(Result)));
+		}
+		else
+		{
+			OutError = shaderc_result_get_error_message(Result);
+		}
+		shaderc_result_release(Result);
+		shaderc_compile_options_release(Options);
+		return Bytes;
+	}
+
+	// The bindings are written into the source, so the numbers the test binds are the shader's own.
+	const char* DoubleTypedSource = R"(
 [[vk::binding(0, 0)]] Buffer<float> Input;
 [[vk::binding(1, 0)]] RWBuffer<float> Output;
 [numthreads(64, 1, 1)]
@@ -56,7 +56,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 }
 )";
 
-const char* DoubleStructuredSource = R"(
+	const char* DoubleStructuredSource = R"(
 [[vk::binding(0, 0)]] StructuredBuffer<float> Input;
 [[vk::binding(1, 0)]] RWStructuredBuffer<float> Output;
 [numthreads(64, 1, 1)]
@@ -68,8 +68,8 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 }
 )";
 
-// Constants in a uniform block at binding 2: Output = Input * Scale + Bias.
-const char* ScaleBiasSource = R"(
+	// Constants in a uniform block at binding 2: Output = Input * Scale + Bias.
+	const char* ScaleBiasSource = R"(
 [[vk::binding(0, 0)]] Buffer<float> Input;
 [[vk::binding(1, 0)]] RWBuffer<float> Output;
 [[vk::binding(2, 0)]] cbuffer Constants
@@ -86,406 +86,406 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 }
 )";
 
-std::string Join(const TArray<FString>& Lines)
-{
-	std::string Text;
-	for (const FString& Line : Lines)
+	std::string Join(const TArray<FString>& Lines)
 	{
-		Text += ToUTF8(Line) + "\n";
-	}
-	return Text;
-}
-
-bool AnyContains(const TArray<FString>& Lines, const char* Needle)
-{
-	return Join(Lines).find(Needle) != std::string::npos;
-}
-
-class RHITest : public testing::Test
-{
-protected:
-	static void SetUpTestSuite()
-	{
-		InitTestRHI();
-	}
-	static void TearDownTestSuite() { RHIExit(); }
-
-	void SetUp() override
-	{
-		CORVANE_SKIP_WITHOUT_GPU();
-		FRHITestControl::Reset();
-	}
-
-	void TearDown() override
-	{
-		if (IsRHIInitialized())
+		std::string Text;
+		for (const FString& Line : Lines)
 		{
-			FRHICommandListImmediate::Get().BlockUntilGPUIdle();
-			EXPECT_EQ(FRHITestControl::GetValidationErrorCount(), 0) << Join(FRHITestControl::GetValidationErrors());
+			Text += ToUTF8(Line) + "\n";
 		}
+		return Text;
 	}
 
-	static std::vector<float> MakeInput(int32 Count)
+	bool AnyContains(const TArray<FString>& Lines, const char* Needle)
 	{
-		std::vector<float> Values(static_cast<size_t>(Count));
-		for (int32 Index = 0; Index < Count; ++Index)
+		return Join(Lines).find(Needle) != std::string::npos;
+	}
+
+	class RHITest : public testing::Test
+	{
+	protected:
+		static void SetUpTestSuite()
 		{
-			Values[size_t(Index)] = float(Index) * 0.37f - 5.25f;
+			InitTestRHI();
 		}
-		return Values;
-	}
+		static void TearDownTestSuite() { RHIExit(); }
 
-	static FBufferRHIRef MakeBuffer(const std::vector<float>& Values, EBufferUsageFlags Usage, ERHIAccess State, const TCHAR* Name, uint32 Stride = 4)
-	{
-		TResourceArray<float> Data;
-		Data.Append(Values.data(), int32(Values.size()));
-		FRHIResourceCreateInfo CreateInfo(Name, &Data);
-		return RHICreateBuffer(uint32(Values.size() * 4), Usage, Stride, State, CreateInfo);
-	}
-
-	static FComputeShaderRHIRef MakeShader(const char* Source, ERHIBindingKind InputKind, ERHIBindingKind OutputKind, EPixelFormat Format)
-	{
-		std::string Error;
-		const TArray<uint8> SpirV = CompileHlsl(Source, Error);
-		EXPECT_GT(SpirV.Num(), 0) << Error;
-		TArray<FRHIShaderBinding> Bindings;
-		Bindings.Add(FRHIShaderBinding{0, 0, InputKind, Format});
-		Bindings.Add(FRHIShaderBinding{0, 1, OutputKind, Format});
-		return RHICreateComputeShader(SpirV, TEXT("MainCS"), Bindings);
-	}
-
-	/** Copies the buffer (which must be in CopySrc) to the CPU after a GPU flush. */
-	static std::vector<float> ReadBack(FRHIBuffer* Buffer)
-	{
-		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-		FRHIGPUBufferReadback Readback(TEXT("TestReadback"));
-		Readback.EnqueueCopy(RHICmdList, Buffer);
-		RHICmdList.BlockUntilGPUIdle();
-		EXPECT_TRUE(Readback.IsReady());
-		std::vector<float> Values(Buffer->GetSize() / 4);
-		if (const void* Data = Readback.Lock(Buffer->GetSize()))
+		void SetUp() override
 		{
-			std::memcpy(Values.data(), Data, Buffer->GetSize());
-			Readback.Unlock();
+			CORVANE_SKIP_WITHOUT_GPU();
+			FRHITestControl::Reset();
 		}
-		return Values;
-	}
 
-	struct FDoubling
-	{
-		FBufferRHIRef Input;
-		FBufferRHIRef Output;
-		FShaderResourceViewRHIRef InputSRV;
-		FUnorderedAccessViewRHIRef OutputUAV;
-		FComputeShaderRHIRef Shader;
+		void TearDown() override
+		{
+			if (IsRHIInitialized())
+			{
+				FRHICommandListImmediate::Get().BlockUntilGPUIdle();
+				EXPECT_EQ(FRHITestControl::GetValidationErrorCount(), 0) << Join(FRHITestControl::GetValidationErrors());
+			}
+		}
+
+		static std::vector<float> MakeInput(int32 Count)
+		{
+			std::vector<float> Values(static_cast<size_t>(Count));
+			for (int32 Index = 0; Index < Count; ++Index)
+			{
+				Values[size_t(Index)] = float(Index) * 0.37f - 5.25f;
+			}
+			return Values;
+		}
+
+		static FBufferRHIRef MakeBuffer(const std::vector<float>& Values, EBufferUsageFlags Usage, ERHIAccess State, const TCHAR* Name, uint32 Stride = 4)
+		{
+			TResourceArray<float> Data;
+			Data.Append(Values.data(), int32(Values.size()));
+			FRHIResourceCreateInfo CreateInfo(Name, &Data);
+			return RHICreateBuffer(uint32(Values.size() * 4), Usage, Stride, State, CreateInfo);
+		}
+
+		static FComputeShaderRHIRef MakeShader(const char* Source, ERHIBindingKind InputKind, ERHIBindingKind OutputKind, EPixelFormat Format)
+		{
+			std::string Error;
+			const TArray<uint8> SpirV = CompileHlsl(Source, Error);
+			EXPECT_GT(SpirV.Num(), 0) << Error;
+			TArray<FRHIShaderBinding> Bindings;
+			Bindings.Add(FRHIShaderBinding{0, 0, InputKind, Format});
+			Bindings.Add(FRHIShaderBinding{0, 1, OutputKind, Format});
+			return RHICreateComputeShader(SpirV, TEXT("MainCS"), Bindings);
+		}
+
+		/** Copies the buffer (which must be in CopySrc) to the CPU after a GPU flush. */
+		static std::vector<float> ReadBack(FRHIBuffer* Buffer)
+		{
+			FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+			FRHIGPUBufferReadback Readback(TEXT("TestReadback"));
+			Readback.EnqueueCopy(RHICmdList, Buffer);
+			RHICmdList.BlockUntilGPUIdle();
+			EXPECT_TRUE(Readback.IsReady());
+			std::vector<float> Values(Buffer->GetSize() / 4);
+			if (const void* Data = Readback.Lock(Buffer->GetSize()))
+			{
+				std::memcpy(Values.data(), Data, Buffer->GetSize());
+				Readback.Unlock();
+			}
+			return Values;
+		}
+
+		struct FDoubling
+		{
+			FBufferRHIRef Input;
+			FBufferRHIRef Output;
+			FShaderResourceViewRHIRef InputSRV;
+			FUnorderedAccessViewRHIRef OutputUAV;
+			FComputeShaderRHIRef Shader;
+		};
+
+		/** The typed kernel's resources, the input in SRVCompute and the output in UAVCompute. */
+		static FDoubling MakeTypedDoubling(const std::vector<float>& Values)
+		{
+			FDoubling D;
+			D.Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Input"));
+			D.Output = MakeBuffer(std::vector<float>(Values.size(), -1.0f), BUF_UnorderedAccess | BUF_ShaderResource | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("Output"));
+			D.InputSRV = RHICreateShaderResourceView(D.Input, 4, PF_R32_FLOAT);
+			D.OutputUAV = RHICreateUnorderedAccessView(D.Output, PF_R32_FLOAT);
+			D.Shader = MakeShader(DoubleTypedSource, ERHIBindingKind::TypedSRV, ERHIBindingKind::TypedUAV, PF_R32_FLOAT);
+			return D;
+		}
+
+		static void Bind(const FDoubling& D)
+		{
+			FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+			RHICmdList.SetComputeShader(D.Shader);
+			RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
+			RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+		}
 	};
 
-	/** The typed kernel's resources, the input in SRVCompute and the output in UAVCompute. */
-	static FDoubling MakeTypedDoubling(const std::vector<float>& Values)
+	TEST_F(RHITest, ValidationLayerIsActiveWhenAsked)
 	{
-		FDoubling D;
-		D.Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Input"));
-		D.Output = MakeBuffer(std::vector<float>(Values.size(), -1.0f), BUF_UnorderedAccess | BUF_ShaderResource | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("Output"));
-		D.InputSRV = RHICreateShaderResourceView(D.Input, 4, PF_R32_FLOAT);
-		D.OutputUAV = RHICreateUnorderedAccessView(D.Output, PF_R32_FLOAT);
-		D.Shader = MakeShader(DoubleTypedSource, ERHIBindingKind::TypedSRV, ERHIBindingKind::TypedUAV, PF_R32_FLOAT);
-		return D;
+		const char* Value = std::getenv("CORVANE_VULKAN_VALIDATION");
+		EXPECT_EQ(FRHITestControl::IsValidationEnabled(), Value && std::string(Value) == "1");
 	}
 
-	static void Bind(const FDoubling& D)
+	TEST_F(RHITest, TypedKernelDoublesLikeTheCpu)
 	{
+		// Not a multiple of the group size, so the last group's bounds check matters.
+		const std::vector<float> Values = MakeInput(1000);
+		FDoubling D = MakeTypedDoubling(Values);
+		ASSERT_TRUE(D.Shader && D.InputSRV && D.OutputUAV);
 		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-		RHICmdList.SetComputeShader(D.Shader);
-		RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
-		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
-	}
-};
-
-TEST_F(RHITest, ValidationLayerIsActiveWhenAsked)
-{
-	const char* Value = std::getenv("CORVANE_VULKAN_VALIDATION");
-	EXPECT_EQ(FRHITestControl::IsValidationEnabled(), Value && std::string(Value) == "1");
-}
-
-TEST_F(RHITest, TypedKernelDoublesLikeTheCpu)
-{
-	// Not a multiple of the group size, so the last group's bounds check matters.
-	const std::vector<float> Values = MakeInput(1000);
-	FDoubling D = MakeTypedDoubling(Values);
-	ASSERT_TRUE(D.Shader && D.InputSRV && D.OutputUAV);
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	Bind(D);
-	RHICmdList.DispatchComputeShader((1000 + 63) / 64, 1, 1);
-	RHICmdList.Transition(FRHITransitionInfo(D.OutputUAV.GetReference(), ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
-	const std::vector<float> Result = ReadBack(D.Output);
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
-	ASSERT_EQ(Result.size(), Values.size());
-	for (size_t Index = 0; Index < Values.size(); ++Index)
-	{
-		ASSERT_EQ(Result[Index], Values[Index] * 2.0f) << "element " << Index;
-	}
-}
-
-TEST_F(RHITest, StructuredKernelDoublesLikeTheCpu)
-{
-	const std::vector<float> Values = MakeInput(300);
-	FBufferRHIRef Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource | BUF_StructuredBuffer, ERHIAccess::SRVCompute, TEXT("Input"));
-	FBufferRHIRef Output = MakeBuffer(std::vector<float>(300, 0.0f), BUF_UnorderedAccess | BUF_StructuredBuffer | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("Output"));
-	FShaderResourceViewRHIRef InputSRV = RHICreateShaderResourceView(Input);
-	FUnorderedAccessViewRHIRef OutputUAV = RHICreateUnorderedAccessView(Output);
-	FComputeShaderRHIRef Shader = MakeShader(DoubleStructuredSource, ERHIBindingKind::StorageSRV, ERHIBindingKind::StorageUAV, PF_Unknown);
-	ASSERT_TRUE(Shader && InputSRV && OutputUAV);
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	RHICmdList.SetComputeShader(Shader);
-	RHICmdList.SetShaderResourceView(0, 0, InputSRV);
-	RHICmdList.SetUnorderedAccessView(0, 1, OutputUAV);
-	RHICmdList.DispatchComputeShader(5, 1, 1);
-	RHICmdList.Transition(FRHITransitionInfo(Output, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
-	const std::vector<float> Result = ReadBack(Output);
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
-	for (size_t Index = 0; Index < Values.size(); ++Index)
-	{
-		ASSERT_EQ(Result[Index], Values[Index] * 2.0f) << "element " << Index;
-	}
-}
-
-TEST_F(RHITest, ReadBackWithoutTransitionIsRefused)
-{
-	FDoubling D = MakeTypedDoubling(MakeInput(64));
-	ASSERT_TRUE(D.Shader);
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	Bind(D);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	// The UAVCompute -> CopySrc transition is deliberately left out.
-	FRHIGPUBufferReadback Readback(TEXT("Missing"));
-	Readback.EnqueueCopy(RHICmdList, D.Output);
-	RHICmdList.BlockUntilGPUIdle();
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 1);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Output' is in state UAVCompute but a read-back copy needs CopySrc")) << Join(FRHITestControl::GetUsageErrors());
-	EXPECT_FALSE(Readback.IsReady());
-	EXPECT_EQ(Readback.Lock(64 * 4), nullptr);
-}
-
-TEST_F(RHITest, TransitionFromTheWrongStateIsRefused)
-{
-	FDoubling D = MakeTypedDoubling(MakeInput(64));
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	RHICmdList.Transition(FRHITransitionInfo(D.Output, ERHIAccess::SRVCompute, ERHIAccess::CopySrc));
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 1);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "Transition of 'Output' from SRVCompute, but it is in UAVCompute")) << Join(FRHITestControl::GetUsageErrors());
-	EXPECT_EQ(D.Output->GetTrackedAccess(), ERHIAccess::UAVCompute);
-	EXPECT_EQ(FRHITestControl::GetTransitionCount(), 0);
-}
-
-TEST_F(RHITest, DispatchBindingABufferInTheWrongStateIsRefused)
-{
-	FDoubling D = MakeTypedDoubling(MakeInput(64));
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	RHICmdList.Transition(FRHITransitionInfo(D.Input, ERHIAccess::SRVCompute, ERHIAccess::CopyDest));
-	Bind(D);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Input' is in state CopyDest but an SRV binding needs SRVCompute")) << Join(FRHITestControl::GetUsageErrors());
-}
-
-TEST_F(RHITest, SecondWriteWithoutUavBarrierIsRefused)
-{
-	FDoubling D = MakeTypedDoubling(MakeInput(64));
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	Bind(D);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "without a UAVCompute->UAVCompute transition")) << Join(FRHITestControl::GetUsageErrors());
-	FRHITestControl::Reset();
-	RHICmdList.Transition(FRHITransitionInfo(D.Output, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute));
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
-}
-
-TEST_F(RHITest, DispatchOfMoreThan65535GroupsIsRefused)
-{
-	FDoubling D = MakeTypedDoubling(MakeInput(64));
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	Bind(D);
-	RHICmdList.DispatchComputeShader(65536, 1, 1);
-	RHICmdList.DispatchComputeShader(1, 1, 65536);
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 2);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "65536 x 1 x 1 groups exceeds 65535")) << Join(FRHITestControl::GetUsageErrors());
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
-}
-
-TEST_F(RHITest, WrongViewKindOrFormatIsRefused)
-{
-	FDoubling D = MakeTypedDoubling(MakeInput(64));
-	FBufferRHIRef Ints = MakeBuffer(std::vector<float>(64, 0.0f), BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Ints"));
-	FShaderResourceViewRHIRef IntView = RHICreateShaderResourceView(Ints, 4, PF_R32_SINT);
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	RHICmdList.SetComputeShader(D.Shader);
-	RHICmdList.SetShaderResourceView(0, 0, IntView);
-	RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "reads PF_R32_FLOAT but the view is PF_R32_SINT")) << Join(FRHITestControl::GetUsageErrors());
-	RHICmdList.SetComputeShader(D.Shader);
-	RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 0 (typed SRV) is not bound")) << Join(FRHITestControl::GetUsageErrors());
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
-}
-
-/** The scale-and-bias kernel with its typed input and output and an 8-byte uniform block. */
-struct FScaleBiasKernel
-{
-	FComputeShaderRHIRef Shader;
-	FShaderResourceViewRHIRef InputSRV;
-
-	static FComputeShaderRHIRef MakeShader()
-	{
-		std::string Error;
-		const TArray<uint8> SpirV = CompileHlsl(ScaleBiasSource, Error);
-		EXPECT_GT(SpirV.Num(), 0) << Error;
-		TArray<FRHIShaderBinding> Bindings;
-		Bindings.Add(FRHIShaderBinding{0, 0, ERHIBindingKind::TypedSRV, PF_R32_FLOAT});
-		Bindings.Add(FRHIShaderBinding{0, 1, ERHIBindingKind::TypedUAV, PF_R32_FLOAT});
-		Bindings.Add(FRHIShaderBinding{0, 2, ERHIBindingKind::UniformBuffer, PF_Unknown, 8});
-		return RHICreateComputeShader(SpirV, TEXT("MainCS"), Bindings);
-	}
-};
-
-TEST_F(RHITest, UniformDataReachesEachDispatchOfOneSubmission)
-{
-	const std::vector<float> Values = MakeInput(200);
-	FBufferRHIRef Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Input"));
-	FBufferRHIRef OutputA = MakeBuffer(std::vector<float>(200, 0.0f), BUF_UnorderedAccess | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("OutputA"));
-	FBufferRHIRef OutputB = MakeBuffer(std::vector<float>(200, 0.0f), BUF_UnorderedAccess | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("OutputB"));
-	FShaderResourceViewRHIRef InputSRV = RHICreateShaderResourceView(Input, 4, PF_R32_FLOAT);
-	FUnorderedAccessViewRHIRef UAVs[2] = {RHICreateUnorderedAccessView(OutputA, PF_R32_FLOAT), RHICreateUnorderedAccessView(OutputB, PF_R32_FLOAT)};
-	FComputeShaderRHIRef Shader = FScaleBiasKernel::MakeShader();
-	ASSERT_TRUE(Shader && InputSRV && UAVs[0] && UAVs[1]);
-	const float Constants[2][2] = {{2.0f, 0.5f}, {-3.0f, 7.25f}};
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	// Both dispatches are recorded before anything runs: each must keep its own constants.
-	for (int32 Pass = 0; Pass < 2; ++Pass)
-	{
-		RHICmdList.SetComputeShader(Shader);
-		RHICmdList.SetShaderResourceView(0, 0, InputSRV);
-		RHICmdList.SetUnorderedAccessView(0, 1, UAVs[Pass]);
-		RHICmdList.SetShaderUniformData(0, 2, Constants[Pass], sizeof(Constants[Pass]));
-		RHICmdList.DispatchComputeShader((200 + 63) / 64, 1, 1);
-	}
-	RHICmdList.Transition(FRHITransitionInfo(OutputA, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
-	RHICmdList.Transition(FRHITransitionInfo(OutputB, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
-	const std::vector<float> Results[2] = {ReadBack(OutputA), ReadBack(OutputB)};
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 2);
-	for (int32 Pass = 0; Pass < 2; ++Pass)
-	{
+		Bind(D);
+		RHICmdList.DispatchComputeShader((1000 + 63) / 64, 1, 1);
+		RHICmdList.Transition(FRHITransitionInfo(D.OutputUAV.GetReference(), ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
+		const std::vector<float> Result = ReadBack(D.Output);
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+		ASSERT_EQ(Result.size(), Values.size());
 		for (size_t Index = 0; Index < Values.size(); ++Index)
 		{
-			ASSERT_EQ(Results[Pass][Index], Values[Index] * Constants[Pass][0] + Constants[Pass][1]) << "pass " << Pass << " element " << Index;
+			ASSERT_EQ(Result[Index], Values[Index] * 2.0f) << "element " << Index;
 		}
 	}
-}
 
-TEST_F(RHITest, MissingOrShortUniformDataIsRefused)
-{
-	FDoubling D = MakeTypedDoubling(MakeInput(64));
-	FComputeShaderRHIRef Shader = FScaleBiasKernel::MakeShader();
-	ASSERT_TRUE(Shader);
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	const float Constants[2] = {1.0f, 2.0f};
-	RHICmdList.SetComputeShader(Shader);
-	RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
-	RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 2 (uniform buffer) is not bound")) << Join(FRHITestControl::GetUsageErrors());
-	RHICmdList.SetShaderUniformData(0, 2, Constants, 4);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "has 4 bytes of constants but the shader reads 8")) << Join(FRHITestControl::GetUsageErrors());
-	// Selecting the shader again forgets the constants set before.
-	RHICmdList.SetShaderUniformData(0, 2, Constants, sizeof(Constants));
-	RHICmdList.SetComputeShader(Shader);
-	RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
-	RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 3) << Join(FRHITestControl::GetUsageErrors());
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
-	RHICmdList.SetShaderUniformData(0, 2, Constants, sizeof(Constants));
-	RHICmdList.DispatchComputeShader(1, 1, 1);
-	EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
-}
-
-TEST_F(RHITest, LockUploadThenCopyRegion)
-{
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	FRHIResourceCreateInfo SourceInfo(TEXT("Source"));
-	FBufferRHIRef Source = RHICreateBuffer(256, BUF_Dynamic | BUF_ShaderResource | BUF_SourceCopy, 0, ERHIAccess::SRVCompute, SourceInfo);
-	FRHIResourceCreateInfo DestInfo(TEXT("Dest"));
-	FBufferRHIRef Dest = RHICreateBuffer(256, BUF_Static | BUF_ShaderResource, 0, ERHIAccess::CopyDest, DestInfo);
-	ASSERT_TRUE(Source && Dest);
-	float* Upload = static_cast<float*>(RHICmdList.LockBuffer(Source, 0, 256, RLM_WriteOnly));
-	ASSERT_NE(Upload, nullptr);
-	for (int32 Index = 0; Index < 64; ++Index)
+	TEST_F(RHITest, StructuredKernelDoublesLikeTheCpu)
 	{
-		Upload[Index] = float(Index) + 0.5f;
+		const std::vector<float> Values = MakeInput(300);
+		FBufferRHIRef Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource | BUF_StructuredBuffer, ERHIAccess::SRVCompute, TEXT("Input"));
+		FBufferRHIRef Output = MakeBuffer(std::vector<float>(300, 0.0f), BUF_UnorderedAccess | BUF_StructuredBuffer | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("Output"));
+		FShaderResourceViewRHIRef InputSRV = RHICreateShaderResourceView(Input);
+		FUnorderedAccessViewRHIRef OutputUAV = RHICreateUnorderedAccessView(Output);
+		FComputeShaderRHIRef Shader = MakeShader(DoubleStructuredSource, ERHIBindingKind::StorageSRV, ERHIBindingKind::StorageUAV, PF_Unknown);
+		ASSERT_TRUE(Shader && InputSRV && OutputUAV);
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		RHICmdList.SetComputeShader(Shader);
+		RHICmdList.SetShaderResourceView(0, 0, InputSRV);
+		RHICmdList.SetUnorderedAccessView(0, 1, OutputUAV);
+		RHICmdList.DispatchComputeShader(5, 1, 1);
+		RHICmdList.Transition(FRHITransitionInfo(Output, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
+		const std::vector<float> Result = ReadBack(Output);
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		for (size_t Index = 0; Index < Values.size(); ++Index)
+		{
+			ASSERT_EQ(Result[Index], Values[Index] * 2.0f) << "element " << Index;
+		}
 	}
-	RHICmdList.UnlockBuffer(Source);
-	RHICmdList.Transition(FRHITransitionInfo(Source, ERHIAccess::SRVCompute, ERHIAccess::CopySrc));
-	// Sixteen floats from the source's element 4 land at the destination's element 8.
-	RHICmdList.CopyBufferRegion(Dest, 32, Source, 16, 64);
-	RHICmdList.Transition(FRHITransitionInfo(Dest, ERHIAccess::CopyDest, ERHIAccess::CopySrc));
-	const std::vector<float> Result = ReadBack(Dest);
-	EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
-	for (int32 Index = 0; Index < 64; ++Index)
-	{
-		const float Expected = (Index >= 8 && Index < 24) ? float(Index - 4) + 0.5f : 0.0f;
-		ASSERT_EQ(Result[size_t(Index)], Expected) << "element " << Index;
-	}
-	const float* Mapped = static_cast<const float*>(RHICmdList.LockBuffer(Dest, 32, 64, RLM_ReadOnly));
-	ASSERT_NE(Mapped, nullptr);
-	EXPECT_EQ(Mapped[0], 4.5f);
-	RHICmdList.UnlockBuffer(Dest);
-}
 
-TEST_F(RHITest, CopyIntoABufferNotInCopyDestIsRefused)
-{
-	FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-	FBufferRHIRef Source = MakeBuffer(MakeInput(16), BUF_SourceCopy, ERHIAccess::CopySrc, TEXT("Source"));
-	FBufferRHIRef Dest = MakeBuffer(MakeInput(16), BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Dest"));
-	RHICmdList.CopyBufferRegion(Dest, 0, Source, 0, 64);
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Dest' is in state SRVCompute but a copy destination needs CopyDest")) << Join(FRHITestControl::GetUsageErrors());
-}
-
-TEST_F(RHITest, ReleasedResourcesAreDestroyedOnceTheGpuIsIdle)
-{
-	const int32 BuffersBefore = FRHITestControl::GetLiveBufferCount();
-	const int32 ViewsBefore = FRHITestControl::GetLiveViewCount();
+	TEST_F(RHITest, ReadBackWithoutTransitionIsRefused)
 	{
 		FDoubling D = MakeTypedDoubling(MakeInput(64));
+		ASSERT_TRUE(D.Shader);
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
 		Bind(D);
-		FRHICommandListImmediate::Get().DispatchComputeShader(1, 1, 1);
-		FRHICommandListImmediate::Get().SetComputeShader(nullptr);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		// The UAVCompute -> CopySrc transition is deliberately left out.
+		FRHIGPUBufferReadback Readback(TEXT("Missing"));
+		Readback.EnqueueCopy(RHICmdList, D.Output);
+		RHICmdList.BlockUntilGPUIdle();
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 1);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Output' is in state UAVCompute but a read-back copy needs CopySrc")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_FALSE(Readback.IsReady());
+		EXPECT_EQ(Readback.Lock(64 * 4), nullptr);
 	}
-	// The dispatch is still unsubmitted, so its buffers must outlive their last reference.
-	EXPECT_EQ(FRHITestControl::GetLiveBufferCount(), BuffersBefore + 2);
-	FRHICommandListImmediate::Get().BlockUntilGPUIdle();
-	EXPECT_EQ(FRHITestControl::GetLiveBufferCount(), BuffersBefore);
-	EXPECT_EQ(FRHITestControl::GetLiveViewCount(), ViewsBefore);
-}
 
-TEST_F(RHITest, MalformedSpirVIsRefusedBeforeTheDriverSeesIt)
-{
-	std::string Error;
-	TArray<uint8> SpirV = CompileHlsl(DoubleTypedSource, Error);
-	ASSERT_GT(SpirV.Num(), 40) << Error;
-	// Truncating the module leaves a valid header but broken instructions.
-	TArray<uint8> Broken;
-	Broken.Append(SpirV.GetData(), (SpirV.Num() / 2) & ~3);
-	EXPECT_FALSE(RHICreateComputeShader(Broken, TEXT("MainCS"), {}).IsValid());
-	EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "invalid SPIR-V")) << Join(FRHITestControl::GetUsageErrors());
-}
+	TEST_F(RHITest, TransitionFromTheWrongStateIsRefused)
+	{
+		FDoubling D = MakeTypedDoubling(MakeInput(64));
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		RHICmdList.Transition(FRHITransitionInfo(D.Output, ERHIAccess::SRVCompute, ERHIAccess::CopySrc));
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 1);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "Transition of 'Output' from SRVCompute, but it is in UAVCompute")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(D.Output->GetTrackedAccess(), ERHIAccess::UAVCompute);
+		EXPECT_EQ(FRHITestControl::GetTransitionCount(), 0);
+	}
+
+	TEST_F(RHITest, DispatchBindingABufferInTheWrongStateIsRefused)
+	{
+		FDoubling D = MakeTypedDoubling(MakeInput(64));
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		RHICmdList.Transition(FRHITransitionInfo(D.Input, ERHIAccess::SRVCompute, ERHIAccess::CopyDest));
+		Bind(D);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Input' is in state CopyDest but an SRV binding needs SRVCompute")) << Join(FRHITestControl::GetUsageErrors());
+	}
+
+	TEST_F(RHITest, SecondWriteWithoutUavBarrierIsRefused)
+	{
+		FDoubling D = MakeTypedDoubling(MakeInput(64));
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		Bind(D);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "without a UAVCompute->UAVCompute transition")) << Join(FRHITestControl::GetUsageErrors());
+		FRHITestControl::Reset();
+		RHICmdList.Transition(FRHITransitionInfo(D.Output, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute));
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+	}
+
+	TEST_F(RHITest, DispatchOfMoreThan65535GroupsIsRefused)
+	{
+		FDoubling D = MakeTypedDoubling(MakeInput(64));
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		Bind(D);
+		RHICmdList.DispatchComputeShader(65536, 1, 1);
+		RHICmdList.DispatchComputeShader(1, 1, 65536);
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 2);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "65536 x 1 x 1 groups exceeds 65535")) << Join(FRHITestControl::GetUsageErrors());
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+	}
+
+	TEST_F(RHITest, WrongViewKindOrFormatIsRefused)
+	{
+		FDoubling D = MakeTypedDoubling(MakeInput(64));
+		FBufferRHIRef Ints = MakeBuffer(std::vector<float>(64, 0.0f), BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Ints"));
+		FShaderResourceViewRHIRef IntView = RHICreateShaderResourceView(Ints, 4, PF_R32_SINT);
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		RHICmdList.SetComputeShader(D.Shader);
+		RHICmdList.SetShaderResourceView(0, 0, IntView);
+		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "reads PF_R32_FLOAT but the view is PF_R32_SINT")) << Join(FRHITestControl::GetUsageErrors());
+		RHICmdList.SetComputeShader(D.Shader);
+		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 0 (typed SRV) is not bound")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+	}
+
+	/** The scale-and-bias kernel with its typed input and output and an 8-byte uniform block. */
+	struct FScaleBiasKernel
+	{
+		FComputeShaderRHIRef Shader;
+		FShaderResourceViewRHIRef InputSRV;
+
+		static FComputeShaderRHIRef MakeShader()
+		{
+			std::string Error;
+			const TArray<uint8> SpirV = CompileHlsl(ScaleBiasSource, Error);
+			EXPECT_GT(SpirV.Num(), 0) << Error;
+			TArray<FRHIShaderBinding> Bindings;
+			Bindings.Add(FRHIShaderBinding{0, 0, ERHIBindingKind::TypedSRV, PF_R32_FLOAT});
+			Bindings.Add(FRHIShaderBinding{0, 1, ERHIBindingKind::TypedUAV, PF_R32_FLOAT});
+			Bindings.Add(FRHIShaderBinding{0, 2, ERHIBindingKind::UniformBuffer, PF_Unknown, 8});
+			return RHICreateComputeShader(SpirV, TEXT("MainCS"), Bindings);
+		}
+	};
+
+	TEST_F(RHITest, UniformDataReachesEachDispatchOfOneSubmission)
+	{
+		const std::vector<float> Values = MakeInput(200);
+		FBufferRHIRef Input = MakeBuffer(Values, BUF_Static | BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Input"));
+		FBufferRHIRef OutputA = MakeBuffer(std::vector<float>(200, 0.0f), BUF_UnorderedAccess | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("OutputA"));
+		FBufferRHIRef OutputB = MakeBuffer(std::vector<float>(200, 0.0f), BUF_UnorderedAccess | BUF_SourceCopy, ERHIAccess::UAVCompute, TEXT("OutputB"));
+		FShaderResourceViewRHIRef InputSRV = RHICreateShaderResourceView(Input, 4, PF_R32_FLOAT);
+		FUnorderedAccessViewRHIRef UAVs[2] = {RHICreateUnorderedAccessView(OutputA, PF_R32_FLOAT), RHICreateUnorderedAccessView(OutputB, PF_R32_FLOAT)};
+		FComputeShaderRHIRef Shader = FScaleBiasKernel::MakeShader();
+		ASSERT_TRUE(Shader && InputSRV && UAVs[0] && UAVs[1]);
+		const float Constants[2][2] = {{2.0f, 0.5f}, {-3.0f, 7.25f}};
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		// Both dispatches are recorded before anything runs: each must keep its own constants.
+		for (int32 Pass = 0; Pass < 2; ++Pass)
+		{
+			RHICmdList.SetComputeShader(Shader);
+			RHICmdList.SetShaderResourceView(0, 0, InputSRV);
+			RHICmdList.SetUnorderedAccessView(0, 1, UAVs[Pass]);
+			RHICmdList.SetShaderUniformData(0, 2, Constants[Pass], sizeof(Constants[Pass]));
+			RHICmdList.DispatchComputeShader((200 + 63) / 64, 1, 1);
+		}
+		RHICmdList.Transition(FRHITransitionInfo(OutputA, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
+		RHICmdList.Transition(FRHITransitionInfo(OutputB, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
+		const std::vector<float> Results[2] = {ReadBack(OutputA), ReadBack(OutputB)};
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 2);
+		for (int32 Pass = 0; Pass < 2; ++Pass)
+		{
+			for (size_t Index = 0; Index < Values.size(); ++Index)
+			{
+				ASSERT_EQ(Results[Pass][Index], Values[Index] * Constants[Pass][0] + Constants[Pass][1]) << "pass " << Pass << " element " << Index;
+			}
+		}
+	}
+
+	TEST_F(RHITest, MissingOrShortUniformDataIsRefused)
+	{
+		FDoubling D = MakeTypedDoubling(MakeInput(64));
+		FComputeShaderRHIRef Shader = FScaleBiasKernel::MakeShader();
+		ASSERT_TRUE(Shader);
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		const float Constants[2] = {1.0f, 2.0f};
+		RHICmdList.SetComputeShader(Shader);
+		RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
+		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 2 (uniform buffer) is not bound")) << Join(FRHITestControl::GetUsageErrors());
+		RHICmdList.SetShaderUniformData(0, 2, Constants, 4);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "has 4 bytes of constants but the shader reads 8")) << Join(FRHITestControl::GetUsageErrors());
+		// Selecting the shader again forgets the constants set before.
+		RHICmdList.SetShaderUniformData(0, 2, Constants, sizeof(Constants));
+		RHICmdList.SetComputeShader(Shader);
+		RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
+		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 3) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
+		RHICmdList.SetShaderUniformData(0, 2, Constants, sizeof(Constants));
+		RHICmdList.DispatchComputeShader(1, 1, 1);
+		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
+	}
+
+	TEST_F(RHITest, LockUploadThenCopyRegion)
+	{
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		FRHIResourceCreateInfo SourceInfo(TEXT("Source"));
+		FBufferRHIRef Source = RHICreateBuffer(256, BUF_Dynamic | BUF_ShaderResource | BUF_SourceCopy, 0, ERHIAccess::SRVCompute, SourceInfo);
+		FRHIResourceCreateInfo DestInfo(TEXT("Dest"));
+		FBufferRHIRef Dest = RHICreateBuffer(256, BUF_Static | BUF_ShaderResource, 0, ERHIAccess::CopyDest, DestInfo);
+		ASSERT_TRUE(Source && Dest);
+		float* Upload = static_cast<float*>(RHICmdList.LockBuffer(Source, 0, 256, RLM_WriteOnly));
+		ASSERT_NE(Upload, nullptr);
+		for (int32 Index = 0; Index < 64; ++Index)
+		{
+			Upload[Index] = float(Index) + 0.5f;
+		}
+		RHICmdList.UnlockBuffer(Source);
+		RHICmdList.Transition(FRHITransitionInfo(Source, ERHIAccess::SRVCompute, ERHIAccess::CopySrc));
+		// Sixteen floats from the source's element 4 land at the destination's element 8.
+		RHICmdList.CopyBufferRegion(Dest, 32, Source, 16, 64);
+		RHICmdList.Transition(FRHITransitionInfo(Dest, ERHIAccess::CopyDest, ERHIAccess::CopySrc));
+		const std::vector<float> Result = ReadBack(Dest);
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		for (int32 Index = 0; Index < 64; ++Index)
+		{
+			const float Expected = (Index >= 8 && Index < 24) ? float(Index - 4) + 0.5f : 0.0f;
+			ASSERT_EQ(Result[size_t(Index)], Expected) << "element " << Index;
+		}
+		const float* Mapped = static_cast<const float*>(RHICmdList.LockBuffer(Dest, 32, 64, RLM_ReadOnly));
+		ASSERT_NE(Mapped, nullptr);
+		EXPECT_EQ(Mapped[0], 4.5f);
+		RHICmdList.UnlockBuffer(Dest);
+	}
+
+	TEST_F(RHITest, CopyIntoABufferNotInCopyDestIsRefused)
+	{
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		FBufferRHIRef Source = MakeBuffer(MakeInput(16), BUF_SourceCopy, ERHIAccess::CopySrc, TEXT("Source"));
+		FBufferRHIRef Dest = MakeBuffer(MakeInput(16), BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Dest"));
+		RHICmdList.CopyBufferRegion(Dest, 0, Source, 0, 64);
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Dest' is in state SRVCompute but a copy destination needs CopyDest")) << Join(FRHITestControl::GetUsageErrors());
+	}
+
+	TEST_F(RHITest, ReleasedResourcesAreDestroyedOnceTheGpuIsIdle)
+	{
+		const int32 BuffersBefore = FRHITestControl::GetLiveBufferCount();
+		const int32 ViewsBefore = FRHITestControl::GetLiveViewCount();
+		{
+			FDoubling D = MakeTypedDoubling(MakeInput(64));
+			Bind(D);
+			FRHICommandListImmediate::Get().DispatchComputeShader(1, 1, 1);
+			FRHICommandListImmediate::Get().SetComputeShader(nullptr);
+		}
+		// The dispatch is still unsubmitted, so its buffers must outlive their last reference.
+		EXPECT_EQ(FRHITestControl::GetLiveBufferCount(), BuffersBefore + 2);
+		FRHICommandListImmediate::Get().BlockUntilGPUIdle();
+		EXPECT_EQ(FRHITestControl::GetLiveBufferCount(), BuffersBefore);
+		EXPECT_EQ(FRHITestControl::GetLiveViewCount(), ViewsBefore);
+	}
+
+	TEST_F(RHITest, MalformedSpirVIsRefusedBeforeTheDriverSeesIt)
+	{
+		std::string Error;
+		TArray<uint8> SpirV = CompileHlsl(DoubleTypedSource, Error);
+		ASSERT_GT(SpirV.Num(), 40) << Error;
+		// Truncating the module leaves a valid header but broken instructions.
+		TArray<uint8> Broken;
+		Broken.Append(SpirV.GetData(), (SpirV.Num() / 2) & ~3);
+		EXPECT_FALSE(RHICreateComputeShader(Broken, TEXT("MainCS"), {}).IsValid());
+		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "invalid SPIR-V")) << Join(FRHITestControl::GetUsageErrors());
+	}
 } // namespace

@@ -12,71 +12,69 @@
 
 namespace
 {
-/** Every test leaves the process as it found it: no render thread, nothing pending. */
-class RenderingThreadTest : public testing::Test
-{
-protected:
-	void TearDown() override
+	/** Every test leaves the process as it found it: no render thread, nothing pending. */
+	class RenderingThreadTest : public testing::Test
 	{
-		StopRenderingThread();
-	}
-};
-
-/** Blocks the render thread inside a command until the game thread opens it, so work piles up behind it. */
-struct FGate
-{
-	std::atomic<bool> bOpen{false};
-
-	void EnqueueWait()
-	{
-		ENQUEUE_RENDER_COMMAND(WaitForGate)([this](FRHICommandListImmediate&)
+	protected:
+		void TearDown() override
 		{
-			bOpen.wait(false);
+			StopRenderingThread();
+		}
+	};
+
+	/** Blocks the render thread inside a command until the game thread opens it, so work piles up behind it. */
+	struct FGate
+	{
+		std::atomic<bool> bOpen{false};
+
+		void EnqueueWait()
+		{
+			ENQUEUE_RENDER_COMMAND(WaitForGate)([this](FRHICommandListImmediate&) {
+				bOpen.wait(false);
+			});
+		}
+		void Open()
+		{
+			bOpen.store(true);
+			bOpen.notify_all();
+		}
+	};
+
+	class FRecordingResource : public FRenderResource
+	{
+	public:
+		virtual void InitRHI(FRHICommandListBase& RHICmdList) override
+		{
+			++NumInits;
+			InitThreadId = FPlatformTLS::GetCurrentThreadId();
+			bInitOnRenderingThread = IsInRenderingThread();
+			CommandList = &RHICmdList;
+		}
+		virtual void ReleaseRHI() override
+		{
+			++NumReleases;
+			ReleaseThreadId = FPlatformTLS::GetCurrentThreadId();
+			bReleaseOnRenderingThread = IsInRenderingThread();
+		}
+
+		int32 NumInits = 0;
+		int32 NumReleases = 0;
+		uint32 InitThreadId = 0;
+		uint32 ReleaseThreadId = 0;
+		bool bInitOnRenderingThread = false;
+		bool bReleaseOnRenderingThread = false;
+		FRHICommandListBase* CommandList = nullptr;
+	};
+
+	uint32 GetRenderThreadIdFromInside()
+	{
+		uint32 Id = 0;
+		ENQUEUE_RENDER_COMMAND(ReadThreadId)([&Id](FRHICommandListImmediate&) {
+			Id = FPlatformTLS::GetCurrentThreadId();
 		});
+		FlushRenderingCommands();
+		return Id;
 	}
-	void Open()
-	{
-		bOpen.store(true);
-		bOpen.notify_all();
-	}
-};
-
-class FRecordingResource : public FRenderResource
-{
-public:
-	virtual void InitRHI(FRHICommandListBase& RHICmdList) override
-	{
-		++NumInits;
-		InitThreadId = FPlatformTLS::GetCurrentThreadId();
-		bInitOnRenderingThread = IsInRenderingThread();
-		CommandList = &RHICmdList;
-	}
-	virtual void ReleaseRHI() override
-	{
-		++NumReleases;
-		ReleaseThreadId = FPlatformTLS::GetCurrentThreadId();
-		bReleaseOnRenderingThread = IsInRenderingThread();
-	}
-
-	int32 NumInits = 0;
-	int32 NumReleases = 0;
-	uint32 InitThreadId = 0;
-	uint32 ReleaseThreadId = 0;
-	bool bInitOnRenderingThread = false;
-	bool bReleaseOnRenderingThread = false;
-	FRHICommandListBase* CommandList = nullptr;
-};
-
-uint32 GetRenderThreadIdFromInside()
-{
-	uint32 Id = 0;
-	ENQUEUE_RENDER_COMMAND(ReadThreadId)([&Id](FRHICommandListImmediate&)
-	{
-		Id = FPlatformTLS::GetCurrentThreadId();
-	});
-	FlushRenderingCommands();
-	return Id;
-}
 } // namespace
 
 TEST_F(RenderingThreadTest, CommandsRunInEnqueueOrder)
@@ -94,8 +92,7 @@ TEST_F(RenderingThreadTest, CommandsRunInEnqueueOrder)
 		{
 			Gate.Open();
 		}
-		ENQUEUE_RENDER_COMMAND(AppendIndex)([&Order, Index](FRHICommandListImmediate&)
-		{
+		ENQUEUE_RENDER_COMMAND(AppendIndex)([&Order, Index](FRHICommandListImmediate&) {
 			Order.push_back(Index);
 		});
 	}
@@ -126,8 +123,7 @@ TEST_F(RenderingThreadTest, CommandsRunOnTheRenderingThreadOnly)
 	bool bInGameThread = true;
 	const TCHAR* Name = nullptr;
 	FRHICommandListImmediate* CommandList = nullptr;
-	ENQUEUE_RENDER_COMMAND(ObserveThread)([&](FRHICommandListImmediate& RHICmdList)
-	{
+	ENQUEUE_RENDER_COMMAND(ObserveThread)([&](FRHICommandListImmediate& RHICmdList) {
 		CommandThreadId = FPlatformTLS::GetCurrentThreadId();
 		bInRenderingThread = IsInRenderingThread();
 		bInActualRenderingThread = IsInActualRenderingThread();
@@ -165,8 +161,7 @@ namespace
 	{
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
-			ENQUEUE_RENDER_COMMAND(Count)([&NumRun](FRHICommandListImmediate&)
-			{
+			ENQUEUE_RENDER_COMMAND(Count)([&NumRun](FRHICommandListImmediate&) {
 				NumRun.fetch_add(1);
 			});
 		}
@@ -189,8 +184,7 @@ TEST_F(RenderingThreadTest, FlushWaitsForEverythingQueuedBeforeIt)
 
 	// A flush with nothing queued returns, and repeated flushes keep working.
 	FlushRenderingCommands();
-	ENQUEUE_RENDER_COMMAND(CountOnceMore)([&NumRun](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(CountOnceMore)([&NumRun](FRHICommandListImmediate&) {
 		NumRun.fetch_add(1);
 	});
 	FlushRenderingCommands();
@@ -201,11 +195,9 @@ TEST_F(RenderingThreadTest, CommandEnqueuedFromACommandRunsAtOnce)
 {
 	StartRenderingThread();
 	std::vector<int32> Order;
-	ENQUEUE_RENDER_COMMAND(Outer)([&Order](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(Outer)([&Order](FRHICommandListImmediate&) {
 		Order.push_back(1);
-		ENQUEUE_RENDER_COMMAND(Inner)([&Order](FRHICommandListImmediate&)
-		{
+		ENQUEUE_RENDER_COMMAND(Inner)([&Order](FRHICommandListImmediate&) {
 			EXPECT_EQ(FString(GetCurrentRenderCommandName()), TEXT("Inner"));
 			Order.push_back(2);
 		});
@@ -223,8 +215,7 @@ TEST_F(RenderingThreadTest, WithoutARenderingThreadCommandsRunInline)
 	uint32 CommandThreadId = 0;
 	bool bInRenderingThread = false;
 	FRHICommandListImmediate* CommandList = nullptr;
-	ENQUEUE_RENDER_COMMAND(RunInline)([&](FRHICommandListImmediate& RHICmdList)
-	{
+	ENQUEUE_RENDER_COMMAND(RunInline)([&](FRHICommandListImmediate& RHICmdList) {
 		CommandThreadId = FPlatformTLS::GetCurrentThreadId();
 		bInRenderingThread = IsInRenderingThread();
 		CommandList = &RHICmdList;
@@ -250,8 +241,7 @@ TEST_F(RenderingThreadTest, StopRunsWhatIsQueuedThenCommandsRunInlineAgain)
 	EXPECT_EQ(NumRun.load(), NumCommands);
 	EXPECT_FALSE(IsRenderingThreadRunning());
 
-	ENQUEUE_RENDER_COMMAND(CountAfterStop)([&NumRun](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(CountAfterStop)([&NumRun](FRHICommandListImmediate&) {
 		NumRun.fetch_add(1);
 	});
 	EXPECT_EQ(NumRun.load(), NumCommands + 1);
@@ -271,8 +261,10 @@ TEST_F(RenderingThreadTest, CapturesAreDestroyedBeforeTheFlushReturns)
 	struct FTracker
 	{
 		std::atomic<int32>* NumAlive;
-		explicit FTracker(std::atomic<int32>* InNumAlive) : NumAlive(InNumAlive) { NumAlive->fetch_add(1); }
-		FTracker(const FTracker& Other) : NumAlive(Other.NumAlive) { NumAlive->fetch_add(1); }
+		explicit FTracker(std::atomic<int32>* InNumAlive)
+			: NumAlive(InNumAlive) { NumAlive->fetch_add(1); }
+		FTracker(const FTracker& Other)
+			: NumAlive(Other.NumAlive) { NumAlive->fetch_add(1); }
 		~FTracker() { NumAlive->fetch_sub(1); }
 	};
 	std::atomic<int32> NumAlive{0};
@@ -366,8 +358,7 @@ TEST_F(RenderingThreadTest, FrameCounterAdvancesOnTheRenderingThreadInOrder)
 {
 	StartRenderingThread();
 	uint32 Start = 0;
-	ENQUEUE_RENDER_COMMAND(ReadStart)([&Start](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(ReadStart)([&Start](FRHICommandListImmediate&) {
 		Start = GFrameNumberRenderThread;
 	});
 	FGate Gate;
@@ -375,19 +366,16 @@ TEST_F(RenderingThreadTest, FrameCounterAdvancesOnTheRenderingThreadInOrder)
 	uint32 SeenBefore = 0;
 	uint32 SeenAfterOne = 0;
 	uint32 SeenAfterThree = 0;
-	ENQUEUE_RENDER_COMMAND(ReadBefore)([&SeenBefore](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(ReadBefore)([&SeenBefore](FRHICommandListImmediate&) {
 		SeenBefore = GFrameNumberRenderThread;
 	});
 	AdvanceRenderThreadFrame();
-	ENQUEUE_RENDER_COMMAND(ReadAfterOne)([&SeenAfterOne](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(ReadAfterOne)([&SeenAfterOne](FRHICommandListImmediate&) {
 		SeenAfterOne = GFrameNumberRenderThread;
 	});
 	AdvanceRenderThreadFrame();
 	AdvanceRenderThreadFrame();
-	ENQUEUE_RENDER_COMMAND(ReadAfterThree)([&SeenAfterThree](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(ReadAfterThree)([&SeenAfterThree](FRHICommandListImmediate&) {
 		SeenAfterThree = GFrameNumberRenderThread;
 	});
 	Gate.Open();

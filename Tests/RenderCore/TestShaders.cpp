@@ -14,11 +14,11 @@ void MapHostTestShaderDirectory()
 
 namespace
 {
-void SetGroupSize(FShaderCompilerEnvironment& Environment)
-{
-	Environment.SetDefine(TEXT("THREADGROUP_SIZEX"), HostTestGroupSize);
-	Environment.CompilerFlags.Add(CFLAG_AllowTypedUAVLoads);
-}
+	void SetGroupSize(FShaderCompilerEnvironment& Environment)
+	{
+		Environment.SetDefine(TEXT("THREADGROUP_SIZEX"), HostTestGroupSize);
+		Environment.CompilerFlags.Add(CFLAG_AllowTypedUAVLoads);
+	}
 } // namespace
 
 void FHostTestScaleGatherCS::ModifyCompilationEnvironment(const FGlobalShaderPermutationParameters& Parameters, FShaderCompilerEnvironment& Environment)

@@ -2,15 +2,15 @@
 
 namespace fbxsdk::Private
 {
-const FbxRecord* FbxRecord::Find(std::string_view ChildName) const
-{
-	for (const FbxRecord& Child : Children)
+	const FbxRecord* FbxRecord::Find(std::string_view ChildName) const
 	{
-		if (Child.Name == ChildName)
+		for (const FbxRecord& Child : Children)
 		{
-			return &Child;
+			if (Child.Name == ChildName)
+			{
+				return &Child;
+			}
 		}
+		return nullptr;
 	}
-	return nullptr;
-}
 }

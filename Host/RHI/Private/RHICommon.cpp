@@ -49,7 +49,11 @@ FString GetRHIAccessName(ERHIAccess Access)
 	{
 		return TEXT("Unknown");
 	}
-	static const struct { ERHIAccess Bit; const TCHAR* Name; } Names[] = {
+	static const struct
+	{
+		ERHIAccess Bit;
+		const TCHAR* Name;
+	} Names[] = {
 		{ERHIAccess::CPURead, TEXT("CPURead")},
 		{ERHIAccess::IndirectArgs, TEXT("IndirectArgs")},
 		{ERHIAccess::VertexOrIndexBuffer, TEXT("VertexOrIndexBuffer")},

@@ -13,59 +13,59 @@
 
 namespace
 {
-// Everything the tests read; guarded because the validation layer may call back from any thread.
-struct FControlState
-{
-	std::mutex Mutex;
-	TArray<FString> UsageErrors;
-	TArray<FString> ValidationErrors;
-	int32 Dispatches = 0;
-	int32 Transitions = 0;
-	std::atomic<int32> LiveBuffers{0};
-	std::atomic<int32> LiveViews{0};
-	bool bValidation = false;
-} GControl;
+	// Everything the tests read; guarded because the validation layer may call back from any thread.
+	struct FControlState
+	{
+		std::mutex Mutex;
+		TArray<FString> UsageErrors;
+		TArray<FString> ValidationErrors;
+		int32 Dispatches = 0;
+		int32 Transitions = 0;
+		std::atomic<int32> LiveBuffers{0};
+		std::atomic<int32> LiveViews{0};
+		bool bValidation = false;
+	} GControl;
 
-// Misuse is fatal in the engine; here it is reported and counted so a test can see every instance.
-void ReportUsageError(const FString& Message)
-{
-	UE_LOG(LogRHI, Error, TEXT("%s"), *Message);
-	std::lock_guard<std::mutex> Lock(GControl.Mutex);
-	GControl.UsageErrors.Add(Message);
-}
+	// Misuse is fatal in the engine; here it is reported and counted so a test can see every instance.
+	void ReportUsageError(const FString& Message)
+	{
+		UE_LOG(LogRHI, Error, TEXT("%s"), *Message);
+		std::lock_guard<std::mutex> Lock(GControl.Mutex);
+		GControl.UsageErrors.Add(Message);
+	}
 
-FString ToText(const char* Text) { return FromUTF8(Text ? Text : ""); }
+	FString ToText(const char* Text) { return FromUTF8(Text ? Text : ""); }
 
-struct FRawBuffer
-{
-	VkBuffer Buffer = VK_NULL_HANDLE;
-	VkDeviceMemory Memory = VK_NULL_HANDLE;
-	uint8* Mapped = nullptr;
-	VkDeviceSize Size = 0;
-};
+	struct FRawBuffer
+	{
+		VkBuffer Buffer = VK_NULL_HANDLE;
+		VkDeviceMemory Memory = VK_NULL_HANDLE;
+		uint8* Mapped = nullptr;
+		VkDeviceSize Size = 0;
+	};
 
-/**
- * Constants of the dispatches of one submission, packed into host-visible chunks that are reused
- * once the submission has completed.
- */
-struct FUniformArena
-{
-	std::vector<FRawBuffer> Chunks;
-	size_t CurrentChunk = 0;
-	VkDeviceSize Offset = 0;
-};
+	/**
+	 * Constants of the dispatches of one submission, packed into host-visible chunks that are reused
+	 * once the submission has completed.
+	 */
+	struct FUniformArena
+	{
+		std::vector<FRawBuffer> Chunks;
+		size_t CurrentChunk = 0;
+		VkDeviceSize Offset = 0;
+	};
 
-struct FSubmission
-{
-	VkCommandBuffer CommandBuffer = VK_NULL_HANDLE;
-	VkFence Fence = VK_NULL_HANDLE;
-	VkDescriptorPool DescriptorPool = VK_NULL_HANDLE;
-	FUniformArena Uniforms;
-	uint64 Serial = 0;
-};
+	struct FSubmission
+	{
+		VkCommandBuffer CommandBuffer = VK_NULL_HANDLE;
+		VkFence Fence = VK_NULL_HANDLE;
+		VkDescriptorPool DescriptorPool = VK_NULL_HANDLE;
+		FUniformArena Uniforms;
+		uint64 Serial = 0;
+	};
 
-// A chunk holds the constants of many dispatches; a larger block gets a chunk of its own size.
-constexpr VkDeviceSize UniformChunkBytes = 64 * 1024;
+	// A chunk holds the constants of many dispatches; a larger block gets a chunk of its own size.
+	constexpr VkDeviceSize UniformChunkBytes = 64 * 1024;
 } // namespace
 
 /** The device, the submissions in flight and the objects waiting for the GPU before deletion. */
@@ -108,232 +108,232 @@ public:
 
 namespace
 {
-FVulkanDynamicRHI* GRHI = nullptr;
-FString GInitError;
-FString GAdapterName;
+	FVulkanDynamicRHI* GRHI = nullptr;
+	FString GInitError;
+	FString GAdapterName;
 
-VkBool32 VKAPI_PTR OnValidationMessage(VkDebugUtilsMessageSeverityFlagBitsEXT Severity, VkDebugUtilsMessageTypeFlagsEXT,
-	const VkDebugUtilsMessengerCallbackDataEXT* Data, void*)
-{
-	const FString Message = ToText(Data && Data->pMessage ? Data->pMessage : "(no message)");
-	if (Severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)
+	VkBool32 VKAPI_PTR OnValidationMessage(VkDebugUtilsMessageSeverityFlagBitsEXT Severity, VkDebugUtilsMessageTypeFlagsEXT,
+		const VkDebugUtilsMessengerCallbackDataEXT* Data, void*)
 	{
-		UE_LOG(LogRHI, Error, TEXT("Vulkan validation: %s"), *Message);
-		std::lock_guard<std::mutex> Lock(GControl.Mutex);
-		GControl.ValidationErrors.Add(Message);
-	}
-	else if (Severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT)
-	{
-		UE_LOG(LogRHI, Warning, TEXT("Vulkan validation: %s"), *Message);
-	}
-	return VK_FALSE;
-}
-
-bool Failed(VkResult Result, const char* What)
-{
-	if (Result == VK_SUCCESS)
-	{
-		return false;
-	}
-	UE_LOG(LogRHI, Error, TEXT("%s failed with VkResult %d"), *ToText(What), int32(Result));
-	return true;
-}
-
-VkFormat ToVkFormat(EPixelFormat Format)
-{
-	switch (Format)
-	{
-	case PF_R32_FLOAT: return VK_FORMAT_R32_SFLOAT;
-	case PF_R32_UINT: return VK_FORMAT_R32_UINT;
-	case PF_R32_SINT: return VK_FORMAT_R32_SINT;
-	case PF_G32R32F: return VK_FORMAT_R32G32_SFLOAT;
-	case PF_R32G32B32A32_UINT: return VK_FORMAT_R32G32B32A32_UINT;
-	case PF_A32B32G32R32F: return VK_FORMAT_R32G32B32A32_SFLOAT;
-	case PF_R8G8B8A8_SNORM: return VK_FORMAT_R8G8B8A8_SNORM;
-	default: return VK_FORMAT_UNDEFINED;
-	}
-}
-
-/** Where a state is produced or consumed, for the source and destination halves of a barrier. */
-void ToStageAndAccess(ERHIAccess Access, VkPipelineStageFlags& Stages, VkAccessFlags& Flags)
-{
-	Stages = 0;
-	Flags = 0;
-	if (Access == ERHIAccess::Unknown)
-	{
-		Stages = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
-		Flags = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-		return;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::CPURead))
-	{
-		Stages |= VK_PIPELINE_STAGE_HOST_BIT;
-		Flags |= VK_ACCESS_HOST_READ_BIT;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::IndirectArgs))
-	{
-		Stages |= VK_PIPELINE_STAGE_DRAW_INDIRECT_BIT;
-		Flags |= VK_ACCESS_INDIRECT_COMMAND_READ_BIT;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::VertexOrIndexBuffer))
-	{
-		Stages |= VK_PIPELINE_STAGE_VERTEX_INPUT_BIT;
-		Flags |= VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_INDEX_READ_BIT;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::SRVCompute))
-	{
-		Stages |= VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
-		Flags |= VK_ACCESS_SHADER_READ_BIT;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::SRVGraphics))
-	{
-		Stages |= VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
-		Flags |= VK_ACCESS_SHADER_READ_BIT;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::UAVCompute))
-	{
-		Stages |= VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
-		Flags |= VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::UAVGraphics))
-	{
-		Stages |= VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
-		Flags |= VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::CopySrc))
-	{
-		Stages |= VK_PIPELINE_STAGE_TRANSFER_BIT;
-		Flags |= VK_ACCESS_TRANSFER_READ_BIT;
-	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::CopyDest))
-	{
-		Stages |= VK_PIPELINE_STAGE_TRANSFER_BIT;
-		Flags |= VK_ACCESS_TRANSFER_WRITE_BIT;
-	}
-}
-
-/** A full barrier around work the RHI inserts itself (lock uploads), which the tracker does not see. */
-void FullBarrier(VkCommandBuffer CommandBuffer)
-{
-	VkMemoryBarrier Barrier{};
-	Barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
-	Barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-	Barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-	vkCmdPipelineBarrier(CommandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
-		1, &Barrier, 0, nullptr, 0, nullptr);
-}
-
-class FVulkanBuffer final : public FRHIBuffer
-{
-public:
-	FVulkanBuffer(uint32 InSize, uint32 InStride, EBufferUsageFlags InUsage, ERHIAccess InAccess, FString InName)
-		: FRHIBuffer(InSize, InStride, InUsage, InAccess, std::move(InName)) { ++GControl.LiveBuffers; }
-	virtual ~FVulkanBuffer() override
-	{
-		if (GRHI)
+		const FString Message = ToText(Data && Data->pMessage ? Data->pMessage : "(no message)");
+		if (Severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)
 		{
-			GRHI->DestroyRawBuffer(Raw);
-			GRHI->DestroyRawBuffer(LockStaging);
+			UE_LOG(LogRHI, Error, TEXT("Vulkan validation: %s"), *Message);
+			std::lock_guard<std::mutex> Lock(GControl.Mutex);
+			GControl.ValidationErrors.Add(Message);
 		}
-		--GControl.LiveBuffers;
-	}
-
-	FRawBuffer Raw;
-	// A write-only lock fills this and unlock copies it into Raw at that point of the command stream.
-	FRawBuffer LockStaging;
-	uint32 LockOffset = 0;
-	uint32 LockSize = 0;
-	bool bLocked = false;
-	bool bLockedForWrite = false;
-	friend class ::FRHICommandListImmediate;
-};
-
-template <typename Base>
-class TVulkanView final : public Base
-{
-public:
-	TVulkanView(FRHIBuffer* InBuffer, ERHIViewKind InKind, EPixelFormat InFormat, uint32 InOffset, uint32 InNumBytes)
-		: Base(InBuffer, InKind, InFormat, InOffset, InNumBytes) { ++GControl.LiveViews; }
-	virtual ~TVulkanView() override
-	{
-		if (GRHI && TexelView)
+		else if (Severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT)
 		{
-			vkDestroyBufferView(GRHI->Device, TexelView, nullptr);
+			UE_LOG(LogRHI, Warning, TEXT("Vulkan validation: %s"), *Message);
 		}
-		--GControl.LiveViews;
+		return VK_FALSE;
 	}
-	VkBufferView TexelView = VK_NULL_HANDLE;
-};
-using FVulkanSRV = TVulkanView<FRHIShaderResourceView>;
-using FVulkanUAV = TVulkanView<FRHIUnorderedAccessView>;
 
-class FVulkanComputeShader final : public FRHIComputeShader
-{
-public:
-	FVulkanComputeShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint)
-		: FRHIComputeShader(std::move(InBindings), std::move(InEntryPoint)) {}
-	virtual ~FVulkanComputeShader() override
+	bool Failed(VkResult Result, const char* What)
 	{
-		if (!GRHI)
+		if (Result == VK_SUCCESS)
 		{
+			return false;
+		}
+		UE_LOG(LogRHI, Error, TEXT("%s failed with VkResult %d"), *ToText(What), int32(Result));
+		return true;
+	}
+
+	VkFormat ToVkFormat(EPixelFormat Format)
+	{
+		switch (Format)
+		{
+		case PF_R32_FLOAT: return VK_FORMAT_R32_SFLOAT;
+		case PF_R32_UINT: return VK_FORMAT_R32_UINT;
+		case PF_R32_SINT: return VK_FORMAT_R32_SINT;
+		case PF_G32R32F: return VK_FORMAT_R32G32_SFLOAT;
+		case PF_R32G32B32A32_UINT: return VK_FORMAT_R32G32B32A32_UINT;
+		case PF_A32B32G32R32F: return VK_FORMAT_R32G32B32A32_SFLOAT;
+		case PF_R8G8B8A8_SNORM: return VK_FORMAT_R8G8B8A8_SNORM;
+		default: return VK_FORMAT_UNDEFINED;
+		}
+	}
+
+	/** Where a state is produced or consumed, for the source and destination halves of a barrier. */
+	void ToStageAndAccess(ERHIAccess Access, VkPipelineStageFlags& Stages, VkAccessFlags& Flags)
+	{
+		Stages = 0;
+		Flags = 0;
+		if (Access == ERHIAccess::Unknown)
+		{
+			Stages = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+			Flags = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
 			return;
 		}
-		vkDestroyPipeline(GRHI->Device, Pipeline, nullptr);
-		vkDestroyPipelineLayout(GRHI->Device, PipelineLayout, nullptr);
-		for (VkDescriptorSetLayout Layout : SetLayouts)
+		if (EnumHasAnyFlags(Access, ERHIAccess::CPURead))
 		{
-			vkDestroyDescriptorSetLayout(GRHI->Device, Layout, nullptr);
+			Stages |= VK_PIPELINE_STAGE_HOST_BIT;
+			Flags |= VK_ACCESS_HOST_READ_BIT;
 		}
-		vkDestroyShaderModule(GRHI->Device, Module, nullptr);
+		if (EnumHasAnyFlags(Access, ERHIAccess::IndirectArgs))
+		{
+			Stages |= VK_PIPELINE_STAGE_DRAW_INDIRECT_BIT;
+			Flags |= VK_ACCESS_INDIRECT_COMMAND_READ_BIT;
+		}
+		if (EnumHasAnyFlags(Access, ERHIAccess::VertexOrIndexBuffer))
+		{
+			Stages |= VK_PIPELINE_STAGE_VERTEX_INPUT_BIT;
+			Flags |= VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_INDEX_READ_BIT;
+		}
+		if (EnumHasAnyFlags(Access, ERHIAccess::SRVCompute))
+		{
+			Stages |= VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
+			Flags |= VK_ACCESS_SHADER_READ_BIT;
+		}
+		if (EnumHasAnyFlags(Access, ERHIAccess::SRVGraphics))
+		{
+			Stages |= VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+			Flags |= VK_ACCESS_SHADER_READ_BIT;
+		}
+		if (EnumHasAnyFlags(Access, ERHIAccess::UAVCompute))
+		{
+			Stages |= VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
+			Flags |= VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
+		}
+		if (EnumHasAnyFlags(Access, ERHIAccess::UAVGraphics))
+		{
+			Stages |= VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+			Flags |= VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
+		}
+		if (EnumHasAnyFlags(Access, ERHIAccess::CopySrc))
+		{
+			Stages |= VK_PIPELINE_STAGE_TRANSFER_BIT;
+			Flags |= VK_ACCESS_TRANSFER_READ_BIT;
+		}
+		if (EnumHasAnyFlags(Access, ERHIAccess::CopyDest))
+		{
+			Stages |= VK_PIPELINE_STAGE_TRANSFER_BIT;
+			Flags |= VK_ACCESS_TRANSFER_WRITE_BIT;
+		}
 	}
-	VkShaderModule Module = VK_NULL_HANDLE;
-	std::vector<VkDescriptorSetLayout> SetLayouts;
-	VkPipelineLayout PipelineLayout = VK_NULL_HANDLE;
-	VkPipeline Pipeline = VK_NULL_HANDLE;
-};
 
-VkDescriptorType ToDescriptorType(ERHIBindingKind Kind)
-{
-	switch (Kind)
+	/** A full barrier around work the RHI inserts itself (lock uploads), which the tracker does not see. */
+	void FullBarrier(VkCommandBuffer CommandBuffer)
 	{
-	case ERHIBindingKind::TypedSRV: return VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER;
-	case ERHIBindingKind::TypedUAV: return VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
-	case ERHIBindingKind::UniformBuffer: return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-	default: return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+		VkMemoryBarrier Barrier{};
+		Barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+		Barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+		Barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+		vkCmdPipelineBarrier(CommandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
+			1, &Barrier, 0, nullptr, 0, nullptr);
 	}
-}
 
-const TCHAR* GetBindingKindName(ERHIBindingKind Kind)
-{
-	switch (Kind)
+	class FVulkanBuffer final : public FRHIBuffer
 	{
-	case ERHIBindingKind::TypedSRV: return TEXT("typed SRV");
-	case ERHIBindingKind::TypedUAV: return TEXT("typed UAV");
-	case ERHIBindingKind::StorageSRV: return TEXT("structured/byte-address SRV");
-	case ERHIBindingKind::UniformBuffer: return TEXT("uniform buffer");
-	default: return TEXT("structured/byte-address UAV");
-	}
-}
+	public:
+		FVulkanBuffer(uint32 InSize, uint32 InStride, EBufferUsageFlags InUsage, ERHIAccess InAccess, FString InName)
+			: FRHIBuffer(InSize, InStride, InUsage, InAccess, std::move(InName)) { ++GControl.LiveBuffers; }
+		virtual ~FVulkanBuffer() override
+		{
+			if (GRHI)
+			{
+				GRHI->DestroyRawBuffer(Raw);
+				GRHI->DestroyRawBuffer(LockStaging);
+			}
+			--GControl.LiveBuffers;
+		}
 
-bool IsValidationRequested()
-{
-	const char* Value = std::getenv("CORVANE_VULKAN_VALIDATION");
-	return Value && std::strcmp(Value, "1") == 0;
-}
+		FRawBuffer Raw;
+		// A write-only lock fills this and unlock copies it into Raw at that point of the command stream.
+		FRawBuffer LockStaging;
+		uint32 LockOffset = 0;
+		uint32 LockSize = 0;
+		bool bLocked = false;
+		bool bLockedForWrite = false;
+		friend class ::FRHICommandListImmediate;
+	};
 
-bool IsValidationLayerInstalled()
-{
-	uint32 Count = 0;
-	vkEnumerateInstanceLayerProperties(&Count, nullptr);
-	std::vector<VkLayerProperties> Available(Count);
-	vkEnumerateInstanceLayerProperties(&Count, Available.data());
-	bool bFound = false;
-	for (const VkLayerProperties& Layer : Available)
+	template <typename Base>
+	class TVulkanView final : public Base
 	{
-		bFound |= std::strcmp(Layer.layerName, "VK_LAYER_KHRONOS_validation") == 0;
+	public:
+		TVulkanView(FRHIBuffer* InBuffer, ERHIViewKind InKind, EPixelFormat InFormat, uint32 InOffset, uint32 InNumBytes)
+			: Base(InBuffer, InKind, InFormat, InOffset, InNumBytes) { ++GControl.LiveViews; }
+		virtual ~TVulkanView() override
+		{
+			if (GRHI && TexelView)
+			{
+				vkDestroyBufferView(GRHI->Device, TexelView, nullptr);
+			}
+			--GControl.LiveViews;
+		}
+		VkBufferView TexelView = VK_NULL_HANDLE;
+	};
+	using FVulkanSRV = TVulkanView<FRHIShaderResourceView>;
+	using FVulkanUAV = TVulkanView<FRHIUnorderedAccessView>;
+
+	class FVulkanComputeShader final : public FRHIComputeShader
+	{
+	public:
+		FVulkanComputeShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint)
+			: FRHIComputeShader(std::move(InBindings), std::move(InEntryPoint)) {}
+		virtual ~FVulkanComputeShader() override
+		{
+			if (!GRHI)
+			{
+				return;
+			}
+			vkDestroyPipeline(GRHI->Device, Pipeline, nullptr);
+			vkDestroyPipelineLayout(GRHI->Device, PipelineLayout, nullptr);
+			for (VkDescriptorSetLayout Layout : SetLayouts)
+			{
+				vkDestroyDescriptorSetLayout(GRHI->Device, Layout, nullptr);
+			}
+			vkDestroyShaderModule(GRHI->Device, Module, nullptr);
+		}
+		VkShaderModule Module = VK_NULL_HANDLE;
+		std::vector<VkDescriptorSetLayout> SetLayouts;
+		VkPipelineLayout PipelineLayout = VK_NULL_HANDLE;
+		VkPipeline Pipeline = VK_NULL_HANDLE;
+	};
+
+	VkDescriptorType ToDescriptorType(ERHIBindingKind Kind)
+	{
+		switch (Kind)
+		{
+		case ERHIBindingKind::TypedSRV: return VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER;
+		case ERHIBindingKind::TypedUAV: return VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+		case ERHIBindingKind::UniformBuffer: return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+		default: return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+		}
 	}
-	return bFound;
-}
+
+	const TCHAR* GetBindingKindName(ERHIBindingKind Kind)
+	{
+		switch (Kind)
+		{
+		case ERHIBindingKind::TypedSRV: return TEXT("typed SRV");
+		case ERHIBindingKind::TypedUAV: return TEXT("typed UAV");
+		case ERHIBindingKind::StorageSRV: return TEXT("structured/byte-address SRV");
+		case ERHIBindingKind::UniformBuffer: return TEXT("uniform buffer");
+		default: return TEXT("structured/byte-address UAV");
+		}
+	}
+
+	bool IsValidationRequested()
+	{
+		const char* Value = std::getenv("CORVANE_VULKAN_VALIDATION");
+		return Value && std::strcmp(Value, "1") == 0;
+	}
+
+	bool IsValidationLayerInstalled()
+	{
+		uint32 Count = 0;
+		vkEnumerateInstanceLayerProperties(&Count, nullptr);
+		std::vector<VkLayerProperties> Available(Count);
+		vkEnumerateInstanceLayerProperties(&Count, Available.data());
+		bool bFound = false;
+		for (const VkLayerProperties& Layer : Available)
+		{
+			bFound |= std::strcmp(Layer.layerName, "VK_LAYER_KHRONOS_validation") == 0;
+		}
+		return bFound;
+	}
 } // namespace
 
 uint32 FRHIResource::Release() const
@@ -603,13 +603,22 @@ bool RHIInit()
 		UE_LOG(LogRHI, Warning, TEXT("Vulkan RHI not available: %s"), *Reason);
 		if (Partial)
 		{
-			if (Partial->Device) { vkDestroyDevice(Partial->Device, nullptr); }
+			if (Partial->Device)
+			{
+				vkDestroyDevice(Partial->Device, nullptr);
+			}
 			if (Partial->Messenger)
 			{
 				auto Destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(vkGetInstanceProcAddr(Partial->Instance, "vkDestroyDebugUtilsMessengerEXT"));
-				if (Destroy) { Destroy(Partial->Instance, Partial->Messenger, nullptr); }
+				if (Destroy)
+				{
+					Destroy(Partial->Instance, Partial->Messenger, nullptr);
+				}
 			}
-			if (Partial->Instance) { vkDestroyInstance(Partial->Instance, nullptr); }
+			if (Partial->Instance)
+			{
+				vkDestroyInstance(Partial->Instance, nullptr);
+			}
 			delete Partial;
 		}
 		return false;
@@ -811,7 +820,8 @@ FBufferRHIRef FRHICommandListImmediate::CreateBuffer(uint32 Size, EBufferUsageFl
 	{
 		// As the engine picks a default from the usage: writable buffers start ready for UAV work.
 		ResourceState = EnumHasAnyFlags(Usage, BUF_UnorderedAccess) ? ERHIAccess::UAVCompute
-			: EnumHasAnyFlags(Usage, BUF_ShaderResource) ? ERHIAccess::SRVCompute : ERHIAccess::CopyDest;
+			: EnumHasAnyFlags(Usage, BUF_ShaderResource)            ? ERHIAccess::SRVCompute
+																	: ERHIAccess::CopyDest;
 	}
 	TRefCountPtr<FVulkanBuffer> Buffer = new FVulkanBuffer(Size, Stride, Usage, ResourceState, Name);
 	if (!GRHI->CreateRawBuffer(Size, Buffer->Raw))
@@ -839,74 +849,74 @@ FBufferRHIRef FRHICommandListImmediate::CreateBuffer(uint32 Size, EBufferUsageFl
 
 namespace
 {
-template <typename ViewType>
-TRefCountPtr<ViewType> CreateView(FRHIBuffer* Buffer, bool bTyped, EPixelFormat Format, bool bUAV)
-{
-	check(GRHI);
-	if (!Buffer)
+	template <typename ViewType>
+	TRefCountPtr<ViewType> CreateView(FRHIBuffer* Buffer, bool bTyped, EPixelFormat Format, bool bUAV)
 	{
-		ReportUsageError(TEXT("A view needs a buffer"));
-		return nullptr;
-	}
-	const TCHAR* ViewName = bUAV ? TEXT("UAV") : TEXT("SRV");
-	const EBufferUsageFlags Needed = bUAV ? BUF_UnorderedAccess : BUF_ShaderResource;
-	if (!EnumHasAnyFlags(Buffer->GetUsage(), Needed))
-	{
-		ReportUsageError(FString::Printf(TEXT("Buffer '%s' lacks %s for a %s"), *Buffer->GetName(),
-			bUAV ? TEXT("BUF_UnorderedAccess") : TEXT("BUF_ShaderResource"), ViewName));
-		return nullptr;
-	}
-	const VkPhysicalDeviceLimits& Limits = GRHI->Properties.limits;
-	if (bTyped)
-	{
-		const uint32 FormatBytes = GetPixelFormatBytes(Format);
-		const VkFormat VulkanFormat = ToVkFormat(Format);
-		if (FormatBytes == 0 || VulkanFormat == VK_FORMAT_UNDEFINED)
+		check(GRHI);
+		if (!Buffer)
 		{
-			ReportUsageError(FString::Printf(TEXT("Typed %s of '%s': unsupported format %d"), ViewName, *Buffer->GetName(), int32(Format)));
+			ReportUsageError(TEXT("A view needs a buffer"));
 			return nullptr;
 		}
-		VkFormatProperties Properties;
-		vkGetPhysicalDeviceFormatProperties(GRHI->PhysicalDevice, VulkanFormat, &Properties);
-		const VkFormatFeatureFlags Feature = bUAV ? VK_FORMAT_FEATURE_STORAGE_TEXEL_BUFFER_BIT : VK_FORMAT_FEATURE_UNIFORM_TEXEL_BUFFER_BIT;
-		if (!(Properties.bufferFeatures & Feature))
+		const TCHAR* ViewName = bUAV ? TEXT("UAV") : TEXT("SRV");
+		const EBufferUsageFlags Needed = bUAV ? BUF_UnorderedAccess : BUF_ShaderResource;
+		if (!EnumHasAnyFlags(Buffer->GetUsage(), Needed))
 		{
-			ReportUsageError(FString::Printf(TEXT("Typed %s of '%s': the device cannot use %s in a texel buffer"), ViewName, *Buffer->GetName(), GetPixelFormatName(Format)));
+			ReportUsageError(FString::Printf(TEXT("Buffer '%s' lacks %s for a %s"), *Buffer->GetName(),
+				bUAV ? TEXT("BUF_UnorderedAccess") : TEXT("BUF_ShaderResource"), ViewName));
 			return nullptr;
 		}
-		const uint32 Elements = Buffer->GetSize() / FormatBytes;
-		if (Elements > Limits.maxTexelBufferElements)
+		const VkPhysicalDeviceLimits& Limits = GRHI->Properties.limits;
+		if (bTyped)
 		{
-			ReportUsageError(FString::Printf(TEXT("Typed %s of '%s': %u elements exceed the device limit of %u"), ViewName, *Buffer->GetName(), Elements, Limits.maxTexelBufferElements));
+			const uint32 FormatBytes = GetPixelFormatBytes(Format);
+			const VkFormat VulkanFormat = ToVkFormat(Format);
+			if (FormatBytes == 0 || VulkanFormat == VK_FORMAT_UNDEFINED)
+			{
+				ReportUsageError(FString::Printf(TEXT("Typed %s of '%s': unsupported format %d"), ViewName, *Buffer->GetName(), int32(Format)));
+				return nullptr;
+			}
+			VkFormatProperties Properties;
+			vkGetPhysicalDeviceFormatProperties(GRHI->PhysicalDevice, VulkanFormat, &Properties);
+			const VkFormatFeatureFlags Feature = bUAV ? VK_FORMAT_FEATURE_STORAGE_TEXEL_BUFFER_BIT : VK_FORMAT_FEATURE_UNIFORM_TEXEL_BUFFER_BIT;
+			if (!(Properties.bufferFeatures & Feature))
+			{
+				ReportUsageError(FString::Printf(TEXT("Typed %s of '%s': the device cannot use %s in a texel buffer"), ViewName, *Buffer->GetName(), GetPixelFormatName(Format)));
+				return nullptr;
+			}
+			const uint32 Elements = Buffer->GetSize() / FormatBytes;
+			if (Elements > Limits.maxTexelBufferElements)
+			{
+				ReportUsageError(FString::Printf(TEXT("Typed %s of '%s': %u elements exceed the device limit of %u"), ViewName, *Buffer->GetName(), Elements, Limits.maxTexelBufferElements));
+				return nullptr;
+			}
+			TRefCountPtr<TVulkanView<ViewType>> View = new TVulkanView<ViewType>(Buffer, ERHIViewKind::Typed, Format, 0, Elements * FormatBytes);
+			VkBufferViewCreateInfo Info{};
+			Info.sType = VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO;
+			Info.buffer = static_cast<FVulkanBuffer*>(Buffer)->Raw.Buffer;
+			Info.format = VulkanFormat;
+			Info.offset = 0;
+			Info.range = Elements * FormatBytes;
+			if (Failed(vkCreateBufferView(GRHI->Device, &Info, nullptr, &View->TexelView), "vkCreateBufferView"))
+			{
+				return nullptr;
+			}
+			return TRefCountPtr<ViewType>(View.GetReference());
+		}
+		const bool bStructured = EnumHasAnyFlags(Buffer->GetUsage(), BUF_StructuredBuffer);
+		const bool bByteAddress = EnumHasAnyFlags(Buffer->GetUsage(), BUF_ByteAddressBuffer);
+		if (!bStructured && !bByteAddress)
+		{
+			ReportUsageError(FString::Printf(TEXT("%s of '%s' without a format needs BUF_StructuredBuffer or BUF_ByteAddressBuffer"), ViewName, *Buffer->GetName()));
 			return nullptr;
 		}
-		TRefCountPtr<TVulkanView<ViewType>> View = new TVulkanView<ViewType>(Buffer, ERHIViewKind::Typed, Format, 0, Elements * FormatBytes);
-		VkBufferViewCreateInfo Info{};
-		Info.sType = VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO;
-		Info.buffer = static_cast<FVulkanBuffer*>(Buffer)->Raw.Buffer;
-		Info.format = VulkanFormat;
-		Info.offset = 0;
-		Info.range = Elements * FormatBytes;
-		if (Failed(vkCreateBufferView(GRHI->Device, &Info, nullptr, &View->TexelView), "vkCreateBufferView"))
+		if (Buffer->GetSize() > Limits.maxStorageBufferRange)
 		{
+			ReportUsageError(FString::Printf(TEXT("%s of '%s': %u bytes exceed the storage range limit of %u"), ViewName, *Buffer->GetName(), Buffer->GetSize(), Limits.maxStorageBufferRange));
 			return nullptr;
 		}
-		return TRefCountPtr<ViewType>(View.GetReference());
+		return TRefCountPtr<ViewType>(new TVulkanView<ViewType>(Buffer, bStructured ? ERHIViewKind::Structured : ERHIViewKind::ByteAddress, PF_Unknown, 0, Buffer->GetSize()));
 	}
-	const bool bStructured = EnumHasAnyFlags(Buffer->GetUsage(), BUF_StructuredBuffer);
-	const bool bByteAddress = EnumHasAnyFlags(Buffer->GetUsage(), BUF_ByteAddressBuffer);
-	if (!bStructured && !bByteAddress)
-	{
-		ReportUsageError(FString::Printf(TEXT("%s of '%s' without a format needs BUF_StructuredBuffer or BUF_ByteAddressBuffer"), ViewName, *Buffer->GetName()));
-		return nullptr;
-	}
-	if (Buffer->GetSize() > Limits.maxStorageBufferRange)
-	{
-		ReportUsageError(FString::Printf(TEXT("%s of '%s': %u bytes exceed the storage range limit of %u"), ViewName, *Buffer->GetName(), Buffer->GetSize(), Limits.maxStorageBufferRange));
-		return nullptr;
-	}
-	return TRefCountPtr<ViewType>(new TVulkanView<ViewType>(Buffer, bStructured ? ERHIViewKind::Structured : ERHIViewKind::ByteAddress, PF_Unknown, 0, Buffer->GetSize()));
-}
 } // namespace
 
 FShaderResourceViewRHIRef RHICreateShaderResourceView(FRHIBuffer* Buffer)
@@ -1174,7 +1184,13 @@ void FRHICommandListImmediate::UnlockBuffer(FRHIBuffer* BufferRHI)
 	struct FStagingHolder final : FRHIResource
 	{
 		FRawBuffer Raw;
-		virtual ~FStagingHolder() override { if (GRHI) { GRHI->DestroyRawBuffer(Raw); } }
+		virtual ~FStagingHolder() override
+		{
+			if (GRHI)
+			{
+				GRHI->DestroyRawBuffer(Raw);
+			}
+		}
 	};
 	FStagingHolder* Holder = new FStagingHolder;
 	Holder->Raw = Buffer->LockStaging;
@@ -1442,7 +1458,8 @@ void FRHICommandListImmediate::BlockUntilGPUIdle()
 	SubmitCommandsAndFlushGPU();
 }
 
-FRHIGPUBufferReadback::FRHIGPUBufferReadback(const FString& InName) : Name(InName) {}
+FRHIGPUBufferReadback::FRHIGPUBufferReadback(const FString& InName)
+	: Name(InName) {}
 
 FRHIGPUBufferReadback::~FRHIGPUBufferReadback() = default;
 
@@ -1516,14 +1533,38 @@ void FRHIGPUBufferReadback::Unlock()
 	bLocked = false;
 }
 
-int32 FRHITestControl::GetUsageErrorCount() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.UsageErrors.Num(); }
-TArray<FString> FRHITestControl::GetUsageErrors() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.UsageErrors; }
-int32 FRHITestControl::GetValidationErrorCount() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.ValidationErrors.Num(); }
-TArray<FString> FRHITestControl::GetValidationErrors() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.ValidationErrors; }
+int32 FRHITestControl::GetUsageErrorCount()
+{
+	std::lock_guard<std::mutex> Lock(GControl.Mutex);
+	return GControl.UsageErrors.Num();
+}
+TArray<FString> FRHITestControl::GetUsageErrors()
+{
+	std::lock_guard<std::mutex> Lock(GControl.Mutex);
+	return GControl.UsageErrors;
+}
+int32 FRHITestControl::GetValidationErrorCount()
+{
+	std::lock_guard<std::mutex> Lock(GControl.Mutex);
+	return GControl.ValidationErrors.Num();
+}
+TArray<FString> FRHITestControl::GetValidationErrors()
+{
+	std::lock_guard<std::mutex> Lock(GControl.Mutex);
+	return GControl.ValidationErrors;
+}
 bool FRHITestControl::IsValidationEnabled() { return GRHI && GControl.bValidation; }
 bool FRHITestControl::IsValidationLayerInstalled() { return ::IsValidationLayerInstalled(); }
-int32 FRHITestControl::GetDispatchCount() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.Dispatches; }
-int32 FRHITestControl::GetTransitionCount() { std::lock_guard<std::mutex> Lock(GControl.Mutex); return GControl.Transitions; }
+int32 FRHITestControl::GetDispatchCount()
+{
+	std::lock_guard<std::mutex> Lock(GControl.Mutex);
+	return GControl.Dispatches;
+}
+int32 FRHITestControl::GetTransitionCount()
+{
+	std::lock_guard<std::mutex> Lock(GControl.Mutex);
+	return GControl.Transitions;
+}
 int32 FRHITestControl::GetLiveBufferCount() { return GControl.LiveBuffers.load(); }
 int32 FRHITestControl::GetLiveViewCount() { return GControl.LiveViews.load(); }
 void FRHITestControl::Reset()

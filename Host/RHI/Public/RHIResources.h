@@ -34,20 +34,47 @@ class TRefCountPtr
 {
 public:
 	TRefCountPtr() = default;
-	TRefCountPtr(T* InReference) : Reference(InReference) { if (Reference) { Reference->AddRef(); } }
-	TRefCountPtr(const TRefCountPtr& Other) : TRefCountPtr(Other.Reference) {}
-	TRefCountPtr(TRefCountPtr&& Other) noexcept : Reference(std::exchange(Other.Reference, nullptr)) {}
+	TRefCountPtr(T* InReference)
+		: Reference(InReference)
+	{
+		if (Reference)
+		{
+			Reference->AddRef();
+		}
+	}
+	TRefCountPtr(const TRefCountPtr& Other)
+		: TRefCountPtr(Other.Reference) {}
+	TRefCountPtr(TRefCountPtr&& Other) noexcept
+		: Reference(std::exchange(Other.Reference, nullptr)) {}
 	~TRefCountPtr() { SafeRelease(); }
-	TRefCountPtr& operator=(const TRefCountPtr& Other) { TRefCountPtr(Other).Swap(*this); return *this; }
-	TRefCountPtr& operator=(TRefCountPtr&& Other) noexcept { TRefCountPtr(std::move(Other)).Swap(*this); return *this; }
-	TRefCountPtr& operator=(T* InReference) { TRefCountPtr(InReference).Swap(*this); return *this; }
+	TRefCountPtr& operator=(const TRefCountPtr& Other)
+	{
+		TRefCountPtr(Other).Swap(*this);
+		return *this;
+	}
+	TRefCountPtr& operator=(TRefCountPtr&& Other) noexcept
+	{
+		TRefCountPtr(std::move(Other)).Swap(*this);
+		return *this;
+	}
+	TRefCountPtr& operator=(T* InReference)
+	{
+		TRefCountPtr(InReference).Swap(*this);
+		return *this;
+	}
 
 	T* GetReference() const { return Reference; }
 	T* operator->() const { return Reference; }
 	T& operator*() const { return *Reference; }
 	operator T*() const { return Reference; }
 	bool IsValid() const { return Reference != nullptr; }
-	void SafeRelease() { if (T* Old = std::exchange(Reference, nullptr)) { Old->Release(); } }
+	void SafeRelease()
+	{
+		if (T* Old = std::exchange(Reference, nullptr))
+		{
+			Old->Release();
+		}
+	}
 	void Swap(TRefCountPtr& Other) { std::swap(Reference, Other.Reference); }
 
 private:
@@ -75,7 +102,8 @@ public:
 struct FRHIResourceCreateInfo
 {
 	FRHIResourceCreateInfo() = default;
-	explicit FRHIResourceCreateInfo(const TCHAR* InDebugName) : DebugName(InDebugName) {}
+	explicit FRHIResourceCreateInfo(const TCHAR* InDebugName)
+		: DebugName(InDebugName) {}
 	FRHIResourceCreateInfo(const TCHAR* InDebugName, FResourceArrayInterface* InResourceArray)
 		: ResourceArray(InResourceArray), DebugName(InDebugName) {}
 

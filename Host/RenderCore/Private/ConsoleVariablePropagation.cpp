@@ -22,8 +22,7 @@ namespace
 		template <typename T>
 		static void Propagate(T& Dest, const T& NewValue)
 		{
-			ENQUEUE_RENDER_COMMAND(OnCVarChange)([&Dest, NewValue](FRHICommandListImmediate&)
-			{
+			ENQUEUE_RENDER_COMMAND(OnCVarChange)([&Dest, NewValue](FRHICommandListImmediate&) {
 				Dest = NewValue;
 			});
 		}

@@ -7,81 +7,81 @@
 
 namespace
 {
-struct FGlobalShaderMaps
-{
-	std::mutex Mutex;
-	// One per platform, created on first use and never freed, so pointers handed out stay valid.
-	FGlobalShaderMap* Maps[SP_NumPlatforms] = {};
-};
-
-FGlobalShaderMaps& GetMaps()
-{
-	static FGlobalShaderMaps* Maps = new FGlobalShaderMaps;
-	return *Maps;
-}
-
-/** The shader maps hold RHI objects, which must go before the device does. */
-struct FReleaseShaderMapsBeforeRHIExit
-{
-	FDelegateHandle Handle;
-	FReleaseShaderMapsBeforeRHIExit() { Handle = GetRHIPreExitDelegate().AddStatic(&ResetGlobalShaderMaps); }
-	~FReleaseShaderMapsBeforeRHIExit() { GetRHIPreExitDelegate().Remove(Handle); }
-} GReleaseShaderMapsBeforeRHIExit;
-
-/** Defines every shader of a platform sees before its type's ModifyCompilationEnvironment. */
-void SetPlatformDefines(EShaderPlatform Platform, EShaderFrequency Frequency, FShaderCompilerEnvironment& Environment)
-{
-	const ERHIFeatureLevel::Type MaxLevel = GetMaxSupportedFeatureLevel(Platform);
-	Environment.SetDefine(TEXT("SM6_PROFILE"), MaxLevel == ERHIFeatureLevel::SM6);
-	Environment.SetDefine(TEXT("SM5_PROFILE"), MaxLevel == ERHIFeatureLevel::SM5);
-	Environment.SetDefine(TEXT("ES3_1_PROFILE"), MaxLevel == ERHIFeatureLevel::ES3_1);
-	Environment.SetDefine(TEXT("COMPILER_VULKAN"), true);
-	Environment.SetDefine(TEXT("COMPUTESHADER"), Frequency == SF_Compute);
-}
-
-/** Compiles, reflects and creates one permutation; null, with the reason logged, on any failure. */
-FShader* CompilePermutation(FShaderType& Type, EShaderPlatform Platform, int32 PermutationId)
-{
-	const FGlobalShaderPermutationParameters Parameters(Type.GetFName(), Platform, PermutationId);
-	FShaderCompilerInput Input;
-	Input.VirtualSourceFilePath = Type.GetShaderFilename();
-	Input.EntryPointName = Type.GetFunctionName();
-	Input.Frequency = Type.GetFrequency();
-	SetPlatformDefines(Platform, Input.Frequency, Input.Environment);
-	Type.ModifyCompilationEnvironment(Parameters, Input.Environment);
-
-	const TCHAR* PlatformName = GetShaderPlatformName(Platform);
-	if (Input.Frequency != SF_Compute)
+	struct FGlobalShaderMaps
 	{
-		UE_LOG(LogShaderCompilers, Error, TEXT("%s (%s): only compute shaders are supported"), Type.GetName(), *Input.VirtualSourceFilePath);
-		return nullptr;
-	}
-	FShaderCompilerOutput Output;
-	CompileShader(Input, Output);
-	if (!Output.bSucceeded)
+		std::mutex Mutex;
+		// One per platform, created on first use and never freed, so pointers handed out stay valid.
+		FGlobalShaderMap* Maps[SP_NumPlatforms] = {};
+	};
+
+	FGlobalShaderMaps& GetMaps()
 	{
-		UE_LOG(LogShaderCompilers, Error, TEXT("Failed to compile %s from %s for %s:\n%s"), Type.GetName(), *Input.VirtualSourceFilePath, PlatformName, *Output.Errors);
-		return nullptr;
+		static FGlobalShaderMaps* Maps = new FGlobalShaderMaps;
+		return *Maps;
 	}
-	FShader::CompiledShaderInitializerType Initializer;
-	FString ReflectionError;
-	if (!ReflectShader(Output.SpirV, Initializer.Reflection, ReflectionError))
+
+	/** The shader maps hold RHI objects, which must go before the device does. */
+	struct FReleaseShaderMapsBeforeRHIExit
 	{
-		UE_LOG(LogShaderCompilers, Error, TEXT("%s from %s: %s"), Type.GetName(), *Input.VirtualSourceFilePath, *ReflectionError);
-		return nullptr;
-	}
-	// The RHI validates the module before the driver sees it and logs why it refuses one.
-	Initializer.ComputeShader = RHICreateComputeShader(Output.SpirV, Initializer.Reflection.EntryPoint, Initializer.Reflection.MakeRHIBindings());
-	if (!Initializer.ComputeShader)
+		FDelegateHandle Handle;
+		FReleaseShaderMapsBeforeRHIExit() { Handle = GetRHIPreExitDelegate().AddStatic(&ResetGlobalShaderMaps); }
+		~FReleaseShaderMapsBeforeRHIExit() { GetRHIPreExitDelegate().Remove(Handle); }
+	} GReleaseShaderMapsBeforeRHIExit;
+
+	/** Defines every shader of a platform sees before its type's ModifyCompilationEnvironment. */
+	void SetPlatformDefines(EShaderPlatform Platform, EShaderFrequency Frequency, FShaderCompilerEnvironment& Environment)
 	{
-		UE_LOG(LogShaderCompilers, Error, TEXT("%s from %s: the RHI refused the compiled shader"), Type.GetName(), *Input.VirtualSourceFilePath);
-		return nullptr;
+		const ERHIFeatureLevel::Type MaxLevel = GetMaxSupportedFeatureLevel(Platform);
+		Environment.SetDefine(TEXT("SM6_PROFILE"), MaxLevel == ERHIFeatureLevel::SM6);
+		Environment.SetDefine(TEXT("SM5_PROFILE"), MaxLevel == ERHIFeatureLevel::SM5);
+		Environment.SetDefine(TEXT("ES3_1_PROFILE"), MaxLevel == ERHIFeatureLevel::ES3_1);
+		Environment.SetDefine(TEXT("COMPILER_VULKAN"), true);
+		Environment.SetDefine(TEXT("COMPUTESHADER"), Frequency == SF_Compute);
 	}
-	Initializer.Type = &Type;
-	Initializer.PermutationId = PermutationId;
-	Initializer.Platform = Platform;
-	return Type.ConstructCompiled(Initializer);
-}
+
+	/** Compiles, reflects and creates one permutation; null, with the reason logged, on any failure. */
+	FShader* CompilePermutation(FShaderType& Type, EShaderPlatform Platform, int32 PermutationId)
+	{
+		const FGlobalShaderPermutationParameters Parameters(Type.GetFName(), Platform, PermutationId);
+		FShaderCompilerInput Input;
+		Input.VirtualSourceFilePath = Type.GetShaderFilename();
+		Input.EntryPointName = Type.GetFunctionName();
+		Input.Frequency = Type.GetFrequency();
+		SetPlatformDefines(Platform, Input.Frequency, Input.Environment);
+		Type.ModifyCompilationEnvironment(Parameters, Input.Environment);
+
+		const TCHAR* PlatformName = GetShaderPlatformName(Platform);
+		if (Input.Frequency != SF_Compute)
+		{
+			UE_LOG(LogShaderCompilers, Error, TEXT("%s (%s): only compute shaders are supported"), Type.GetName(), *Input.VirtualSourceFilePath);
+			return nullptr;
+		}
+		FShaderCompilerOutput Output;
+		CompileShader(Input, Output);
+		if (!Output.bSucceeded)
+		{
+			UE_LOG(LogShaderCompilers, Error, TEXT("Failed to compile %s from %s for %s:\n%s"), Type.GetName(), *Input.VirtualSourceFilePath, PlatformName, *Output.Errors);
+			return nullptr;
+		}
+		FShader::CompiledShaderInitializerType Initializer;
+		FString ReflectionError;
+		if (!ReflectShader(Output.SpirV, Initializer.Reflection, ReflectionError))
+		{
+			UE_LOG(LogShaderCompilers, Error, TEXT("%s from %s: %s"), Type.GetName(), *Input.VirtualSourceFilePath, *ReflectionError);
+			return nullptr;
+		}
+		// The RHI validates the module before the driver sees it and logs why it refuses one.
+		Initializer.ComputeShader = RHICreateComputeShader(Output.SpirV, Initializer.Reflection.EntryPoint, Initializer.Reflection.MakeRHIBindings());
+		if (!Initializer.ComputeShader)
+		{
+			UE_LOG(LogShaderCompilers, Error, TEXT("%s from %s: the RHI refused the compiled shader"), Type.GetName(), *Input.VirtualSourceFilePath);
+			return nullptr;
+		}
+		Initializer.Type = &Type;
+		Initializer.PermutationId = PermutationId;
+		Initializer.Platform = Platform;
+		return Type.ConstructCompiled(Initializer);
+	}
 } // namespace
 
 FGlobalShaderMap::~FGlobalShaderMap()

@@ -34,8 +34,7 @@ void FRenderResource::ReleaseResource()
 void BeginInitResource(FRenderResource* Resource)
 {
 	check(Resource);
-	ENQUEUE_RENDER_COMMAND(InitCommand)([Resource](FRHICommandListImmediate& RHICmdList)
-	{
+	ENQUEUE_RENDER_COMMAND(InitCommand)([Resource](FRHICommandListImmediate& RHICmdList) {
 		Resource->InitResource(RHICmdList);
 	});
 }
@@ -43,8 +42,7 @@ void BeginInitResource(FRenderResource* Resource)
 void BeginReleaseResource(FRenderResource* Resource)
 {
 	check(Resource);
-	ENQUEUE_RENDER_COMMAND(ReleaseCommand)([Resource](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(ReleaseCommand)([Resource](FRHICommandListImmediate&) {
 		Resource->ReleaseResource();
 	});
 }

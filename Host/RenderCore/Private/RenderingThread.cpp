@@ -15,91 +15,91 @@ uint32 GFrameNumberRenderThread = 0;
 
 namespace
 {
-struct FQueuedRenderCommand
-{
-	const TCHAR* Name = nullptr;
-	TUniqueFunction<void(FRHICommandListImmediate&)> Function;
-};
-
-/**
- * The queue and the thread that drains it. A plain mutex and condition variable rather than Core's
- * recursive critical section: waiting needs a lock the condition variable can release.
- */
-struct FRenderingThreadState
-{
-	std::mutex Mutex;
-	std::condition_variable WorkOrStop;
-	std::condition_variable Progress;
-	std::deque<FQueuedRenderCommand> Queue;
-	std::thread Thread;
-	// Sequence numbers let a flush wait for exactly what was queued before it, without queuing a fence.
-	uint64 NumEnqueued = 0;
-	uint64 NumExecuted = 0;
-	// Set by the render thread itself (under the lock) so that every enqueuer agrees with the thread on
-	// whether a command will still be drained or must run inline.
-	bool bRunning = false;
-	bool bStopRequested = false;
-	bool bStarted = false;
-};
-
-FRenderingThreadState& GetState()
-{
-	// Never destroyed: a command enqueued during static destruction must still find a queue.
-	static FRenderingThreadState* State = new FRenderingThreadState();
-	return *State;
-}
-
-thread_local const TCHAR* GCurrentCommandName = nullptr;
-
-void ExecuteCommand(FQueuedRenderCommand& Command)
-{
-	// Nested inline commands restore the outer name when they finish.
-	const TCHAR* OuterName = GCurrentCommandName;
-	GCurrentCommandName = Command.Name;
-	Command.Function(FRHICommandListImmediate::Get());
-	GCurrentCommandName = OuterName;
-}
-
-void RenderingThreadMain()
-{
-	FRenderingThreadState& State = GetState();
+	struct FQueuedRenderCommand
 	{
-		std::lock_guard Lock(State.Mutex);
-		// Published before any command runs so that IsInRenderingThread holds inside the first one.
-		GRenderThreadId = FPlatformTLS::GetCurrentThreadId();
-		State.bRunning = true;
+		const TCHAR* Name = nullptr;
+		TUniqueFunction<void(FRHICommandListImmediate&)> Function;
+	};
+
+	/**
+	 * The queue and the thread that drains it. A plain mutex and condition variable rather than Core's
+	 * recursive critical section: waiting needs a lock the condition variable can release.
+	 */
+	struct FRenderingThreadState
+	{
+		std::mutex Mutex;
+		std::condition_variable WorkOrStop;
+		std::condition_variable Progress;
+		std::deque<FQueuedRenderCommand> Queue;
+		std::thread Thread;
+		// Sequence numbers let a flush wait for exactly what was queued before it, without queuing a fence.
+		uint64 NumEnqueued = 0;
+		uint64 NumExecuted = 0;
+		// Set by the render thread itself (under the lock) so that every enqueuer agrees with the thread on
+		// whether a command will still be drained or must run inline.
+		bool bRunning = false;
+		bool bStopRequested = false;
+		bool bStarted = false;
+	};
+
+	FRenderingThreadState& GetState()
+	{
+		// Never destroyed: a command enqueued during static destruction must still find a queue.
+		static FRenderingThreadState* State = new FRenderingThreadState();
+		return *State;
 	}
-	State.Progress.notify_all();
 
-	for (;;)
+	thread_local const TCHAR* GCurrentCommandName = nullptr;
+
+	void ExecuteCommand(FQueuedRenderCommand& Command)
 	{
-		FQueuedRenderCommand Command;
-		{
-			std::unique_lock Lock(State.Mutex);
-			State.WorkOrStop.wait(Lock, [&State]() { return !State.Queue.empty() || State.bStopRequested; });
-			if (State.Queue.empty())
-			{
-				// Stop drains first: only an empty queue ends the thread, and no command can be queued
-				// after this since enqueuers see bRunning false from here on.
-				State.bRunning = false;
-				return;
-			}
-			Command = MoveTemp(State.Queue.front());
-			State.Queue.pop_front();
-		}
+		// Nested inline commands restore the outer name when they finish.
+		const TCHAR* OuterName = GCurrentCommandName;
+		GCurrentCommandName = Command.Name;
+		Command.Function(FRHICommandListImmediate::Get());
+		GCurrentCommandName = OuterName;
+	}
 
-		ExecuteCommand(Command);
-		// Captures are destroyed on the render thread, before a flush can return, as render resources
-		// captured by value expect.
-		Command.Function.Reset();
-
+	void RenderingThreadMain()
+	{
+		FRenderingThreadState& State = GetState();
 		{
 			std::lock_guard Lock(State.Mutex);
-			++State.NumExecuted;
+			// Published before any command runs so that IsInRenderingThread holds inside the first one.
+			GRenderThreadId = FPlatformTLS::GetCurrentThreadId();
+			State.bRunning = true;
 		}
 		State.Progress.notify_all();
+
+		for (;;)
+		{
+			FQueuedRenderCommand Command;
+			{
+				std::unique_lock Lock(State.Mutex);
+				State.WorkOrStop.wait(Lock, [&State]() { return !State.Queue.empty() || State.bStopRequested; });
+				if (State.Queue.empty())
+				{
+					// Stop drains first: only an empty queue ends the thread, and no command can be queued
+					// after this since enqueuers see bRunning false from here on.
+					State.bRunning = false;
+					return;
+				}
+				Command = MoveTemp(State.Queue.front());
+				State.Queue.pop_front();
+			}
+
+			ExecuteCommand(Command);
+			// Captures are destroyed on the render thread, before a flush can return, as render resources
+			// captured by value expect.
+			Command.Function.Reset();
+
+			{
+				std::lock_guard Lock(State.Mutex);
+				++State.NumExecuted;
+			}
+			State.Progress.notify_all();
+		}
 	}
-}
 } // namespace
 
 void StartRenderingThread()
@@ -187,8 +187,7 @@ const TCHAR* GetCurrentRenderCommandName()
 
 void AdvanceRenderThreadFrame()
 {
-	ENQUEUE_RENDER_COMMAND(BeginFrame)([](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(BeginFrame)([](FRHICommandListImmediate&) {
 		++GFrameNumberRenderThread;
 	});
 }

@@ -7,18 +7,18 @@
 
 namespace
 {
-struct FShaderTypeRegistry
-{
-	std::mutex Mutex;
-	TArray<FShaderType*> Types;
-};
+	struct FShaderTypeRegistry
+	{
+		std::mutex Mutex;
+		TArray<FShaderType*> Types;
+	};
 
-FShaderTypeRegistry& GetRegistry()
-{
-	// Never destroyed: types of libraries unloaded at exit unregister after RenderCore's statics are gone.
-	static FShaderTypeRegistry* Registry = new FShaderTypeRegistry;
-	return *Registry;
-}
+	FShaderTypeRegistry& GetRegistry()
+	{
+		// Never destroyed: types of libraries unloaded at exit unregister after RenderCore's statics are gone.
+		static FShaderTypeRegistry* Registry = new FShaderTypeRegistry;
+		return *Registry;
+	}
 } // namespace
 
 FShader::~FShader() = default;

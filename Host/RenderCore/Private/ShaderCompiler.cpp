@@ -9,170 +9,170 @@
 
 namespace
 {
-/**
- * Releasing the last shaderc compiler tears down glslang's global tables, and creating one per
- * compile costs several times the compile itself: one lives for the whole process.
- */
-shaderc_compiler_t GetCompiler()
-{
-	static shaderc_compiler_t Compiler = shaderc_compiler_initialize();
-	return Compiler;
-}
-
-/** "/A/B/../C/./D.ush" -> "/A/C/D.ush"; false when ".." climbs above the root. */
-bool CollapseVirtualPath(const FString& Path, FString& OutPath)
-{
-	TArray<FString> Parts;
-	Path.ParseIntoArray(Parts, TEXT("/"), true);
-	TArray<FString> Kept;
-	for (const FString& Part : Parts)
+	/**
+	 * Releasing the last shaderc compiler tears down glslang's global tables, and creating one per
+	 * compile costs several times the compile itself: one lives for the whole process.
+	 */
+	shaderc_compiler_t GetCompiler()
 	{
-		if (Part == TEXT("."))
+		static shaderc_compiler_t Compiler = shaderc_compiler_initialize();
+		return Compiler;
+	}
+
+	/** "/A/B/../C/./D.ush" -> "/A/C/D.ush"; false when ".." climbs above the root. */
+	bool CollapseVirtualPath(const FString& Path, FString& OutPath)
+	{
+		TArray<FString> Parts;
+		Path.ParseIntoArray(Parts, TEXT("/"), true);
+		TArray<FString> Kept;
+		for (const FString& Part : Parts)
 		{
-			continue;
-		}
-		if (Part == TEXT(".."))
-		{
-			if (Kept.Num() == 0)
+			if (Part == TEXT("."))
 			{
-				return false;
+				continue;
 			}
-			Kept.Pop();
-			continue;
-		}
-		Kept.Add(Part);
-	}
-	OutPath = TEXT("/") + FString::Join(Kept, TEXT("/"));
-	return true;
-}
-
-/** The virtual path an #include names, from the including file's virtual path. */
-bool ResolveIncludePath(const FString& Requested, const FString& Includer, FString& OutVirtualPath)
-{
-	if (Requested.StartsWith(TEXT("/")))
-	{
-		return CollapseVirtualPath(Requested, OutVirtualPath);
-	}
-	int32 Slash = INDEX_NONE;
-	Includer.FindLastChar(TEXT('/'), Slash);
-	return CollapseVirtualPath(Includer.Left(Slash + 1) + Requested, OutVirtualPath);
-}
-
-bool LoadVirtualFile(const FString& VirtualPath, std::string& OutText, FString& OutError)
-{
-	FString RealPath;
-	if (!ResolveVirtualShaderPath(VirtualPath, RealPath))
-	{
-		OutError = FString::Printf(TEXT("no shader directory mapping covers '%s'"), *VirtualPath);
-		return false;
-	}
-	TArray<uint8> Bytes;
-	if (!FFileHelper::LoadFileToArray(Bytes, *RealPath))
-	{
-		OutError = FString::Printf(TEXT("cannot read '%s' (mapped to '%s')"), *VirtualPath, *RealPath);
-		return false;
-	}
-	OutText.assign(reinterpret_cast<const char*>(Bytes.GetData()), size_t(Bytes.Num()));
-	return true;
-}
-
-/**
- * glslang does not implement "#pragma once", which engine headers rely on: the line is blanked
- * (keeping line numbers) and the file remembered, so that a later include of it yields nothing.
- */
-bool ConsumePragmaOnce(std::string& Text)
-{
-	size_t LineStart = 0;
-	while (LineStart < Text.size())
-	{
-		size_t LineEnd = Text.find('\n', LineStart);
-		if (LineEnd == std::string::npos)
-		{
-			LineEnd = Text.size();
-		}
-		size_t Cursor = Text.find_first_not_of(" \t", LineStart);
-		if (Cursor < LineEnd && Text[Cursor] == '#')
-		{
-			Cursor = Text.find_first_not_of(" \t", Cursor + 1);
-			if (Cursor < LineEnd && Text.compare(Cursor, 6, "pragma") == 0)
+			if (Part == TEXT(".."))
 			{
-				Cursor = Text.find_first_not_of(" \t", Cursor + 6);
-				if (Cursor < LineEnd && Text.compare(Cursor, 4, "once") == 0)
+				if (Kept.Num() == 0)
 				{
-					Text.replace(LineStart, LineEnd - LineStart, LineEnd - LineStart, ' ');
-					return true;
+					return false;
+				}
+				Kept.Pop();
+				continue;
+			}
+			Kept.Add(Part);
+		}
+		OutPath = TEXT("/") + FString::Join(Kept, TEXT("/"));
+		return true;
+	}
+
+	/** The virtual path an #include names, from the including file's virtual path. */
+	bool ResolveIncludePath(const FString& Requested, const FString& Includer, FString& OutVirtualPath)
+	{
+		if (Requested.StartsWith(TEXT("/")))
+		{
+			return CollapseVirtualPath(Requested, OutVirtualPath);
+		}
+		int32 Slash = INDEX_NONE;
+		Includer.FindLastChar(TEXT('/'), Slash);
+		return CollapseVirtualPath(Includer.Left(Slash + 1) + Requested, OutVirtualPath);
+	}
+
+	bool LoadVirtualFile(const FString& VirtualPath, std::string& OutText, FString& OutError)
+	{
+		FString RealPath;
+		if (!ResolveVirtualShaderPath(VirtualPath, RealPath))
+		{
+			OutError = FString::Printf(TEXT("no shader directory mapping covers '%s'"), *VirtualPath);
+			return false;
+		}
+		TArray<uint8> Bytes;
+		if (!FFileHelper::LoadFileToArray(Bytes, *RealPath))
+		{
+			OutError = FString::Printf(TEXT("cannot read '%s' (mapped to '%s')"), *VirtualPath, *RealPath);
+			return false;
+		}
+		OutText.assign(reinterpret_cast<const char*>(Bytes.GetData()), size_t(Bytes.Num()));
+		return true;
+	}
+
+	/**
+	 * glslang does not implement "#pragma once", which engine headers rely on: the line is blanked
+	 * (keeping line numbers) and the file remembered, so that a later include of it yields nothing.
+	 */
+	bool ConsumePragmaOnce(std::string& Text)
+	{
+		size_t LineStart = 0;
+		while (LineStart < Text.size())
+		{
+			size_t LineEnd = Text.find('\n', LineStart);
+			if (LineEnd == std::string::npos)
+			{
+				LineEnd = Text.size();
+			}
+			size_t Cursor = Text.find_first_not_of(" \t", LineStart);
+			if (Cursor < LineEnd && Text[Cursor] == '#')
+			{
+				Cursor = Text.find_first_not_of(" \t", Cursor + 1);
+				if (Cursor < LineEnd && Text.compare(Cursor, 6, "pragma") == 0)
+				{
+					Cursor = Text.find_first_not_of(" \t", Cursor + 6);
+					if (Cursor < LineEnd && Text.compare(Cursor, 4, "once") == 0)
+					{
+						Text.replace(LineStart, LineEnd - LineStart, LineEnd - LineStart, ' ');
+						return true;
+					}
 				}
 			}
+			LineStart = LineEnd + 1;
 		}
-		LineStart = LineEnd + 1;
+		return false;
 	}
-	return false;
-}
 
-/** What the include callbacks of one compile share. */
-struct FIncludeContext
-{
-	TSet<FString> IncludeOnceFiles;
-};
+	/** What the include callbacks of one compile share. */
+	struct FIncludeContext
+	{
+		TSet<FString> IncludeOnceFiles;
+	};
 
-/** Owns what one include result points at until shaderc releases it. */
-struct FIncludeResult
-{
-	shaderc_include_result Result{};
-	std::string SourceName;
-	std::string Content;
-};
+	/** Owns what one include result points at until shaderc releases it. */
+	struct FIncludeResult
+	{
+		shaderc_include_result Result{};
+		std::string SourceName;
+		std::string Content;
+	};
 
-shaderc_include_result* ResolveInclude(void* UserData, const char* RequestedSource, int, const char* RequestingSource, size_t)
-{
-	FIncludeContext& Context = *static_cast<FIncludeContext*>(UserData);
-	FIncludeResult* Include = new FIncludeResult;
-	FString VirtualPath;
-	FString Error;
-	if (!ResolveIncludePath(FromUTF8(RequestedSource), FromUTF8(RequestingSource), VirtualPath))
+	shaderc_include_result* ResolveInclude(void* UserData, const char* RequestedSource, int, const char* RequestingSource, size_t)
 	{
-		Error = FString::Printf(TEXT("'%s' climbs above the root of the virtual shader paths"), *FromUTF8(RequestedSource));
-	}
-	if (Error.IsEmpty() && Context.IncludeOnceFiles.Contains(VirtualPath))
-	{
-		Include->SourceName = ToUTF8(VirtualPath);
-	}
-	else if (Error.IsEmpty() && LoadVirtualFile(VirtualPath, Include->Content, Error))
-	{
-		Include->SourceName = ToUTF8(VirtualPath);
-		if (ConsumePragmaOnce(Include->Content))
+		FIncludeContext& Context = *static_cast<FIncludeContext*>(UserData);
+		FIncludeResult* Include = new FIncludeResult;
+		FString VirtualPath;
+		FString Error;
+		if (!ResolveIncludePath(FromUTF8(RequestedSource), FromUTF8(RequestingSource), VirtualPath))
 		{
-			Context.IncludeOnceFiles.Add(VirtualPath);
+			Error = FString::Printf(TEXT("'%s' climbs above the root of the virtual shader paths"), *FromUTF8(RequestedSource));
+		}
+		if (Error.IsEmpty() && Context.IncludeOnceFiles.Contains(VirtualPath))
+		{
+			Include->SourceName = ToUTF8(VirtualPath);
+		}
+		else if (Error.IsEmpty() && LoadVirtualFile(VirtualPath, Include->Content, Error))
+		{
+			Include->SourceName = ToUTF8(VirtualPath);
+			if (ConsumePragmaOnce(Include->Content))
+			{
+				Context.IncludeOnceFiles.Add(VirtualPath);
+			}
+		}
+		else
+		{
+			// shaderc reports an include failure as an empty source name with the reason as content.
+			Include->Content = ToUTF8(Error);
+		}
+		Include->Result.source_name = Include->SourceName.c_str();
+		Include->Result.source_name_length = Include->SourceName.size();
+		Include->Result.content = Include->Content.c_str();
+		Include->Result.content_length = Include->Content.size();
+		Include->Result.user_data = Include;
+		return &Include->Result;
+	}
+
+	void ReleaseInclude(void*, shaderc_include_result* Result)
+	{
+		delete static_cast<FIncludeResult*>(Result->user_data);
+	}
+
+	shaderc_shader_kind ToShaderKind(EShaderFrequency Frequency)
+	{
+		switch (Frequency)
+		{
+		case SF_Vertex: return shaderc_vertex_shader;
+		case SF_Pixel: return shaderc_fragment_shader;
+		case SF_Geometry: return shaderc_geometry_shader;
+		default: return shaderc_compute_shader;
 		}
 	}
-	else
-	{
-		// shaderc reports an include failure as an empty source name with the reason as content.
-		Include->Content = ToUTF8(Error);
-	}
-	Include->Result.source_name = Include->SourceName.c_str();
-	Include->Result.source_name_length = Include->SourceName.size();
-	Include->Result.content = Include->Content.c_str();
-	Include->Result.content_length = Include->Content.size();
-	Include->Result.user_data = Include;
-	return &Include->Result;
-}
-
-void ReleaseInclude(void*, shaderc_include_result* Result)
-{
-	delete static_cast<FIncludeResult*>(Result->user_data);
-}
-
-shaderc_shader_kind ToShaderKind(EShaderFrequency Frequency)
-{
-	switch (Frequency)
-	{
-	case SF_Vertex: return shaderc_vertex_shader;
-	case SF_Pixel: return shaderc_fragment_shader;
-	case SF_Geometry: return shaderc_geometry_shader;
-	default: return shaderc_compute_shader;
-	}
-}
 } // namespace
 
 void CompileShader(const FShaderCompilerInput& Input, FShaderCompilerOutput& Output)

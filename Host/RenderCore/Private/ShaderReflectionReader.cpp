@@ -6,180 +6,186 @@
 
 namespace
 {
-void CollectError(void* UserData, const char* Error)
-{
-	FString& Errors = *static_cast<FString*>(UserData);
-	Errors += FromUTF8(Error ? Error : "");
-}
-
-/** Owns one spirv-cross context for the duration of a reflection. */
-struct FScopedSpvcContext
-{
-	spvc_context Context = nullptr;
-	FScopedSpvcContext() { spvc_context_create(&Context); }
-	~FScopedSpvcContext() { if (Context) { spvc_context_destroy(Context); } }
-};
-
-/** The format a typed buffer reads, from the image format glslang records or the sampled type. */
-EPixelFormat GetTexelFormat(spvc_compiler Compiler, spvc_type ImageType)
-{
-	switch (spvc_type_get_image_storage_format(ImageType))
+	void CollectError(void* UserData, const char* Error)
 	{
-	case SpvImageFormatR32f: return PF_R32_FLOAT;
-	case SpvImageFormatR32i: return PF_R32_SINT;
-	case SpvImageFormatR32ui: return PF_R32_UINT;
-	case SpvImageFormatRg32f: return PF_G32R32F;
-	case SpvImageFormatRgba32f: return PF_A32B32G32R32F;
-	case SpvImageFormatRgba32ui: return PF_R32G32B32A32_UINT;
-	case SpvImageFormatRgba8Snorm: return PF_R8G8B8A8_SNORM;
-	case SpvImageFormatUnknown: break;
-	default: return PF_Unknown;
+		FString& Errors = *static_cast<FString*>(UserData);
+		Errors += FromUTF8(Error ? Error : "");
 	}
-	// Without a recorded format only the component type is known; one component is the common case.
-	switch (spvc_type_get_basetype(spvc_compiler_get_type_handle(Compiler, spvc_type_get_image_sampled_type(ImageType))))
-	{
-	case SPVC_BASETYPE_FP32: return PF_R32_FLOAT;
-	case SPVC_BASETYPE_INT32: return PF_R32_SINT;
-	case SPVC_BASETYPE_UINT32: return PF_R32_UINT;
-	default: return PF_Unknown;
-	}
-}
 
-FShaderResourceReflection MakeResource(spvc_compiler Compiler, const spvc_reflected_resource& Resource, ERHIBindingKind Kind)
-{
-	FShaderResourceReflection Result;
-	Result.Name = FromUTF8(Resource.name ? Resource.name : "");
-	Result.Set = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationDescriptorSet);
-	Result.Binding = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationBinding);
-	Result.Kind = Kind;
-	return Result;
-}
+	/** Owns one spirv-cross context for the duration of a reflection. */
+	struct FScopedSpvcContext
+	{
+		spvc_context Context = nullptr;
+		FScopedSpvcContext() { spvc_context_create(&Context); }
+		~FScopedSpvcContext()
+		{
+			if (Context)
+			{
+				spvc_context_destroy(Context);
+			}
+		}
+	};
 
-bool IsReadOnlyBuffer(spvc_compiler Compiler, const spvc_reflected_resource& Resource)
-{
-	if (spvc_compiler_has_decoration(Compiler, Resource.id, SpvDecorationNonWritable))
+	/** The format a typed buffer reads, from the image format glslang records or the sampled type. */
+	EPixelFormat GetTexelFormat(spvc_compiler Compiler, spvc_type ImageType)
 	{
-		return true;
+		switch (spvc_type_get_image_storage_format(ImageType))
+		{
+		case SpvImageFormatR32f: return PF_R32_FLOAT;
+		case SpvImageFormatR32i: return PF_R32_SINT;
+		case SpvImageFormatR32ui: return PF_R32_UINT;
+		case SpvImageFormatRg32f: return PF_G32R32F;
+		case SpvImageFormatRgba32f: return PF_A32B32G32R32F;
+		case SpvImageFormatRgba32ui: return PF_R32G32B32A32_UINT;
+		case SpvImageFormatRgba8Snorm: return PF_R8G8B8A8_SNORM;
+		case SpvImageFormatUnknown: break;
+		default: return PF_Unknown;
+		}
+		// Without a recorded format only the component type is known; one component is the common case.
+		switch (spvc_type_get_basetype(spvc_compiler_get_type_handle(Compiler, spvc_type_get_image_sampled_type(ImageType))))
+		{
+		case SPVC_BASETYPE_FP32: return PF_R32_FLOAT;
+		case SPVC_BASETYPE_INT32: return PF_R32_SINT;
+		case SPVC_BASETYPE_UINT32: return PF_R32_UINT;
+		default: return PF_Unknown;
+		}
 	}
-	// glslang marks the members of a StructuredBuffer NonWritable; spirv-cross intersects them.
-	const SpvDecoration* Decorations = nullptr;
-	size_t NumDecorations = 0;
-	if (spvc_compiler_get_buffer_block_decorations(Compiler, Resource.id, &Decorations, &NumDecorations) != SPVC_SUCCESS)
+
+	FShaderResourceReflection MakeResource(spvc_compiler Compiler, const spvc_reflected_resource& Resource, ERHIBindingKind Kind)
 	{
-		return false;
+		FShaderResourceReflection Result;
+		Result.Name = FromUTF8(Resource.name ? Resource.name : "");
+		Result.Set = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationDescriptorSet);
+		Result.Binding = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationBinding);
+		Result.Kind = Kind;
+		return Result;
 	}
-	for (size_t Index = 0; Index < NumDecorations; ++Index)
+
+	bool IsReadOnlyBuffer(spvc_compiler Compiler, const spvc_reflected_resource& Resource)
 	{
-		if (Decorations[Index] == SpvDecorationNonWritable)
+		if (spvc_compiler_has_decoration(Compiler, Resource.id, SpvDecorationNonWritable))
 		{
 			return true;
 		}
-	}
-	return false;
-}
-
-bool ReflectGlobalBlock(spvc_compiler Compiler, const spvc_reflected_resource& Resource, FShaderReflection& Out)
-{
-	spvc_type BlockType = spvc_compiler_get_type_handle(Compiler, Resource.base_type_id);
-	size_t BlockSize = 0;
-	if (spvc_compiler_get_declared_struct_size(Compiler, BlockType, &BlockSize) != SPVC_SUCCESS)
-	{
-		return false;
-	}
-	Out.bHasGlobalUniformBuffer = true;
-	Out.GlobalUniformSet = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationDescriptorSet);
-	Out.GlobalUniformBinding = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationBinding);
-	Out.GlobalUniformSize = uint32(BlockSize);
-	// Only the members the entry point reads, as the engine's compilers strip unused loose parameters.
-	const spvc_buffer_range* Ranges = nullptr;
-	size_t NumRanges = 0;
-	if (spvc_compiler_get_active_buffer_ranges(Compiler, Resource.id, &Ranges, &NumRanges) != SPVC_SUCCESS)
-	{
-		return false;
-	}
-	const unsigned NumMembers = spvc_type_get_num_member_types(BlockType);
-	for (unsigned Index = 0; Index < NumMembers; ++Index)
-	{
-		bool bActive = false;
-		for (size_t Range = 0; Range < NumRanges; ++Range)
-		{
-			bActive |= Ranges[Range].index == Index;
-		}
-		if (!bActive)
-		{
-			continue;
-		}
-		unsigned Offset = 0;
-		size_t Size = 0;
-		if (spvc_compiler_type_struct_member_offset(Compiler, BlockType, Index, &Offset) != SPVC_SUCCESS
-			|| spvc_compiler_get_declared_struct_member_size(Compiler, BlockType, Index, &Size) != SPVC_SUCCESS)
+		// glslang marks the members of a StructuredBuffer NonWritable; spirv-cross intersects them.
+		const SpvDecoration* Decorations = nullptr;
+		size_t NumDecorations = 0;
+		if (spvc_compiler_get_buffer_block_decorations(Compiler, Resource.id, &Decorations, &NumDecorations) != SPVC_SUCCESS)
 		{
 			return false;
 		}
-		const char* MemberName = spvc_compiler_get_member_name(Compiler, Resource.base_type_id, Index);
-		Out.GlobalUniformMembers.Add(FShaderUniformMemberReflection{FromUTF8(MemberName ? MemberName : ""), Offset, uint32(Size)});
-	}
-	return true;
-}
-
-/** Buffers of one spirv-cross resource class. */
-bool ReflectResourceList(spvc_compiler Compiler, spvc_resources Resources, spvc_resource_type Type, FShaderReflection& Out, FString& OutError)
-{
-	const spvc_reflected_resource* List = nullptr;
-	size_t Count = 0;
-	if (spvc_resources_get_resource_list_for_type(Resources, Type, &List, &Count) != SPVC_SUCCESS)
-	{
+		for (size_t Index = 0; Index < NumDecorations; ++Index)
+		{
+			if (Decorations[Index] == SpvDecorationNonWritable)
+			{
+				return true;
+			}
+		}
 		return false;
 	}
-	for (size_t Index = 0; Index < Count; ++Index)
+
+	bool ReflectGlobalBlock(spvc_compiler Compiler, const spvc_reflected_resource& Resource, FShaderReflection& Out)
 	{
-		const spvc_reflected_resource& Resource = List[Index];
-		const FString Name = FromUTF8(Resource.name ? Resource.name : "");
-		switch (Type)
+		spvc_type BlockType = spvc_compiler_get_type_handle(Compiler, Resource.base_type_id);
+		size_t BlockSize = 0;
+		if (spvc_compiler_get_declared_struct_size(Compiler, BlockType, &BlockSize) != SPVC_SUCCESS)
 		{
-		case SPVC_RESOURCE_TYPE_UNIFORM_BUFFER:
+			return false;
+		}
+		Out.bHasGlobalUniformBuffer = true;
+		Out.GlobalUniformSet = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationDescriptorSet);
+		Out.GlobalUniformBinding = spvc_compiler_get_decoration(Compiler, Resource.id, SpvDecorationBinding);
+		Out.GlobalUniformSize = uint32(BlockSize);
+		// Only the members the entry point reads, as the engine's compilers strip unused loose parameters.
+		const spvc_buffer_range* Ranges = nullptr;
+		size_t NumRanges = 0;
+		if (spvc_compiler_get_active_buffer_ranges(Compiler, Resource.id, &Ranges, &NumRanges) != SPVC_SUCCESS)
 		{
-			const char* BlockName = spvc_compiler_get_name(Compiler, Resource.base_type_id);
-			if (!BlockName || std::string(BlockName) != "$Global")
-			{
-				OutError = FString::Printf(TEXT("uniform block '%s' is not supported; declare loose parameters instead"), *FromUTF8(BlockName ? BlockName : ""));
-				return false;
-			}
-			if (!ReflectGlobalBlock(Compiler, Resource, Out))
-			{
-				OutError = TEXT("cannot read the layout of $Global");
-				return false;
-			}
-			break;
+			return false;
 		}
-		case SPVC_RESOURCE_TYPE_STORAGE_BUFFER:
-			Out.Resources.Add(MakeResource(Compiler, Resource, IsReadOnlyBuffer(Compiler, Resource) ? ERHIBindingKind::StorageSRV : ERHIBindingKind::StorageUAV));
-			break;
-		case SPVC_RESOURCE_TYPE_SEPARATE_IMAGE:
-		case SPVC_RESOURCE_TYPE_STORAGE_IMAGE:
+		const unsigned NumMembers = spvc_type_get_num_member_types(BlockType);
+		for (unsigned Index = 0; Index < NumMembers; ++Index)
 		{
-			spvc_type ImageType = spvc_compiler_get_type_handle(Compiler, Resource.type_id);
-			if (spvc_type_get_image_dimension(ImageType) != SpvDimBuffer)
+			bool bActive = false;
+			for (size_t Range = 0; Range < NumRanges; ++Range)
 			{
-				OutError = FString::Printf(TEXT("'%s' is a texture; only buffers are supported"), *Name);
+				bActive |= Ranges[Range].index == Index;
+			}
+			if (!bActive)
+			{
+				continue;
+			}
+			unsigned Offset = 0;
+			size_t Size = 0;
+			if (spvc_compiler_type_struct_member_offset(Compiler, BlockType, Index, &Offset) != SPVC_SUCCESS
+				|| spvc_compiler_get_declared_struct_member_size(Compiler, BlockType, Index, &Size) != SPVC_SUCCESS)
+			{
 				return false;
 			}
-			FShaderResourceReflection Reflected = MakeResource(Compiler, Resource,
-				Type == SPVC_RESOURCE_TYPE_STORAGE_IMAGE ? ERHIBindingKind::TypedUAV : ERHIBindingKind::TypedSRV);
-			Reflected.Format = GetTexelFormat(Compiler, ImageType);
-			Out.Resources.Add(Reflected);
-			break;
+			const char* MemberName = spvc_compiler_get_member_name(Compiler, Resource.base_type_id, Index);
+			Out.GlobalUniformMembers.Add(FShaderUniformMemberReflection{FromUTF8(MemberName ? MemberName : ""), Offset, uint32(Size)});
 		}
-		default:
-			if (Count > 0)
-			{
-				OutError = FString::Printf(TEXT("'%s' is of a resource class this host does not bind"), *Name);
-				return false;
-			}
-		}
+		return true;
 	}
-	return true;
-}
+
+	/** Buffers of one spirv-cross resource class. */
+	bool ReflectResourceList(spvc_compiler Compiler, spvc_resources Resources, spvc_resource_type Type, FShaderReflection& Out, FString& OutError)
+	{
+		const spvc_reflected_resource* List = nullptr;
+		size_t Count = 0;
+		if (spvc_resources_get_resource_list_for_type(Resources, Type, &List, &Count) != SPVC_SUCCESS)
+		{
+			return false;
+		}
+		for (size_t Index = 0; Index < Count; ++Index)
+		{
+			const spvc_reflected_resource& Resource = List[Index];
+			const FString Name = FromUTF8(Resource.name ? Resource.name : "");
+			switch (Type)
+			{
+			case SPVC_RESOURCE_TYPE_UNIFORM_BUFFER:
+			{
+				const char* BlockName = spvc_compiler_get_name(Compiler, Resource.base_type_id);
+				if (!BlockName || std::string(BlockName) != "$Global")
+				{
+					OutError = FString::Printf(TEXT("uniform block '%s' is not supported; declare loose parameters instead"), *FromUTF8(BlockName ? BlockName : ""));
+					return false;
+				}
+				if (!ReflectGlobalBlock(Compiler, Resource, Out))
+				{
+					OutError = TEXT("cannot read the layout of $Global");
+					return false;
+				}
+				break;
+			}
+			case SPVC_RESOURCE_TYPE_STORAGE_BUFFER:
+				Out.Resources.Add(MakeResource(Compiler, Resource, IsReadOnlyBuffer(Compiler, Resource) ? ERHIBindingKind::StorageSRV : ERHIBindingKind::StorageUAV));
+				break;
+			case SPVC_RESOURCE_TYPE_SEPARATE_IMAGE:
+			case SPVC_RESOURCE_TYPE_STORAGE_IMAGE:
+			{
+				spvc_type ImageType = spvc_compiler_get_type_handle(Compiler, Resource.type_id);
+				if (spvc_type_get_image_dimension(ImageType) != SpvDimBuffer)
+				{
+					OutError = FString::Printf(TEXT("'%s' is a texture; only buffers are supported"), *Name);
+					return false;
+				}
+				FShaderResourceReflection Reflected = MakeResource(Compiler, Resource,
+					Type == SPVC_RESOURCE_TYPE_STORAGE_IMAGE ? ERHIBindingKind::TypedUAV : ERHIBindingKind::TypedSRV);
+				Reflected.Format = GetTexelFormat(Compiler, ImageType);
+				Out.Resources.Add(Reflected);
+				break;
+			}
+			default:
+				if (Count > 0)
+				{
+					OutError = FString::Printf(TEXT("'%s' is of a resource class this host does not bind"), *Name);
+					return false;
+				}
+			}
+		}
+		return true;
+	}
 } // namespace
 
 bool ReflectShader(const TArray<uint8>& SpirV, FShaderReflection& OutReflection, FString& OutError)

@@ -8,28 +8,28 @@
 
 namespace
 {
-// Mappings are added by modules at start-up and read by the shader compiler on any thread.
-struct FShaderDirectoryMappings
-{
-	std::mutex Mutex;
-	TMap<FString, FString> Mappings;
+	// Mappings are added by modules at start-up and read by the shader compiler on any thread.
+	struct FShaderDirectoryMappings
+	{
+		std::mutex Mutex;
+		TMap<FString, FString> Mappings;
 
-	FShaderDirectoryMappings() { AddEngine(); }
-	void AddEngine() { Mappings.Add(FString(TEXT("/Engine")), FString(UTF8_TO_TCHAR(RENDERCORE_ENGINE_SHADER_DIR))); }
-};
+		FShaderDirectoryMappings() { AddEngine(); }
+		void AddEngine() { Mappings.Add(FString(TEXT("/Engine")), FString(UTF8_TO_TCHAR(RENDERCORE_ENGINE_SHADER_DIR))); }
+	};
 
-FShaderDirectoryMappings& GetMappings()
-{
-	// Never destroyed: shader types of libraries unloaded at exit may still resolve paths.
-	static FShaderDirectoryMappings* Mappings = new FShaderDirectoryMappings;
-	return *Mappings;
-}
+	FShaderDirectoryMappings& GetMappings()
+	{
+		// Never destroyed: shader types of libraries unloaded at exit may still resolve paths.
+		static FShaderDirectoryMappings* Mappings = new FShaderDirectoryMappings;
+		return *Mappings;
+	}
 
-bool IsValidVirtualDirectory(const FString& VirtualShaderDirectory)
-{
-	return VirtualShaderDirectory.StartsWith(TEXT("/")) && !VirtualShaderDirectory.EndsWith(TEXT("/"))
-		&& !VirtualShaderDirectory.Contains(TEXT("\\")) && VirtualShaderDirectory.Len() > 1;
-}
+	bool IsValidVirtualDirectory(const FString& VirtualShaderDirectory)
+	{
+		return VirtualShaderDirectory.StartsWith(TEXT("/")) && !VirtualShaderDirectory.EndsWith(TEXT("/"))
+			&& !VirtualShaderDirectory.Contains(TEXT("\\")) && VirtualShaderDirectory.Len() > 1;
+	}
 } // namespace
 
 void AddShaderSourceDirectoryMapping(const FString& VirtualShaderDirectory, const FString& RealShaderDirectory)
@@ -41,7 +41,7 @@ void AddShaderSourceDirectoryMapping(const FString& VirtualShaderDirectory, cons
 	FShaderDirectoryMappings& State = GetMappings();
 	std::lock_guard<std::mutex> Lock(State.Mutex);
 	if (!ensureMsgf(!State.Mappings.Contains(VirtualShaderDirectory), TEXT("Shader directory '%s' is already mapped to '%s'"),
-		*VirtualShaderDirectory, *State.Mappings.FindRef(VirtualShaderDirectory)))
+			*VirtualShaderDirectory, *State.Mappings.FindRef(VirtualShaderDirectory)))
 	{
 		return;
 	}

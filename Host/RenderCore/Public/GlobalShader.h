@@ -31,7 +31,8 @@ public:
 	using ShaderMetaType = FGlobalShaderType;
 
 	FGlobalShader() = default;
-	explicit FGlobalShader(const ShaderMetaType::CompiledShaderInitializerType& Initializer) : FShader(Initializer) {}
+	explicit FGlobalShader(const ShaderMetaType::CompiledShaderInitializerType& Initializer)
+		: FShader(Initializer) {}
 
 	/** By default a global shader compiles for every platform. */
 	static bool ShouldCompilePermutation(const FGlobalShaderPermutationParameters&) { return true; }
@@ -46,7 +47,8 @@ public:
 class RENDERCORE_API FGlobalShaderMap
 {
 public:
-	explicit FGlobalShaderMap(EShaderPlatform InPlatform) : Platform(InPlatform) {}
+	explicit FGlobalShaderMap(EShaderPlatform InPlatform)
+		: Platform(InPlatform) {}
 	~FGlobalShaderMap();
 	FGlobalShaderMap(const FGlobalShaderMap&) = delete;
 	FGlobalShaderMap& operator=(const FGlobalShaderMap&) = delete;
@@ -112,27 +114,27 @@ private:
 
 /** Declares the static type of a global shader class; pair with IMPLEMENT_GLOBAL_SHADER in one .cpp. */
 #define DECLARE_GLOBAL_SHADER(ShaderClass) \
-	public: \
-		using ShaderMetaType = FGlobalShaderType; \
-		using ShaderMapType = FGlobalShaderMap; \
-		static ShaderMetaType& GetStaticType(); \
-		static FShader* ConstructCompiledInstance(const FShader::CompiledShaderInitializerType& Initializer) \
-		{ \
-			return FShader::ConstructCompiledInstanceOf<ShaderClass>(Initializer); \
-		}
+public: \
+	using ShaderMetaType = FGlobalShaderType; \
+	using ShaderMapType = FGlobalShaderMap; \
+	static ShaderMetaType& GetStaticType(); \
+	static FShader* ConstructCompiledInstance(const FShader::CompiledShaderInitializerType& Initializer) \
+	{ \
+		return FShader::ConstructCompiledInstanceOf<ShaderClass>(Initializer); \
+	}
 
 /** Binds the shader to its FParameters struct, which SetShaderParameters binds by name. */
 #define SHADER_USE_PARAMETER_STRUCT(ShaderClass, ShaderParentClass) \
-	public: \
-		ShaderClass() = default; \
-		explicit ShaderClass(const ShaderMetaType::CompiledShaderInitializerType& Initializer) \
-			: ShaderParentClass(Initializer) \
-		{ \
-		} \
-		static const FShaderParametersMetadata* GetRootParametersMetadata() \
-		{ \
-			return FParameters::FTypeInfo::GetStructMetadata(); \
-		}
+public: \
+	ShaderClass() = default; \
+	explicit ShaderClass(const ShaderMetaType::CompiledShaderInitializerType& Initializer) \
+		: ShaderParentClass(Initializer) \
+	{ \
+	} \
+	static const FShaderParametersMetadata* GetRootParametersMetadata() \
+	{ \
+		return FParameters::FTypeInfo::GetStructMetadata(); \
+	}
 
 /**
  * Defines the static type: IMPLEMENT_GLOBAL_SHADER(FMyCS, "/Plugin/My/Private/My.usf", "MainCS", SF_Compute).

@@ -26,7 +26,8 @@ class FRDGEventName
 {
 public:
 	FRDGEventName() = default;
-	explicit FRDGEventName(const TCHAR* InName) : Name(InName) {}
+	explicit FRDGEventName(const TCHAR* InName)
+		: Name(InName) {}
 	template <typename... ArgTypes>
 	explicit FRDGEventName(TCheckedFormatString<ArgTypes...> Format, ArgTypes&&... Args)
 		: Name(FString::Printf(Format, Forward<ArgTypes>(Args)...)) {}

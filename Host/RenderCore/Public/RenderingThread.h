@@ -57,4 +57,5 @@ struct FRenderCommandEnqueuer
 };
 
 /** ENQUEUE_RENDER_COMMAND(Name)([Captures](FRHICommandListImmediate& RHICmdList) { ... }); */
-#define ENQUEUE_RENDER_COMMAND(Type) FRenderCommandEnqueuer{TEXT(#Type)}
+#define ENQUEUE_RENDER_COMMAND(Type) \
+	FRenderCommandEnqueuer { TEXT(#Type) }

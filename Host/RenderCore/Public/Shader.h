@@ -143,9 +143,11 @@ class TShaderRef
 {
 public:
 	TShaderRef() = default;
-	explicit TShaderRef(ShaderType* InShader) : Shader(InShader) {}
+	explicit TShaderRef(ShaderType* InShader)
+		: Shader(InShader) {}
 	template <typename OtherShaderType, typename = std::enable_if_t<std::is_convertible_v<OtherShaderType*, ShaderType*>>>
-	TShaderRef(const TShaderRef<OtherShaderType>& Other) : Shader(Other.GetShader()) {}
+	TShaderRef(const TShaderRef<OtherShaderType>& Other)
+		: Shader(Other.GetShader()) {}
 
 	bool IsValid() const { return Shader != nullptr; }
 	bool IsNull() const { return Shader == nullptr; }

@@ -75,7 +75,8 @@ static_assert(CFLAG_Max <= 64, "FShaderCompilerFlags keeps the flags in one 64-b
 struct FShaderCompilerFlags
 {
 	FShaderCompilerFlags() = default;
-	explicit FShaderCompilerFlags(uint64 InData) : Data(InData) {}
+	explicit FShaderCompilerFlags(uint64 InData)
+		: Data(InData) {}
 
 	void Add(uint32 InFlag) { Data |= uint64(1) << InFlag; }
 	void Remove(uint32 InFlag) { Data &= ~(uint64(1) << InFlag); }

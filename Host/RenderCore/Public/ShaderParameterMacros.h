@@ -121,21 +121,21 @@ struct TShaderParameterTypeInfo<FVector4f>
 
 #define INTERNAL_SHADER_PARAMETER_MEMBER(BaseTypeValue, ShaderTypeText, MemberType, MemberName, DefaultValue) \
 	zzMemberId##MemberName; \
-	\
-	public: \
-		MemberType MemberName = DefaultValue; \
-	\
-	private: \
-		struct zzNextMemberId##MemberName \
-		{ \
-		}; \
-		static void zzAppendMember(zzNextMemberId##MemberName, TArray<FShaderParametersMetadata::FMember>& Members) \
-		{ \
-			zzAppendMember(zzMemberId##MemberName{}, Members); \
-			Members.Add(FShaderParametersMetadata::FMember(TEXT(#MemberName), ShaderTypeText, BaseTypeValue, \
-				uint32(offsetof(zzThisStruct, MemberName)), uint32(sizeof(MemberType)))); \
-		} \
-		typedef zzNextMemberId##MemberName
+\
+public: \
+	MemberType MemberName = DefaultValue; \
+\
+private: \
+	struct zzNextMemberId##MemberName \
+	{ \
+	}; \
+	static void zzAppendMember(zzNextMemberId##MemberName, TArray<FShaderParametersMetadata::FMember>& Members) \
+	{ \
+		zzAppendMember(zzMemberId##MemberName{}, Members); \
+		Members.Add(FShaderParametersMetadata::FMember(TEXT(#MemberName), ShaderTypeText, BaseTypeValue, \
+			uint32(offsetof(zzThisStruct, MemberName)), uint32(sizeof(MemberType)))); \
+	} \
+	typedef zzNextMemberId##MemberName
 
 /** A loose scalar or vector: int32, uint32, float, FVector2f, FVector3f, FVector4f. */
 #define SHADER_PARAMETER(MemberType, MemberName) \
@@ -158,17 +158,18 @@ struct TShaderParameterTypeInfo<FVector4f>
 		zzAppendMember(zzLastMemberId{}, Members); \
 		return Members; \
 	} \
-	\
-	public: \
-		struct FTypeInfo \
+\
+public: \
+	struct FTypeInfo \
+	{ \
+		static const FShaderParametersMetadata* GetStructMetadata() \
 		{ \
-			static const FShaderParametersMetadata* GetStructMetadata() \
-			{ \
-				static const FShaderParametersMetadata Metadata(zzThisStruct::zzGetStructTypeName(), uint32(sizeof(zzThisStruct)), zzThisStruct::zzGetMembers()); \
-				return &Metadata; \
-			} \
-		}; \
-	};
+			static const FShaderParametersMetadata Metadata(zzThisStruct::zzGetStructTypeName(), uint32(sizeof(zzThisStruct)), zzThisStruct::zzGetMembers()); \
+			return &Metadata; \
+		} \
+	}; \
+	} \
+	;
 
 /** The parameters of a pass or shader that binds nothing. */
 BEGIN_SHADER_PARAMETER_STRUCT(FEmptyShaderParameters, RENDERCORE_API)

@@ -40,8 +40,8 @@ TAutoConsoleVariable<int32> CVarCorvaneAutoConvertLegacyActors(
 	TEXT("r.Corvane.AutoConvertLegacyActors"),
 	1,
 	TEXT("1 (default): on map open, upgrade Alembic subdiv actors placed before ASubdivActor existed.\n")
-	TEXT("0: leave them alone; use the Outliner's 'Convert to Subdiv Actor' action instead.\n")
-	TEXT("Converting spawns and destroys actors, so it marks the map dirty the moment it opens."),
+		TEXT("0: leave them alone; use the Outliner's 'Convert to Subdiv Actor' action instead.\n")
+			TEXT("Converting spawns and destroys actors, so it marks the map dirty the moment it opens."),
 	ECVF_Default);
 
 TAutoConsoleVariable<int32> CVarCorvaneAutoReleaseLevels(

@@ -78,8 +78,7 @@ void FSubdivRuntimeModule::ShutdownModule()
 	check(IsInGameThread());
 	// The pool outlives the module as a process-wide object, but its parked buffers must be released
 	// on the render thread while the RHI still exists.
-	ENQUEUE_RENDER_COMMAND(SubdivBufferPoolClear)([](FRHICommandListImmediate&)
-	{
+	ENQUEUE_RENDER_COMMAND(SubdivBufferPoolClear)([](FRHICommandListImmediate&) {
 		GetSubdivBufferPool().Clear();
 	});
 	// Once the render thread has caught up, nothing there still uses the pool or the extension.

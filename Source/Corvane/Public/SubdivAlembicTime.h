@@ -69,16 +69,16 @@ namespace SubdivAlembicTime
 		const double Whole = FMath::FloorToDouble(Offset);
 		if (Whole >= double(LastSample))
 		{
-			return FSampleTime{ LastSample, 0.0f };
+			return FSampleTime{LastSample, 0.0f};
 		}
 		const int32 Sample = int32(Whole);
 		const float Alpha = float(Offset - Whole);
 		// A fraction within half a float step of 1 rounds up to 1.0f: that time is the next sample itself, and Alpha stays below 1.
 		if (Alpha >= 1.0f)
 		{
-			return FSampleTime{ Sample + 1, 0.0f };
+			return FSampleTime{Sample + 1, 0.0f};
 		}
-		return FSampleTime{ Sample, Alpha };
+		return FSampleTime{Sample, Alpha};
 	}
 
 	/**

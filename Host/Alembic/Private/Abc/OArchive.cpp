@@ -4,91 +4,91 @@
 
 namespace Alembic::Abc
 {
-void OArchive::require() const
-{
-	if (!m_archive)
+	void OArchive::require() const
 	{
-		ABC_THROW("Invalid OArchive");
+		if (!m_archive)
+		{
+			ABC_THROW("Invalid OArchive");
+		}
 	}
-}
 
-const std::string& OArchive::getName() const
-{
-	require();
-	return m_archive->getName();
-}
-
-OObject OArchive::getTop() const
-{
-	require();
-	return OObject(m_archive->getTop());
-}
-
-std::uint32_t OArchive::addTimeSampling(const TimeSampling& iTimeSampling)
-{
-	require();
-	return m_archive->addTimeSampling(iTimeSampling);
-}
-
-TimeSamplingPtr OArchive::getTimeSampling(std::uint32_t iIndex) const
-{
-	require();
-	return m_archive->getTimeSampling(iIndex);
-}
-
-std::uint32_t OArchive::getNumTimeSamplings() const
-{
-	require();
-	return static_cast<std::uint32_t>(m_archive->getNumTimeSamplings());
-}
-
-void OObject::require() const
-{
-	if (!m_object)
+	const std::string& OArchive::getName() const
 	{
-		ABC_THROW("Invalid OObject");
+		require();
+		return m_archive->getName();
 	}
-}
 
-OObject::OObject(const OObject& iParent, const std::string& iName, const MetaData& iMetaData)
-{
-	iParent.require();
-	m_object = iParent.m_object->createChild(ObjectHeader(iName, iMetaData));
-}
+	OObject OArchive::getTop() const
+	{
+		require();
+		return OObject(m_archive->getTop());
+	}
 
-const ObjectHeader& OObject::getHeader() const
-{
-	require();
-	return m_object->getHeader();
-}
+	std::uint32_t OArchive::addTimeSampling(const TimeSampling& iTimeSampling)
+	{
+		require();
+		return m_archive->addTimeSampling(iTimeSampling);
+	}
 
-std::size_t OObject::getNumChildren() const
-{
-	require();
-	return m_object->getNumChildren();
-}
+	TimeSamplingPtr OArchive::getTimeSampling(std::uint32_t iIndex) const
+	{
+		require();
+		return m_archive->getTimeSampling(iIndex);
+	}
 
-const ObjectHeader& OObject::getChildHeader(std::size_t i) const
-{
-	require();
-	return m_object->getChildHeader(i);
-}
+	std::uint32_t OArchive::getNumTimeSamplings() const
+	{
+		require();
+		return static_cast<std::uint32_t>(m_archive->getNumTimeSamplings());
+	}
 
-OObject OObject::getChild(const std::string& iName) const
-{
-	require();
-	return OObject(m_object->getChild(iName));
-}
+	void OObject::require() const
+	{
+		if (!m_object)
+		{
+			ABC_THROW("Invalid OObject");
+		}
+	}
 
-OObject OObject::getParent() const
-{
-	require();
-	return OObject(m_object->getParent());
-}
+	OObject::OObject(const OObject& iParent, const std::string& iName, const MetaData& iMetaData)
+	{
+		iParent.require();
+		m_object = iParent.m_object->createChild(ObjectHeader(iName, iMetaData));
+	}
 
-OCompoundProperty OObject::getProperties() const
-{
-	require();
-	return OCompoundProperty(m_object->getProperties());
-}
+	const ObjectHeader& OObject::getHeader() const
+	{
+		require();
+		return m_object->getHeader();
+	}
+
+	std::size_t OObject::getNumChildren() const
+	{
+		require();
+		return m_object->getNumChildren();
+	}
+
+	const ObjectHeader& OObject::getChildHeader(std::size_t i) const
+	{
+		require();
+		return m_object->getChildHeader(i);
+	}
+
+	OObject OObject::getChild(const std::string& iName) const
+	{
+		require();
+		return OObject(m_object->getChild(iName));
+	}
+
+	OObject OObject::getParent() const
+	{
+		require();
+		return OObject(m_object->getParent());
+	}
+
+	OCompoundProperty OObject::getProperties() const
+	{
+		require();
+		return OCompoundProperty(m_object->getProperties());
+	}
 } // namespace Alembic::Abc

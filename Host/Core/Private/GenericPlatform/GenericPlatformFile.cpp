@@ -11,7 +11,8 @@ namespace
 	class FFunctionVisitor final : public IPlatformFile::FDirectoryVisitor
 	{
 	public:
-		explicit FFunctionVisitor(IPlatformFile::FDirectoryVisitorFunc InFunction) : Function(InFunction) {}
+		explicit FFunctionVisitor(IPlatformFile::FDirectoryVisitorFunc InFunction)
+			: Function(InFunction) {}
 		virtual bool Visit(const TCHAR* FilenameOrDirectory, bool bIsDirectory) override { return Function(FilenameOrDirectory, bIsDirectory); }
 
 	private:
@@ -27,9 +28,8 @@ namespace
 	std::vector<FEntry> ListDirectory(IPlatformFile& PlatformFile, const TCHAR* Directory)
 	{
 		std::vector<FEntry> Entries;
-		PlatformFile.IterateDirectory(Directory, [&Entries](const TCHAR* Path, bool bIsDirectory)
-		{
-			Entries.push_back({ FString(Path), bIsDirectory });
+		PlatformFile.IterateDirectory(Directory, [&Entries](const TCHAR* Path, bool bIsDirectory) {
+			Entries.push_back({FString(Path), bIsDirectory});
 			return true;
 		});
 		return Entries;
@@ -143,8 +143,7 @@ bool IPlatformFile::CopyFile(const TCHAR* To, const TCHAR* From)
 void IPlatformFile::FindFiles(TArray<FString>& FoundFiles, const TCHAR* Directory, const TCHAR* FileExtension)
 {
 	const FString Extension(FileExtension);
-	IterateDirectory(Directory, [&](const TCHAR* Path, bool bIsDirectory)
-	{
+	IterateDirectory(Directory, [&](const TCHAR* Path, bool bIsDirectory) {
 		if (!bIsDirectory && (Extension.IsEmpty() || FString(Path).EndsWith(Extension, ESearchCase::IgnoreCase)))
 		{
 			FoundFiles.Add(FString(Path));
@@ -156,8 +155,7 @@ void IPlatformFile::FindFiles(TArray<FString>& FoundFiles, const TCHAR* Director
 void IPlatformFile::FindFilesRecursively(TArray<FString>& FoundFiles, const TCHAR* Directory, const TCHAR* FileExtension)
 {
 	const FString Extension(FileExtension);
-	IterateDirectoryRecursively(Directory, [&](const TCHAR* Path, bool bIsDirectory)
-	{
+	IterateDirectoryRecursively(Directory, [&](const TCHAR* Path, bool bIsDirectory) {
 		if (!bIsDirectory && (Extension.IsEmpty() || FString(Path).EndsWith(Extension, ESearchCase::IgnoreCase)))
 		{
 			FoundFiles.Add(FString(Path));

@@ -131,15 +131,27 @@ namespace
 	FString ValueToString(bool Value) { return FString(Value ? TEXT("true") : TEXT("false")); }
 	FString ValueToString(const FString& Value) { return Value; }
 
-	template<typename T> bool ValueAsBool(const T& Value) { return Value != T(0); }
-	template<> bool ValueAsBool<FString>(const FString& Value) { bool Result = false; return ParseValue(*Value, Result) && Result; }
-	template<typename T> int32 ValueAsInt(const T& Value) { return int32(Value); }
-	template<> int32 ValueAsInt<FString>(const FString& Value) { int32 Result = 0; return ParseValue(*Value, Result) ? Result : 0; }
-	template<typename T> float ValueAsFloat(const T& Value) { return float(Value); }
-	template<> float ValueAsFloat<FString>(const FString& Value) { float Result = 0.0f; return ParseValue(*Value, Result) ? Result : 0.0f; }
+	template <typename T> bool ValueAsBool(const T& Value) { return Value != T(0); }
+	template <> bool ValueAsBool<FString>(const FString& Value)
+	{
+		bool Result = false;
+		return ParseValue(*Value, Result) && Result;
+	}
+	template <typename T> int32 ValueAsInt(const T& Value) { return int32(Value); }
+	template <> int32 ValueAsInt<FString>(const FString& Value)
+	{
+		int32 Result = 0;
+		return ParseValue(*Value, Result) ? Result : 0;
+	}
+	template <typename T> float ValueAsFloat(const T& Value) { return float(Value); }
+	template <> float ValueAsFloat<FString>(const FString& Value)
+	{
+		float Result = 0.0f;
+		return ParseValue(*Value, Result) ? Result : 0.0f;
+	}
 
 	/** Flags and help shared by variables and commands. */
-	template<typename BaseType>
+	template <typename BaseType>
 	class TConsoleObjectBase : public BaseType
 	{
 	public:
@@ -160,7 +172,7 @@ namespace
 	};
 
 	/** A variable of type T whose storage is either its own data block or a reference the owner gave. */
-	template<typename T>
+	template <typename T>
 	class TConsoleVariable : public TConsoleObjectBase<IConsoleVariable>
 	{
 	public:
@@ -223,7 +235,7 @@ namespace
 
 		const T& Current() const { return RefValue ? *RefValue : Data.ShadowedValue[0]; }
 
-		template<typename U>
+		template <typename U>
 		TConsoleVariableData<U>* AsData()
 		{
 			if constexpr (std::is_same_v<T, U>)
@@ -501,7 +513,7 @@ namespace
 			return Key;
 		}
 
-		template<typename T>
+		template <typename T>
 		IConsoleVariable* AddVariable(const TCHAR* Name, const T& DefaultValue, const TCHAR* Help, uint32 Flags, T* RefValue)
 		{
 			// Objects are always born at constructor priority, whatever SetBy bits the caller passed.
@@ -556,11 +568,11 @@ namespace
 				ensureMsgf(false, TEXT("Console object named '%s' already exists but is being registered again."), Name);
 				return false;
 			}
-			Objects.emplace(Key, FEntry{ FString(Name), Object });
+			Objects.emplace(Key, FEntry{FString(Name), Object});
 			return true;
 		}
 
-		template<typename IteratorType>
+		template <typename IteratorType>
 		void RemoveLocked(IteratorType It, bool bKeepState)
 		{
 			IConsoleObject* Object = It->second.Object;
@@ -568,7 +580,7 @@ namespace
 			{
 				if (IConsoleVariable* Variable = Object->AsVariable())
 				{
-					KeptStates[It->first] = FKeptState{ Variable->GetString(), EConsoleVariableFlags(uint32(Variable->GetFlags()) & ECVF_SetByMask) };
+					KeptStates[It->first] = FKeptState{Variable->GetString(), EConsoleVariableFlags(uint32(Variable->GetFlags()) & ECVF_SetByMask)};
 				}
 			}
 			Objects.erase(It);
@@ -679,7 +691,7 @@ namespace
 		return GetManager().GetPropagation();
 	}
 
-	template<typename T>
+	template <typename T>
 	FString TConsoleVariable<T>::GetName() const
 	{
 		return GetManager().FindConsoleObjectName(this);

@@ -12,7 +12,8 @@ namespace
 	class FFunctionVisitor final : public IPlatformFile::FDirectoryVisitor
 	{
 	public:
-		explicit FFunctionVisitor(IPlatformFile::FDirectoryVisitorFunc InFunction) : Function(InFunction) {}
+		explicit FFunctionVisitor(IPlatformFile::FDirectoryVisitorFunc InFunction)
+			: Function(InFunction) {}
 		virtual bool Visit(const TCHAR* FilenameOrDirectory, bool bIsDirectory) override { return Function(FilenameOrDirectory, bIsDirectory); }
 
 	private:
@@ -222,8 +223,7 @@ namespace
 				Pattern = TEXT("*");
 			}
 			TArray<FString> Found;
-			GetLowLevel().IterateDirectory(*FPaths::GetPath(Full), [&](const TCHAR* Path, bool bIsDirectory)
-			{
+			GetLowLevel().IterateDirectory(*FPaths::GetPath(Full), [&](const TCHAR* Path, bool bIsDirectory) {
 				const FString Name = FPaths::GetCleanFilename(FString(Path));
 				if ((bIsDirectory ? Directories : Files) && MatchesWildcard(*Name, *Pattern))
 				{
@@ -244,8 +244,7 @@ namespace
 			}
 			const FString Pattern(Filename);
 			TArray<FString> Found;
-			GetLowLevel().IterateDirectoryRecursively(StartDirectory, [&](const TCHAR* Path, bool bIsDirectory)
-			{
+			GetLowLevel().IterateDirectoryRecursively(StartDirectory, [&](const TCHAR* Path, bool bIsDirectory) {
 				if ((bIsDirectory ? Directories : Files) && MatchesWildcard(*FPaths::GetCleanFilename(FString(Path)), *Pattern))
 				{
 					Found.Add(FString(Path));

@@ -28,7 +28,7 @@ namespace
 			return;
 		}
 		std::lock_guard Lock(FailuresMutex);
-		Failures.push_back({ Operation, FPaths::ConvertRelativePathToFull(PathPrefix), Count });
+		Failures.push_back({Operation, FPaths::ConvertRelativePathToFull(PathPrefix), Count});
 	}
 }
 

@@ -34,7 +34,8 @@ namespace
 	class FFileHandleUnix final : public IFileHandle
 	{
 	public:
-		explicit FFileHandleUnix(int InDescriptor) : Descriptor(InDescriptor) {}
+		explicit FFileHandleUnix(int InDescriptor)
+			: Descriptor(InDescriptor) {}
 		virtual ~FFileHandleUnix() override { close(Descriptor); }
 
 		virtual int64 Tell() override
@@ -208,8 +209,8 @@ namespace
 				Remainder += FDateTime::TicksPerSecond;
 			}
 			const struct timespec Times[2] = {
-				{ 0, UTIME_OMIT },
-				{ static_cast<time_t>(Seconds), static_cast<long>(Remainder * 100) },
+				{0, UTIME_OMIT},
+				{static_cast<time_t>(Seconds), static_cast<long>(Remainder * 100)},
 			};
 			utimensat(AT_FDCWD, ToSystemPath(Filename).c_str(), Times, 0);
 		}

@@ -43,8 +43,7 @@ const TCHAR* FPlatformProcess::BaseDir()
 		Result = BaseDirOverride();
 		return *Result;
 	}
-	static const FString ExecutableDir = []()
-	{
+	static const FString ExecutableDir = []() {
 		const FString Path = ExecutablePath();
 		int32 Slash = INDEX_NONE;
 		return Path.FindLastChar(u'/', Slash) ? Path.Left(Slash + 1) : FString(TEXT("./"));
@@ -114,14 +113,12 @@ uint32 FPlatformProcess::GetCurrentProcessId()
 
 const TCHAR* FPlatformProcess::ExecutableName(bool bRemoveExtension)
 {
-	static const FString Name = []()
-	{
+	static const FString Name = []() {
 		const FString Path = ExecutablePath();
 		int32 Slash = INDEX_NONE;
 		return Path.FindLastChar(u'/', Slash) ? Path.RightChop(Slash + 1) : Path;
 	}();
-	static const FString NameWithoutExtension = []()
-	{
+	static const FString NameWithoutExtension = []() {
 		int32 Dot = INDEX_NONE;
 		return Name.FindLastChar(u'.', Dot) && Dot > 0 ? Name.Left(Dot) : Name;
 	}();

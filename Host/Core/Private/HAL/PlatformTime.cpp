@@ -11,7 +11,7 @@ namespace
 {
 	// The set clock is one atomic word (the double's bits); NoOverride, a NaN pattern, means unset.
 	constexpr uint64 NoOverride = ~uint64(0);
-	std::atomic<uint64> OverrideBits{ NoOverride };
+	std::atomic<uint64> OverrideBits{NoOverride};
 	std::mutex AdvanceMutex;
 
 	double RealSeconds()

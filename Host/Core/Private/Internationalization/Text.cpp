@@ -1,10 +1,15 @@
 #include "Internationalization/Text.h"
 
-FFormatArgumentValue::FFormatArgumentValue(const FText& Value) : Formatted(Value.ToString()) {}
-FFormatArgumentValue::FFormatArgumentValue(int32 Value) : Formatted(FText::AsNumber(Value).ToString()) {}
-FFormatArgumentValue::FFormatArgumentValue(int64 Value) : Formatted(FText::AsNumber(Value).ToString()) {}
-FFormatArgumentValue::FFormatArgumentValue(float Value) : Formatted(FText::AsNumber(static_cast<double>(Value)).ToString()) {}
-FFormatArgumentValue::FFormatArgumentValue(double Value) : Formatted(FText::AsNumber(Value).ToString()) {}
+FFormatArgumentValue::FFormatArgumentValue(const FText& Value)
+	: Formatted(Value.ToString()) {}
+FFormatArgumentValue::FFormatArgumentValue(int32 Value)
+	: Formatted(FText::AsNumber(Value).ToString()) {}
+FFormatArgumentValue::FFormatArgumentValue(int64 Value)
+	: Formatted(FText::AsNumber(Value).ToString()) {}
+FFormatArgumentValue::FFormatArgumentValue(float Value)
+	: Formatted(FText::AsNumber(static_cast<double>(Value)).ToString()) {}
+FFormatArgumentValue::FFormatArgumentValue(double Value)
+	: Formatted(FText::AsNumber(Value).ToString()) {}
 
 namespace
 {

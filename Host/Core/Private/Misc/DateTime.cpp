@@ -20,7 +20,7 @@ namespace
 
 FDateTime::FDateTime(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute, int32 Second, int32 Millisecond)
 {
-	const year_month_day Date{ year(Year), month(static_cast<unsigned>(Month)), day(static_cast<unsigned>(Day)) };
+	const year_month_day Date{year(Year), month(static_cast<unsigned>(Month)), day(static_cast<unsigned>(Day))};
 	const int64 Days = static_cast<int64>(sys_days(Date).time_since_epoch().count()) + UnixEpochDays;
 	Ticks = Days * TicksPerDay + ((static_cast<int64>(Hour) * 60 + Minute) * 60 + Second) * TicksPerSecond + static_cast<int64>(Millisecond) * TicksPerMillisecond;
 }
@@ -47,7 +47,7 @@ bool FDateTime::IsLeapYear(int32 Year)
 
 int32 FDateTime::DaysInMonth(int32 Year, int32 Month)
 {
-	const year_month_day_last Last{ year(Year), month_day_last(month(static_cast<unsigned>(Month))) };
+	const year_month_day_last Last{year(Year), month_day_last(month(static_cast<unsigned>(Month)))};
 	return static_cast<int32>(static_cast<unsigned>(Last.day()));
 }
 
@@ -60,7 +60,7 @@ bool FDateTime::Validate(int32 Year, int32 Month, int32 Day, int32 Hour, int32 M
 
 void FDateTime::GetDate(int32& OutYear, int32& OutMonth, int32& OutDay) const
 {
-	const sys_days Days{ days(FloorDivide(Ticks, TicksPerDay) - UnixEpochDays) };
+	const sys_days Days{days(FloorDivide(Ticks, TicksPerDay) - UnixEpochDays)};
 	const year_month_day Date(Days);
 	OutYear = static_cast<int32>(Date.year());
 	OutMonth = static_cast<int32>(static_cast<unsigned>(Date.month()));

@@ -7,8 +7,8 @@
 
 namespace
 {
-	constexpr uint8 UTF8Bom[] = { 0xEF, 0xBB, 0xBF };
-	constexpr uint8 UTF16LittleEndianBom[] = { 0xFF, 0xFE };
+	constexpr uint8 UTF8Bom[] = {0xEF, 0xBB, 0xBF};
+	constexpr uint8 UTF16LittleEndianBom[] = {0xFF, 0xFE};
 
 	bool IsPureAnsi(const FString& String)
 	{

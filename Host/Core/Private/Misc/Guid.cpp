@@ -90,10 +90,9 @@ namespace
 
 	std::mt19937_64& GuidRandomEngine()
 	{
-		static std::mt19937_64 Engine = []()
-		{
+		static std::mt19937_64 Engine = []() {
 			std::random_device Device;
-			std::seed_seq Seed{ Device(), Device(), Device(), Device(), Device(), Device(), Device(), Device() };
+			std::seed_seq Seed{Device(), Device(), Device(), Device(), Device(), Device(), Device(), Device()};
 			return std::mt19937_64(Seed);
 		}();
 		return Engine;
@@ -128,8 +127,7 @@ FString FGuid::ToString(EGuidFormats Format) const
 {
 	FString Out;
 	const bool bLower = Format == EGuidFormats::DigitsLower || Format == EGuidFormats::DigitsWithHyphensLower;
-	auto AppendHyphenated = [&]()
-	{
+	auto AppendHyphenated = [&]() {
 		AppendHex(Out, A, 8, bLower);
 		Out.AppendChar(u'-');
 		AppendHex(Out, B >> 16, 4, bLower);

@@ -441,7 +441,7 @@ bool FPaths::DirectoryExists(const FString& InPath)
 
 FString FPaths::CreateTempFilename(const TCHAR* Path, const TCHAR* Prefix, const TCHAR* Extension)
 {
-	static std::atomic<uint32> Counter{ 0 };
+	static std::atomic<uint32> Counter{0};
 	for (;;)
 	{
 		const uint32 Unique = Counter.fetch_add(1) ^ (static_cast<uint32>(getpid()) << 16);

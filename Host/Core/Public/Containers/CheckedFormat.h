@@ -134,13 +134,27 @@ namespace UE::Core::Private
 			const EFormatArgKind Kind = Next < NumKinds ? Kinds[Next] : EFormatArgKind::Unsupported;
 			switch (*Cursor)
 			{
-			case u'd': case u'i': case u'u': case u'x': case u'X': case u'o': case u'c':
+			case u'd':
+			case u'i':
+			case u'u':
+			case u'x':
+			case u'X':
+			case u'o':
+			case u'c':
 				Take((LongCount >= 1 || bSizeT) ? (Kind == EFormatArgKind::Int64 || Kind == EFormatArgKind::Int32) : Kind == EFormatArgKind::Int32);
 				break;
-			case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
+			case u'f':
+			case u'F':
+			case u'e':
+			case u'E':
+			case u'g':
+			case u'G':
+			case u'a':
+			case u'A':
 				Take(Kind == EFormatArgKind::Double);
 				break;
-			case u's': case u'S':
+			case u's':
+			case u'S':
 				Take(bShort ? Kind == EFormatArgKind::AnsiString : Kind == EFormatArgKind::WideString);
 				break;
 			case u'p':
@@ -160,7 +174,8 @@ namespace UE::Core::Private
 	struct TCheckedFormat
 	{
 		template <std::size_t N>
-		consteval TCheckedFormat(const TCHAR (&InFormat)[N]) : Format(InFormat)
+		consteval TCheckedFormat(const TCHAR (&InFormat)[N])
+			: Format(InFormat)
 		{
 			constexpr EFormatArgKind Kinds[] = {GetFormatArgKind<ArgTypes>()..., EFormatArgKind::Unsupported};
 			ValidateFormat(InFormat, Kinds, sizeof...(ArgTypes));

@@ -86,11 +86,15 @@ public:
 	using ElementType = TCHAR;
 
 	FString() = default;
-	FString(const TCHAR* Text) : Data(Text ? Text : u"") {}
+	FString(const TCHAR* Text)
+		: Data(Text ? Text : u"") {}
 	FString(const ANSICHAR* Text);
-	FString(int32 Count, const TCHAR* Text) : Data(Text, static_cast<SIZE_T>(Count)) {}
-	explicit FString(std::u16string_view View) : Data(View) {}
-	explicit FString(std::u16string&& InData) : Data(MoveTemp(InData)) {}
+	FString(int32 Count, const TCHAR* Text)
+		: Data(Text, static_cast<SIZE_T>(Count)) {}
+	explicit FString(std::u16string_view View)
+		: Data(View) {}
+	explicit FString(std::u16string&& InData)
+		: Data(MoveTemp(InData)) {}
 
 	// Size and access
 
@@ -108,12 +112,28 @@ public:
 
 	// Appending
 
-	FString& Append(const FString& Text) { Data += Text.Data; return *this; }
-	FString& Append(const TCHAR* Text, int32 Count) { Data.append(Text, static_cast<SIZE_T>(Count)); return *this; }
-	FString& AppendChar(TCHAR Char) { Data.push_back(Char); return *this; }
+	FString& Append(const FString& Text)
+	{
+		Data += Text.Data;
+		return *this;
+	}
+	FString& Append(const TCHAR* Text, int32 Count)
+	{
+		Data.append(Text, static_cast<SIZE_T>(Count));
+		return *this;
+	}
+	FString& AppendChar(TCHAR Char)
+	{
+		Data.push_back(Char);
+		return *this;
+	}
 	FString& AppendInt(int32 Value);
 	FString& operator+=(const FString& Text) { return Append(Text); }
-	FString& operator+=(const TCHAR* Text) { Data += Text; return *this; }
+	FString& operator+=(const TCHAR* Text)
+	{
+		Data += Text;
+		return *this;
+	}
 	FString& operator+=(TCHAR Char) { return AppendChar(Char); }
 	/** Appends a path part with exactly one '/' between the two. */
 	FString& PathAppend(const TCHAR* Part, int32 PartLen);
@@ -123,10 +143,28 @@ public:
 	friend FString operator+(const FString& A, const FString& B) { return FString(A.Data + B.Data); }
 	friend FString operator+(const FString& A, const TCHAR* B) { return FString(A.Data + B); }
 	friend FString operator+(const TCHAR* A, const FString& B) { return FString(A + B.Data); }
-	friend FString operator+(FString&& A, const FString& B) { A.Data += B.Data; return MoveTemp(A); }
-	friend FString operator+(FString&& A, const TCHAR* B) { A.Data += B; return MoveTemp(A); }
-	friend FString operator/(const FString& A, const FString& B) { FString Result(A); Result /= B; return Result; }
-	friend FString operator/(const FString& A, const TCHAR* B) { FString Result(A); Result /= B; return Result; }
+	friend FString operator+(FString&& A, const FString& B)
+	{
+		A.Data += B.Data;
+		return MoveTemp(A);
+	}
+	friend FString operator+(FString&& A, const TCHAR* B)
+	{
+		A.Data += B;
+		return MoveTemp(A);
+	}
+	friend FString operator/(const FString& A, const FString& B)
+	{
+		FString Result(A);
+		Result /= B;
+		return Result;
+	}
+	friend FString operator/(const FString& A, const TCHAR* B)
+	{
+		FString Result(A);
+		Result /= B;
+		return Result;
+	}
 
 	// Comparison: case-insensitive unless told otherwise, as the engine's.
 

@@ -101,14 +101,16 @@ public:
 	{
 		Bind([Functor = Forward<FunctorType>(Functor), ... Vars = Forward<VarTypes>(Vars)](ParamTypes... Params) mutable -> Ret {
 			return Functor(Forward<ParamTypes>(Params)..., Vars...);
-		}, nullptr, nullptr);
+		},
+			nullptr, nullptr);
 	}
 	template <typename... VarTypes>
 	void BindStatic(Ret (*Function)(ParamTypes..., std::decay_t<VarTypes>...), VarTypes&&... Vars)
 	{
 		Bind([Function, ... Vars = Forward<VarTypes>(Vars)](ParamTypes... Params) mutable -> Ret {
 			return Function(Forward<ParamTypes>(Params)..., Vars...);
-		}, nullptr, nullptr);
+		},
+			nullptr, nullptr);
 	}
 	template <typename UserClass, typename MethodType, typename... VarTypes>
 	void BindRaw(UserClass* Object, MethodType Method, VarTypes&&... Vars)
@@ -119,7 +121,8 @@ public:
 	void BindSP(const TSharedRef<UserClass>& Object, MethodType Method, VarTypes&&... Vars)
 	{
 		TWeakPtr<UserClass> Weak(Object);
-		Bind(MakeMethodCall(&Object.Get(), Method, Forward<VarTypes>(Vars)...), [Weak]() { return Weak.IsValid(); }, &Object.Get());
+		Bind(
+			MakeMethodCall(&Object.Get(), Method, Forward<VarTypes>(Vars)...), [Weak]() { return Weak.IsValid(); }, &Object.Get());
 	}
 	template <typename UserClass, typename MethodType, typename... VarTypes>
 	void BindSP(UserClass* Object, MethodType Method, VarTypes&&... Vars)
@@ -131,13 +134,15 @@ public:
 	{
 		// Found by argument-dependent lookup once the object system is included.
 		auto Weak = MakeWeakObjectPtr(Object);
-		Bind(MakeMethodCall(Object, Method, Forward<VarTypes>(Vars)...), [Weak]() { return Weak.IsValid(); }, Object);
+		Bind(
+			MakeMethodCall(Object, Method, Forward<VarTypes>(Vars)...), [Weak]() { return Weak.IsValid(); }, Object);
 	}
 	template <typename UserClass, typename FunctorType>
 	void BindWeakLambda(UserClass* Object, FunctorType&& Functor)
 	{
 		auto Weak = MakeWeakObjectPtr(Object);
-		Bind(Forward<FunctorType>(Functor), [Weak]() { return Weak.IsValid(); }, Object);
+		Bind(
+			Forward<FunctorType>(Functor), [Weak]() { return Weak.IsValid(); }, Object);
 	}
 
 	bool IsBound() const { return static_cast<bool>(Callable) && (!IsAlive || IsAlive()); }

@@ -103,7 +103,8 @@ private:
 class FReadScopeLock
 {
 public:
-	explicit FReadScopeLock(FRWLock& InLock) : Lock(InLock) { Lock.ReadLock(); }
+	explicit FReadScopeLock(FRWLock& InLock)
+		: Lock(InLock) { Lock.ReadLock(); }
 	~FReadScopeLock() { Lock.ReadUnlock(); }
 	FReadScopeLock(const FReadScopeLock&) = delete;
 	FReadScopeLock& operator=(const FReadScopeLock&) = delete;
@@ -115,7 +116,8 @@ private:
 class FWriteScopeLock
 {
 public:
-	explicit FWriteScopeLock(FRWLock& InLock) : Lock(InLock) { Lock.WriteLock(); }
+	explicit FWriteScopeLock(FRWLock& InLock)
+		: Lock(InLock) { Lock.WriteLock(); }
 	~FWriteScopeLock() { Lock.WriteUnlock(); }
 	FWriteScopeLock(const FWriteScopeLock&) = delete;
 	FWriteScopeLock& operator=(const FWriteScopeLock&) = delete;

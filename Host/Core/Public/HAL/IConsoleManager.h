@@ -60,7 +60,7 @@ DECLARE_DELEGATE_OneParam(FConsoleCommandWithOutputDeviceDelegate, FOutputDevice
 DECLARE_DELEGATE_ThreeParams(FConsoleCommandWithWorldArgsAndOutputDeviceDelegate, const TArray<FString>&, UWorld*, FOutputDevice&);
 DECLARE_DELEGATE_TwoParams(FConsoleObjectVisitor, const TCHAR*, IConsoleObject*);
 
-template<typename T> class TConsoleVariableData;
+template <typename T> class TConsoleVariableData;
 
 /** A console variable or command, owned by the console manager. */
 class IConsoleObject
@@ -157,7 +157,7 @@ public:
  * Game-thread and rendering-thread copies of a variable's value. The console manager owns it; auto
  * variables keep a pointer for fast reads.
  */
-template<typename T>
+template <typename T>
 class TConsoleVariableData
 {
 public:
@@ -241,18 +241,18 @@ public:
 	/** Where render-thread-safe variables send their changes; null makes them immediate again. */
 	virtual void RegisterThreadPropagation(uint32 ThreadId = 0, IConsoleThreadPropagation* InCallback = nullptr) = 0;
 
-	template<typename T>
+	template <typename T>
 	TConsoleVariableData<T>* FindTConsoleVariableData(const TCHAR* Name) const;
 };
 
-template<>
+template <>
 inline TConsoleVariableData<int32>* IConsoleManager::FindTConsoleVariableData<int32>(const TCHAR* Name) const
 {
 	IConsoleObject* Object = FindConsoleObject(Name);
 	return Object ? Object->AsVariableInt() : nullptr;
 }
 
-template<>
+template <>
 inline TConsoleVariableData<float>* IConsoleManager::FindTConsoleVariableData<float>(const TCHAR* Name) const
 {
 	IConsoleObject* Object = FindConsoleObject(Name);
@@ -286,15 +286,15 @@ protected:
 
 namespace UE::Console::Private
 {
-	template<typename T> TConsoleVariableData<T>* GetData(IConsoleObject* Object);
-	template<> inline TConsoleVariableData<bool>* GetData<bool>(IConsoleObject* Object) { return Object->AsVariableBool(); }
-	template<> inline TConsoleVariableData<int32>* GetData<int32>(IConsoleObject* Object) { return Object->AsVariableInt(); }
-	template<> inline TConsoleVariableData<float>* GetData<float>(IConsoleObject* Object) { return Object->AsVariableFloat(); }
-	template<> inline TConsoleVariableData<FString>* GetData<FString>(IConsoleObject* Object) { return Object->AsVariableString(); }
+	template <typename T> TConsoleVariableData<T>* GetData(IConsoleObject* Object);
+	template <> inline TConsoleVariableData<bool>* GetData<bool>(IConsoleObject* Object) { return Object->AsVariableBool(); }
+	template <> inline TConsoleVariableData<int32>* GetData<int32>(IConsoleObject* Object) { return Object->AsVariableInt(); }
+	template <> inline TConsoleVariableData<float>* GetData<float>(IConsoleObject* Object) { return Object->AsVariableFloat(); }
+	template <> inline TConsoleVariableData<FString>* GetData<FString>(IConsoleObject* Object) { return Object->AsVariableString(); }
 }
 
 /** A console variable of type T (bool, int32, float or FString) that lives as long as this object. */
-template<typename T>
+template <typename T>
 class TAutoConsoleVariable : public FAutoConsoleObject
 {
 public:

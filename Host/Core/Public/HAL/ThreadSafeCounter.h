@@ -9,8 +9,10 @@ class FThreadSafeCounter
 {
 public:
 	FThreadSafeCounter() = default;
-	explicit FThreadSafeCounter(int32 Value) : Counter(Value) {}
-	FThreadSafeCounter(const FThreadSafeCounter& Other) : Counter(Other.GetValue()) {}
+	explicit FThreadSafeCounter(int32 Value)
+		: Counter(Value) {}
+	FThreadSafeCounter(const FThreadSafeCounter& Other)
+		: Counter(Other.GetValue()) {}
 	FThreadSafeCounter& operator=(const FThreadSafeCounter&) = delete;
 
 	/** Returns the new value. */
@@ -26,16 +28,21 @@ public:
 	int32 GetValue() const { return Counter.load(); }
 
 private:
-	std::atomic<int32> Counter{ 0 };
+	std::atomic<int32> Counter{0};
 };
 
 /** A boolean safe to change from any thread. */
 class FThreadSafeBool
 {
 public:
-	explicit FThreadSafeBool(bool bValue = false) : bFlag(bValue) {}
+	explicit FThreadSafeBool(bool bValue = false)
+		: bFlag(bValue) {}
 	operator bool() const { return bFlag.load(); }
-	FThreadSafeBool& operator=(bool bValue) { bFlag.store(bValue); return *this; }
+	FThreadSafeBool& operator=(bool bValue)
+	{
+		bFlag.store(bValue);
+		return *this;
+	}
 	/** Sets the value and returns the old one. */
 	bool AtomicSet(bool bValue) { return bFlag.exchange(bValue); }
 

@@ -16,7 +16,8 @@ public:
 	FFormatArgumentValue(const FText& Value);
 	FFormatArgumentValue(int32 Value);
 	FFormatArgumentValue(int64 Value);
-	FFormatArgumentValue(uint32 Value) : FFormatArgumentValue(static_cast<int64>(Value)) {}
+	FFormatArgumentValue(uint32 Value)
+		: FFormatArgumentValue(static_cast<int64>(Value)) {}
 	FFormatArgumentValue(float Value);
 	FFormatArgumentValue(double Value);
 
@@ -82,7 +83,8 @@ private:
 		FString Key;
 		bool bCultureInvariant = false;
 	};
-	explicit FText(TSharedRef<const FTextData> InData) : Data(MoveTemp(InData)) {}
+	explicit FText(TSharedRef<const FTextData> InData)
+		: Data(MoveTemp(InData)) {}
 
 	TSharedRef<const FTextData> Data;
 };

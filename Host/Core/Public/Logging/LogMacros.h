@@ -25,7 +25,8 @@ template <ELogVerbosity::Type DefaultVerbosity, ELogVerbosity::Type CompileTimeV
 class FLogCategory : public FLogCategoryBase
 {
 public:
-	explicit FLogCategory(const TCHAR* InCategoryName) : FLogCategoryBase(InCategoryName, DefaultVerbosity) {}
+	explicit FLogCategory(const TCHAR* InCategoryName)
+		: FLogCategoryBase(InCategoryName, DefaultVerbosity) {}
 };
 
 struct CORE_API FMsg

@@ -19,7 +19,7 @@ namespace UE::Math
 	 * Axis-aligned box. A box holds nothing until a point or a valid box is added: IsValid is 0 and Min and
 	 * Max are zero, and such a box is ignored when added to another.
 	 */
-	template<typename T>
+	template <typename T>
 	struct TBox
 	{
 		static_assert(std::is_floating_point_v<T>, "TBox holds float or double components");
@@ -49,8 +49,8 @@ namespace UE::Math
 			}
 		}
 
-		template<typename FArg>
-			requires (!std::is_same_v<T, FArg>)
+		template <typename FArg>
+			requires(!std::is_same_v<T, FArg>)
 		explicit TBox(const TBox<FArg>& From)
 			: Min(TVector<T>(From.Min))
 			, Max(TVector<T>(From.Max))
@@ -200,7 +200,7 @@ namespace UE::Math
 		}
 	};
 
-	template<typename T>
+	template <typename T>
 	inline uint32 GetTypeHash(const TBox<T>& Box)
 	{
 		return Private::MixHash(GetTypeHash(Box.Min), GetTypeHash(Box.Max));

@@ -32,14 +32,18 @@ struct FLinearColor
 
 	constexpr FLinearColor() = default;
 	explicit constexpr FLinearColor(EForceInit) {}
-	constexpr FLinearColor(float InR, float InG, float InB, float InA = 1.0f) : R(InR), G(InG), B(InB), A(InA) {}
+	constexpr FLinearColor(float InR, float InG, float InB, float InA = 1.0f)
+		: R(InR), G(InG), B(InB), A(InA) {}
 
 	/** Decodes an sRGB-encoded colour; alpha is linear. */
 	FLinearColor(const FColor& Color);
 
-	explicit FLinearColor(const FVector3f& Vector) : R(Vector.X), G(Vector.Y), B(Vector.Z), A(1.0f) {}
-	explicit FLinearColor(const FVector& Vector) : R(float(Vector.X)), G(float(Vector.Y)), B(float(Vector.Z)), A(1.0f) {}
-	explicit FLinearColor(const FVector4f& Vector) : R(Vector.X), G(Vector.Y), B(Vector.Z), A(Vector.W) {}
+	explicit FLinearColor(const FVector3f& Vector)
+		: R(Vector.X), G(Vector.Y), B(Vector.Z), A(1.0f) {}
+	explicit FLinearColor(const FVector& Vector)
+		: R(float(Vector.X)), G(float(Vector.Y)), B(float(Vector.Z)), A(1.0f) {}
+	explicit FLinearColor(const FVector4f& Vector)
+		: R(Vector.X), G(Vector.Y), B(Vector.Z), A(Vector.W) {}
 
 	static FLinearColor FromSRGBColor(const FColor& Color) { return FLinearColor(Color); }
 
@@ -68,10 +72,38 @@ struct FLinearColor
 	constexpr FLinearColor operator/(const FLinearColor& C) const { return FLinearColor(R / C.R, G / C.G, B / C.B, A / C.A); }
 	constexpr FLinearColor operator*(float Scalar) const { return FLinearColor(R * Scalar, G * Scalar, B * Scalar, A * Scalar); }
 	constexpr FLinearColor operator/(float Scalar) const { return FLinearColor(R / Scalar, G / Scalar, B / Scalar, A / Scalar); }
-	FLinearColor& operator+=(const FLinearColor& C) { R += C.R; G += C.G; B += C.B; A += C.A; return *this; }
-	FLinearColor& operator-=(const FLinearColor& C) { R -= C.R; G -= C.G; B -= C.B; A -= C.A; return *this; }
-	FLinearColor& operator*=(const FLinearColor& C) { R *= C.R; G *= C.G; B *= C.B; A *= C.A; return *this; }
-	FLinearColor& operator*=(float Scalar) { R *= Scalar; G *= Scalar; B *= Scalar; A *= Scalar; return *this; }
+	FLinearColor& operator+=(const FLinearColor& C)
+	{
+		R += C.R;
+		G += C.G;
+		B += C.B;
+		A += C.A;
+		return *this;
+	}
+	FLinearColor& operator-=(const FLinearColor& C)
+	{
+		R -= C.R;
+		G -= C.G;
+		B -= C.B;
+		A -= C.A;
+		return *this;
+	}
+	FLinearColor& operator*=(const FLinearColor& C)
+	{
+		R *= C.R;
+		G *= C.G;
+		B *= C.B;
+		A *= C.A;
+		return *this;
+	}
+	FLinearColor& operator*=(float Scalar)
+	{
+		R *= Scalar;
+		G *= Scalar;
+		B *= Scalar;
+		A *= Scalar;
+		return *this;
+	}
 
 	constexpr bool operator==(const FLinearColor& C) const { return R == C.R && G == C.G && B == C.B && A == C.A; }
 	constexpr bool operator!=(const FLinearColor& C) const { return !(*this == C); }
@@ -135,7 +167,8 @@ struct FColor
 
 	constexpr FColor() = default;
 	explicit constexpr FColor(EForceInit) {}
-	constexpr FColor(uint8 InR, uint8 InG, uint8 InB, uint8 InA = 255) : B(InB), G(InG), R(InR), A(InA) {}
+	constexpr FColor(uint8 InR, uint8 InG, uint8 InB, uint8 InA = 255)
+		: B(InB), G(InG), R(InR), A(InA) {}
 
 	/** From a packed 0xAARRGGBB word. */
 	explicit constexpr FColor(uint32 InColor)
@@ -167,7 +200,7 @@ struct FColor
 	FString ToHex() const
 	{
 		static constexpr TCHAR Digits[] = TEXT("0123456789ABCDEF");
-		const uint8 Bytes[4] = { R, G, B, A };
+		const uint8 Bytes[4] = {R, G, B, A};
 		TCHAR Text[9] = {};
 		for (int32 Index = 0; Index < 4; ++Index)
 		{

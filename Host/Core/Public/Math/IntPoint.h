@@ -13,7 +13,7 @@
 
 namespace UE::Math
 {
-	template<typename IntType>
+	template <typename IntType>
 	struct TIntPoint
 	{
 		static_assert(std::is_integral_v<IntType>, "TIntPoint holds integers");
@@ -27,9 +27,12 @@ namespace UE::Math
 		static const TIntPoint NoneValue;
 
 		constexpr TIntPoint() = default;
-		constexpr TIntPoint(IntType InX, IntType InY) : X(InX), Y(InY) {}
-		explicit constexpr TIntPoint(IntType InXY) : X(InXY), Y(InXY) {}
-		explicit constexpr TIntPoint(EForceInit) : X(0), Y(0) {}
+		constexpr TIntPoint(IntType InX, IntType InY)
+			: X(InX), Y(InY) {}
+		explicit constexpr TIntPoint(IntType InXY)
+			: X(InXY), Y(InXY) {}
+		explicit constexpr TIntPoint(EForceInit)
+			: X(0), Y(0) {}
 
 		constexpr bool operator==(const TIntPoint& Other) const { return X == Other.X && Y == Other.Y; }
 		constexpr bool operator!=(const TIntPoint& Other) const { return !(*this == Other); }
@@ -37,10 +40,30 @@ namespace UE::Math
 		constexpr TIntPoint operator-(const TIntPoint& Other) const { return TIntPoint(X - Other.X, Y - Other.Y); }
 		constexpr TIntPoint operator*(IntType Scale) const { return TIntPoint(X * Scale, Y * Scale); }
 		constexpr TIntPoint operator/(IntType Divisor) const { return TIntPoint(X / Divisor, Y / Divisor); }
-		TIntPoint& operator+=(const TIntPoint& Other) { X += Other.X; Y += Other.Y; return *this; }
-		TIntPoint& operator-=(const TIntPoint& Other) { X -= Other.X; Y -= Other.Y; return *this; }
-		TIntPoint& operator*=(IntType Scale) { X *= Scale; Y *= Scale; return *this; }
-		TIntPoint& operator/=(IntType Divisor) { X /= Divisor; Y /= Divisor; return *this; }
+		TIntPoint& operator+=(const TIntPoint& Other)
+		{
+			X += Other.X;
+			Y += Other.Y;
+			return *this;
+		}
+		TIntPoint& operator-=(const TIntPoint& Other)
+		{
+			X -= Other.X;
+			Y -= Other.Y;
+			return *this;
+		}
+		TIntPoint& operator*=(IntType Scale)
+		{
+			X *= Scale;
+			Y *= Scale;
+			return *this;
+		}
+		TIntPoint& operator/=(IntType Divisor)
+		{
+			X /= Divisor;
+			Y /= Divisor;
+			return *this;
+		}
 
 		IntType& operator[](int32 Index) { return Index == 0 ? X : Y; }
 		IntType operator[](int32 Index) const { return Index == 0 ? X : Y; }
@@ -61,10 +84,10 @@ namespace UE::Math
 		}
 	};
 
-	template<typename IntType> inline const TIntPoint<IntType> TIntPoint<IntType>::ZeroValue(0, 0);
-	template<typename IntType> inline const TIntPoint<IntType> TIntPoint<IntType>::NoneValue(IntType(-1), IntType(-1));
+	template <typename IntType> inline const TIntPoint<IntType> TIntPoint<IntType>::ZeroValue(0, 0);
+	template <typename IntType> inline const TIntPoint<IntType> TIntPoint<IntType>::NoneValue(IntType(-1), IntType(-1));
 
-	template<typename IntType>
+	template <typename IntType>
 	inline uint32 GetTypeHash(const TIntPoint<IntType>& P)
 	{
 		return Private::MixHash(Private::HashScalar(P.X), Private::HashScalar(P.Y));

@@ -14,7 +14,7 @@
 
 namespace UE::Math
 {
-	template<typename IntType>
+	template <typename IntType>
 	struct TIntVector3
 	{
 		static_assert(std::is_integral_v<IntType>, "TIntVector3 holds integers");
@@ -27,13 +27,17 @@ namespace UE::Math
 		static const TIntVector3 NoneValue;
 
 		constexpr TIntVector3() = default;
-		constexpr TIntVector3(IntType InX, IntType InY, IntType InZ) : X(InX), Y(InY), Z(InZ) {}
-		explicit constexpr TIntVector3(IntType InValue) : X(InValue), Y(InValue), Z(InValue) {}
-		explicit constexpr TIntVector3(EForceInit) : X(0), Y(0), Z(0) {}
+		constexpr TIntVector3(IntType InX, IntType InY, IntType InZ)
+			: X(InX), Y(InY), Z(InZ) {}
+		explicit constexpr TIntVector3(IntType InValue)
+			: X(InValue), Y(InValue), Z(InValue) {}
+		explicit constexpr TIntVector3(EForceInit)
+			: X(0), Y(0), Z(0) {}
 
 		/** Components truncated toward zero, as the engine converts. */
-		template<typename FArg>
-		explicit TIntVector3(const TVector<FArg>& V) : X(IntType(V.X)), Y(IntType(V.Y)), Z(IntType(V.Z)) {}
+		template <typename FArg>
+		explicit TIntVector3(const TVector<FArg>& V)
+			: X(IntType(V.X)), Y(IntType(V.Y)), Z(IntType(V.Z)) {}
 
 		constexpr bool operator==(const TIntVector3& Other) const { return X == Other.X && Y == Other.Y && Z == Other.Z; }
 		constexpr bool operator!=(const TIntVector3& Other) const { return !(*this == Other); }
@@ -41,9 +45,27 @@ namespace UE::Math
 		constexpr TIntVector3 operator-(const TIntVector3& Other) const { return TIntVector3(X - Other.X, Y - Other.Y, Z - Other.Z); }
 		constexpr TIntVector3 operator*(IntType Scale) const { return TIntVector3(X * Scale, Y * Scale, Z * Scale); }
 		constexpr TIntVector3 operator/(IntType Divisor) const { return TIntVector3(X / Divisor, Y / Divisor, Z / Divisor); }
-		TIntVector3& operator+=(const TIntVector3& Other) { X += Other.X; Y += Other.Y; Z += Other.Z; return *this; }
-		TIntVector3& operator-=(const TIntVector3& Other) { X -= Other.X; Y -= Other.Y; Z -= Other.Z; return *this; }
-		TIntVector3& operator*=(IntType Scale) { X *= Scale; Y *= Scale; Z *= Scale; return *this; }
+		TIntVector3& operator+=(const TIntVector3& Other)
+		{
+			X += Other.X;
+			Y += Other.Y;
+			Z += Other.Z;
+			return *this;
+		}
+		TIntVector3& operator-=(const TIntVector3& Other)
+		{
+			X -= Other.X;
+			Y -= Other.Y;
+			Z -= Other.Z;
+			return *this;
+		}
+		TIntVector3& operator*=(IntType Scale)
+		{
+			X *= Scale;
+			Y *= Scale;
+			Z *= Scale;
+			return *this;
+		}
 
 		IntType& operator[](int32 Index) { return Index == 0 ? X : (Index == 1 ? Y : Z); }
 		IntType operator[](int32 Index) const { return Index == 0 ? X : (Index == 1 ? Y : Z); }
@@ -58,10 +80,10 @@ namespace UE::Math
 		}
 	};
 
-	template<typename IntType> inline const TIntVector3<IntType> TIntVector3<IntType>::ZeroValue(0, 0, 0);
-	template<typename IntType> inline const TIntVector3<IntType> TIntVector3<IntType>::NoneValue(IntType(-1), IntType(-1), IntType(-1));
+	template <typename IntType> inline const TIntVector3<IntType> TIntVector3<IntType>::ZeroValue(0, 0, 0);
+	template <typename IntType> inline const TIntVector3<IntType> TIntVector3<IntType>::NoneValue(IntType(-1), IntType(-1), IntType(-1));
 
-	template<typename T>
+	template <typename T>
 	constexpr TVector<T>::TVector(const TIntVector3<int32>& V)
 		: X(T(V.X))
 		, Y(T(V.Y))
@@ -69,7 +91,7 @@ namespace UE::Math
 	{
 	}
 
-	template<typename IntType>
+	template <typename IntType>
 	inline uint32 GetTypeHash(const TIntVector3<IntType>& V)
 	{
 		using namespace Private;

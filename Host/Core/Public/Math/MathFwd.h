@@ -6,16 +6,16 @@
 
 namespace UE::Math
 {
-	template<typename T> struct TVector;
-	template<typename T> struct TVector2;
-	template<typename T> struct TVector4;
-	template<typename T> struct TQuat;
-	template<typename T> struct TRotator;
-	template<typename T> struct TMatrix;
-	template<typename T> struct TBox;
-	template<typename T> struct TTransform;
-	template<typename IntType> struct TIntPoint;
-	template<typename IntType> struct TIntVector3;
+	template <typename T> struct TVector;
+	template <typename T> struct TVector2;
+	template <typename T> struct TVector4;
+	template <typename T> struct TQuat;
+	template <typename T> struct TRotator;
+	template <typename T> struct TMatrix;
+	template <typename T> struct TBox;
+	template <typename T> struct TTransform;
+	template <typename IntType> struct TIntPoint;
+	template <typename IntType> struct TIntVector3;
 }
 
 using FVector = UE::Math::TVector<double>;
@@ -58,20 +58,38 @@ namespace UE::Math::Private
 	{
 		uint32 B = 0x9e3779b9u;
 		A += B;
-		A -= B; A -= C; A ^= (C >> 13);
-		B -= C; B -= A; B ^= (A << 8);
-		C -= A; C -= B; C ^= (B >> 13);
-		A -= B; A -= C; A ^= (C >> 12);
-		B -= C; B -= A; B ^= (A << 16);
-		C -= A; C -= B; C ^= (B >> 5);
-		A -= B; A -= C; A ^= (C >> 3);
-		B -= C; B -= A; B ^= (A << 10);
-		C -= A; C -= B; C ^= (B >> 15);
+		A -= B;
+		A -= C;
+		A ^= (C >> 13);
+		B -= C;
+		B -= A;
+		B ^= (A << 8);
+		C -= A;
+		C -= B;
+		C ^= (B >> 13);
+		A -= B;
+		A -= C;
+		A ^= (C >> 12);
+		B -= C;
+		B -= A;
+		B ^= (A << 16);
+		C -= A;
+		C -= B;
+		C ^= (B >> 5);
+		A -= B;
+		A -= C;
+		A ^= (C >> 3);
+		B -= C;
+		B -= A;
+		B ^= (A << 10);
+		C -= A;
+		C -= B;
+		C ^= (B >> 15);
 		return C;
 	}
 
 	// Hash of a scalar component. Adding zero folds -0 into +0, so values that compare equal hash equal.
-	template<typename T>
+	template <typename T>
 	inline uint32 HashScalar(T Value)
 	{
 		if constexpr (sizeof(T) == 8)

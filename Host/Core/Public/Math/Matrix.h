@@ -20,7 +20,7 @@ namespace UE::Math
 	 * 4x4 matrix stored row-major, M[Row][Column], acting on row vectors (V' = V * M): rows 0-2 are the
 	 * images of the X, Y and Z axes and row 3 is the translation. So A * B applies A first, then B.
 	 */
-	template<typename T>
+	template <typename T>
 	struct alignas(16) TMatrix
 	{
 		static_assert(std::is_floating_point_v<T>, "TMatrix holds float or double components");
@@ -32,21 +32,35 @@ namespace UE::Math
 		static const TMatrix Identity;
 
 		/** The zero matrix. */
-		constexpr TMatrix() : M{} {}
-		explicit constexpr TMatrix(EForceInit) : M{} {}
+		constexpr TMatrix()
+			: M{} {}
+		explicit constexpr TMatrix(EForceInit)
+			: M{} {}
 
 		/** Rows InX, InY, InZ as axes with W 0 and InW as the origin with W 1. */
 		TMatrix(const TVector<T>& InX, const TVector<T>& InY, const TVector<T>& InZ, const TVector<T>& InW)
 		{
-			M[0][0] = InX.X; M[0][1] = InX.Y; M[0][2] = InX.Z; M[0][3] = T(0);
-			M[1][0] = InY.X; M[1][1] = InY.Y; M[1][2] = InY.Z; M[1][3] = T(0);
-			M[2][0] = InZ.X; M[2][1] = InZ.Y; M[2][2] = InZ.Z; M[2][3] = T(0);
-			M[3][0] = InW.X; M[3][1] = InW.Y; M[3][2] = InW.Z; M[3][3] = T(1);
+			M[0][0] = InX.X;
+			M[0][1] = InX.Y;
+			M[0][2] = InX.Z;
+			M[0][3] = T(0);
+			M[1][0] = InY.X;
+			M[1][1] = InY.Y;
+			M[1][2] = InY.Z;
+			M[1][3] = T(0);
+			M[2][0] = InZ.X;
+			M[2][1] = InZ.Y;
+			M[2][2] = InZ.Z;
+			M[2][3] = T(0);
+			M[3][0] = InW.X;
+			M[3][1] = InW.Y;
+			M[3][2] = InW.Z;
+			M[3][3] = T(1);
 		}
 
 		TMatrix(const TVector4<T>& InX, const TVector4<T>& InY, const TVector4<T>& InZ, const TVector4<T>& InW)
 		{
-			const TVector4<T>* Rows[4] = { &InX, &InY, &InZ, &InW };
+			const TVector4<T>* Rows[4] = {&InX, &InY, &InZ, &InW};
 			for (int32 Row = 0; Row < 4; ++Row)
 			{
 				for (int32 Col = 0; Col < 4; ++Col)
@@ -56,8 +70,8 @@ namespace UE::Math
 			}
 		}
 
-		template<typename FArg>
-			requires (!std::is_same_v<T, FArg>)
+		template <typename FArg>
+			requires(!std::is_same_v<T, FArg>)
 		explicit TMatrix(const TMatrix<FArg>& From)
 		{
 			for (int32 Row = 0; Row < 4; ++Row)
@@ -217,34 +231,13 @@ namespace UE::Math
 
 		T Determinant() const
 		{
-			return M[0][0] * (
-					M[1][1] * (M[2][2] * M[3][3] - M[2][3] * M[3][2]) -
-					M[2][1] * (M[1][2] * M[3][3] - M[1][3] * M[3][2]) +
-					M[3][1] * (M[1][2] * M[2][3] - M[1][3] * M[2][2])
-				) -
-				M[1][0] * (
-					M[0][1] * (M[2][2] * M[3][3] - M[2][3] * M[3][2]) -
-					M[2][1] * (M[0][2] * M[3][3] - M[0][3] * M[3][2]) +
-					M[3][1] * (M[0][2] * M[2][3] - M[0][3] * M[2][2])
-				) +
-				M[2][0] * (
-					M[0][1] * (M[1][2] * M[3][3] - M[1][3] * M[3][2]) -
-					M[1][1] * (M[0][2] * M[3][3] - M[0][3] * M[3][2]) +
-					M[3][1] * (M[0][2] * M[1][3] - M[0][3] * M[1][2])
-				) -
-				M[3][0] * (
-					M[0][1] * (M[1][2] * M[2][3] - M[1][3] * M[2][2]) -
-					M[1][1] * (M[0][2] * M[2][3] - M[0][3] * M[2][2]) +
-					M[2][1] * (M[0][2] * M[1][3] - M[0][3] * M[1][2])
-				);
+			return M[0][0] * (M[1][1] * (M[2][2] * M[3][3] - M[2][3] * M[3][2]) - M[2][1] * (M[1][2] * M[3][3] - M[1][3] * M[3][2]) + M[3][1] * (M[1][2] * M[2][3] - M[1][3] * M[2][2])) - M[1][0] * (M[0][1] * (M[2][2] * M[3][3] - M[2][3] * M[3][2]) - M[2][1] * (M[0][2] * M[3][3] - M[0][3] * M[3][2]) + M[3][1] * (M[0][2] * M[2][3] - M[0][3] * M[2][2])) + M[2][0] * (M[0][1] * (M[1][2] * M[3][3] - M[1][3] * M[3][2]) - M[1][1] * (M[0][2] * M[3][3] - M[0][3] * M[3][2]) + M[3][1] * (M[0][2] * M[1][3] - M[0][3] * M[1][2])) - M[3][0] * (M[0][1] * (M[1][2] * M[2][3] - M[1][3] * M[2][2]) - M[1][1] * (M[0][2] * M[2][3] - M[0][3] * M[2][2]) + M[2][1] * (M[0][2] * M[1][3] - M[0][3] * M[1][2]));
 		}
 
 		/** Determinant of the 3x3 rotation and scale part; negative for a mirroring transform. */
 		T RotDeterminant() const
 		{
-			return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
-				M[1][0] * (M[0][1] * M[2][2] - M[0][2] * M[2][1]) +
-				M[2][0] * (M[0][1] * M[1][2] - M[0][2] * M[1][1]);
+			return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) - M[1][0] * (M[0][1] * M[2][2] - M[0][2] * M[2][1]) + M[2][0] * (M[0][1] * M[1][2] - M[0][2] * M[1][1]);
 		}
 
 		/** The inverse; a singular matrix gives the identity, as the engine's does. */
@@ -303,10 +296,22 @@ namespace UE::Math
 
 		void SetAxes(const TVector<T>* Axis0, const TVector<T>* Axis1 = nullptr, const TVector<T>* Axis2 = nullptr, const TVector<T>* Origin = nullptr)
 		{
-			if (Axis0) { SetAxis(0, *Axis0); }
-			if (Axis1) { SetAxis(1, *Axis1); }
-			if (Axis2) { SetAxis(2, *Axis2); }
-			if (Origin) { SetOrigin(*Origin); }
+			if (Axis0)
+			{
+				SetAxis(0, *Axis0);
+			}
+			if (Axis1)
+			{
+				SetAxis(1, *Axis1);
+			}
+			if (Axis2)
+			{
+				SetAxis(2, *Axis2);
+			}
+			if (Origin)
+			{
+				SetOrigin(*Origin);
+			}
 		}
 
 		TVector<T> GetColumn(int32 Index) const { return TVector<T>(M[0][Index], M[1][Index], M[2][Index]); }
@@ -429,7 +434,7 @@ namespace UE::Math
 		TMatrix InverseWithDeterminant(T Det) const
 		{
 			// Cofactor expansion; every entry of the adjugate divided by the determinant.
-			const T (&A)[4][4] = M;
+			const T(&A)[4][4] = M;
 			TMatrix R;
 			R.M[0][0] = A[1][1] * (A[2][2] * A[3][3] - A[2][3] * A[3][2]) - A[2][1] * (A[1][2] * A[3][3] - A[1][3] * A[3][2]) + A[3][1] * (A[1][2] * A[2][3] - A[1][3] * A[2][2]);
 			R.M[0][1] = -(A[0][1] * (A[2][2] * A[3][3] - A[2][3] * A[3][2]) - A[2][1] * (A[0][2] * A[3][3] - A[0][3] * A[3][2]) + A[3][1] * (A[0][2] * A[2][3] - A[0][3] * A[2][2]));
@@ -468,12 +473,11 @@ namespace UE::Math
 			Result.SetIdentity();
 			return Result;
 		}
-
 	};
 
-	template<typename T> inline const TMatrix<T> TMatrix<T>::Identity = TMatrix<T>::MakeIdentity();
+	template <typename T> inline const TMatrix<T> TMatrix<T>::Identity = TMatrix<T>::MakeIdentity();
 
-	template<typename T>
+	template <typename T>
 	TMatrix<T> TMatrix<T>::ApplyScale(T Scale) const
 	{
 		TMatrix ScaleMatrix;
@@ -484,7 +488,7 @@ namespace UE::Math
 		return ScaleMatrix * (*this);
 	}
 
-	template<typename T>
+	template <typename T>
 	inline uint32 GetTypeHash(const TMatrix<T>& Matrix)
 	{
 		uint32 Hash = 0;

@@ -20,7 +20,7 @@ namespace UE::Math
 	 * Rotation as a unit quaternion. A * B applies B first, then A (the opposite of TTransform and TMatrix,
 	 * as in the engine).
 	 */
-	template<typename T>
+	template <typename T>
 	struct alignas(16) TQuat
 	{
 		static_assert(std::is_floating_point_v<T>, "TQuat holds float or double components");
@@ -35,8 +35,10 @@ namespace UE::Math
 		static const TQuat<T> Identity;
 
 		constexpr TQuat() = default;
-		constexpr TQuat(T InX, T InY, T InZ, T InW) : X(InX), Y(InY), Z(InZ), W(InW) {}
-		explicit constexpr TQuat(EForceInit ZeroOrNot) : X(0), Y(0), Z(0), W(ZeroOrNot == ForceInitToZero ? T(0) : T(1)) {}
+		constexpr TQuat(T InX, T InY, T InZ, T InW)
+			: X(InX), Y(InY), Z(InZ), W(InW) {}
+		explicit constexpr TQuat(EForceInit ZeroOrNot)
+			: X(0), Y(0), Z(0), W(ZeroOrNot == ForceInitToZero ? T(0) : T(1)) {}
 
 		/** Rotation of AngleRad radians about the unit vector Axis. */
 		TQuat(const TVector<T>& Axis, T AngleRad)
@@ -54,18 +56,21 @@ namespace UE::Math
 		/** Rotation part of M; the axes are normalised first, so a scaled matrix is accepted. */
 		explicit TQuat(const TMatrix<T>& M);
 
-		template<typename FArg>
-			requires (!std::is_same_v<T, FArg>)
-		explicit constexpr TQuat(const TQuat<FArg>& From) : X(T(From.X)), Y(T(From.Y)), Z(T(From.Z)), W(T(From.W)) {}
+		template <typename FArg>
+			requires(!std::is_same_v<T, FArg>)
+		explicit constexpr TQuat(const TQuat<FArg>& From)
+			: X(T(From.X)), Y(T(From.Y)), Z(T(From.Z)), W(T(From.W)) {}
 
 		constexpr TQuat operator+(const TQuat& Q) const { return TQuat(X + Q.X, Y + Q.Y, Z + Q.Z, W + Q.W); }
 		constexpr TQuat operator-(const TQuat& Q) const { return TQuat(X - Q.X, Y - Q.Y, Z - Q.Z, W - Q.W); }
 		constexpr TQuat operator-() const { return TQuat(-X, -Y, -Z, -W); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TQuat operator*(FArg Scale) const { return TQuat(X * T(Scale), Y * T(Scale), Z * T(Scale), W * T(Scale)); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TQuat operator/(FArg Scale) const
 		{
 			const T Recip = T(1) / T(Scale);
@@ -258,9 +263,9 @@ namespace UE::Math
 		}
 	};
 
-	template<typename T> inline const TQuat<T> TQuat<T>::Identity(T(0), T(0), T(0), T(1));
+	template <typename T> inline const TQuat<T> TQuat<T>::Identity(T(0), T(0), T(0), T(1));
 
-	template<typename T>
+	template <typename T>
 	TQuat<T>::TQuat(const TRotator<T>& R)
 	{
 		const T HalfDegToRad = T(UE_DOUBLE_PI / 360.0);
@@ -276,7 +281,7 @@ namespace UE::Math
 		W = CR * CP * CY + SR * SP * SY;
 	}
 
-	template<typename T>
+	template <typename T>
 	TQuat<T>::TQuat(const TMatrix<T>& InM)
 	{
 		const TMatrix<T> M = InM.GetMatrixWithoutScale();
@@ -302,7 +307,7 @@ namespace UE::Math
 			{
 				I = 2;
 			}
-			static constexpr int32 Next[3] = { 1, 2, 0 };
+			static constexpr int32 Next[3] = {1, 2, 0};
 			const int32 J = Next[I];
 			const int32 K = Next[J];
 			T S = M.M[I][I] - M.M[J][J] - M.M[K][K] + T(1);
@@ -320,7 +325,7 @@ namespace UE::Math
 		}
 	}
 
-	template<typename T>
+	template <typename T>
 	TRotator<T> TQuat<T>::Rotator() const
 	{
 		const T SingularityTest = Z * X - W * Y;
@@ -351,7 +356,7 @@ namespace UE::Math
 		return Result;
 	}
 
-	template<typename T>
+	template <typename T>
 	TMatrix<T> TQuat<T>::ToMatrix() const
 	{
 		TMatrix<T> R;
@@ -368,68 +373,81 @@ namespace UE::Math
 		const T WY = W * Y2;
 		const T WZ = W * Z2;
 
-		R.M[0][0] = T(1) - (YY + ZZ); R.M[0][1] = XY + WZ;          R.M[0][2] = XZ - WY;          R.M[0][3] = T(0);
-		R.M[1][0] = XY - WZ;          R.M[1][1] = T(1) - (XX + ZZ); R.M[1][2] = YZ + WX;          R.M[1][3] = T(0);
-		R.M[2][0] = XZ + WY;          R.M[2][1] = YZ - WX;          R.M[2][2] = T(1) - (XX + YY); R.M[2][3] = T(0);
-		R.M[3][0] = T(0);             R.M[3][1] = T(0);             R.M[3][2] = T(0);             R.M[3][3] = T(1);
+		R.M[0][0] = T(1) - (YY + ZZ);
+		R.M[0][1] = XY + WZ;
+		R.M[0][2] = XZ - WY;
+		R.M[0][3] = T(0);
+		R.M[1][0] = XY - WZ;
+		R.M[1][1] = T(1) - (XX + ZZ);
+		R.M[1][2] = YZ + WX;
+		R.M[1][3] = T(0);
+		R.M[2][0] = XZ + WY;
+		R.M[2][1] = YZ - WX;
+		R.M[2][2] = T(1) - (XX + YY);
+		R.M[2][3] = T(0);
+		R.M[3][0] = T(0);
+		R.M[3][1] = T(0);
+		R.M[3][2] = T(0);
+		R.M[3][3] = T(1);
 		return R;
 	}
 
-	template<typename T>
+	template <typename T>
 	TRotator<T>::TRotator(const TQuat<T>& Quat)
 	{
 		*this = Quat.Rotator();
 	}
 
-	template<typename T>
+	template <typename T>
 	TQuat<T> TRotator<T>::Quaternion() const
 	{
 		return TQuat<T>(*this);
 	}
 
-	template<typename T>
+	template <typename T>
 	TVector<T> TRotator<T>::RotateVector(const TVector<T>& V) const
 	{
 		return Quaternion().RotateVector(V);
 	}
 
-	template<typename T>
+	template <typename T>
 	TVector<T> TRotator<T>::UnrotateVector(const TVector<T>& V) const
 	{
 		return Quaternion().UnrotateVector(V);
 	}
 
-	template<typename T>
+	template <typename T>
 	TRotator<T> TRotator<T>::GetInverse() const
 	{
 		return Quaternion().Inverse().Rotator();
 	}
 
-	template<typename T>
+	template <typename T>
 	TQuat<T> TVector<T>::ToOrientationQuat() const
 	{
 		return TQuat<T>(ToOrientationRotator());
 	}
 
-	template<typename T>
+	template <typename T>
 	TQuat<T> TMatrix<T>::ToQuat() const
 	{
 		return TQuat<T>(*this);
 	}
 
-	template<typename T>
+	template <typename T>
 	TRotator<T> TMatrix<T>::Rotator() const
 	{
 		return TQuat<T>(*this).Rotator();
 	}
 
-	template<typename T, typename FArg> requires std::is_arithmetic_v<FArg>
+	template <typename T, typename FArg>
+		requires std::is_arithmetic_v<FArg>
 	constexpr TQuat<T> operator*(FArg Scale, const TQuat<T>& Q)
 	{
 		return Q * Scale;
 	}
 
-	template<typename T>
+	template <typename T>
 	inline uint32 GetTypeHash(const TQuat<T>& Q)
 	{
 		using namespace Private;

@@ -12,7 +12,7 @@
 namespace UE::Math
 {
 	/** Rotation by a unit quaternion followed by a translation. */
-	template<typename T>
+	template <typename T>
 	struct TQuatRotationTranslationMatrix : public TMatrix<T>
 	{
 		TQuatRotationTranslationMatrix(const TQuat<T>& Q, const TVector<T>& Origin)
@@ -24,7 +24,7 @@ namespace UE::Math
 		static TMatrix<T> Make(const TQuat<T>& Q, const TVector<T>& Origin) { return TQuatRotationTranslationMatrix(Q, Origin); }
 	};
 
-	template<typename T>
+	template <typename T>
 	struct TQuatRotationMatrix : public TQuatRotationTranslationMatrix<T>
 	{
 		explicit TQuatRotationMatrix(const TQuat<T>& Q)

@@ -12,7 +12,7 @@
 
 namespace UE::Math
 {
-	template<typename T>
+	template <typename T>
 	struct TRotationMatrix : public TRotationTranslationMatrix<T>
 	{
 		explicit TRotationMatrix(const TRotator<T>& Rot)

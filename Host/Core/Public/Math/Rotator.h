@@ -15,7 +15,7 @@
 namespace UE::Math
 {
 	/** Orientation in degrees: Pitch about the Y axis, Yaw about Z, Roll about X. */
-	template<typename T>
+	template <typename T>
 	struct TRotator
 	{
 		static_assert(std::is_floating_point_v<T>, "TRotator holds float or double components");
@@ -29,27 +29,51 @@ namespace UE::Math
 		static const TRotator<T> ZeroRotator;
 
 		constexpr TRotator() = default;
-		constexpr TRotator(T InPitch, T InYaw, T InRoll) : Pitch(InPitch), Yaw(InYaw), Roll(InRoll) {}
-		explicit constexpr TRotator(T InF) : Pitch(InF), Yaw(InF), Roll(InF) {}
-		explicit constexpr TRotator(EForceInit) : Pitch(0), Yaw(0), Roll(0) {}
+		constexpr TRotator(T InPitch, T InYaw, T InRoll)
+			: Pitch(InPitch), Yaw(InYaw), Roll(InRoll) {}
+		explicit constexpr TRotator(T InF)
+			: Pitch(InF), Yaw(InF), Roll(InF) {}
+		explicit constexpr TRotator(EForceInit)
+			: Pitch(0), Yaw(0), Roll(0) {}
 		explicit TRotator(const TQuat<T>& Quat);
 
-		template<typename FArg>
-			requires (!std::is_same_v<T, FArg>)
-		explicit constexpr TRotator(const TRotator<FArg>& From) : Pitch(T(From.Pitch)), Yaw(T(From.Yaw)), Roll(T(From.Roll)) {}
+		template <typename FArg>
+			requires(!std::is_same_v<T, FArg>)
+		explicit constexpr TRotator(const TRotator<FArg>& From)
+			: Pitch(T(From.Pitch)), Yaw(T(From.Yaw)), Roll(T(From.Roll)) {}
 
 		constexpr TRotator operator+(const TRotator& R) const { return TRotator(Pitch + R.Pitch, Yaw + R.Yaw, Roll + R.Roll); }
 		constexpr TRotator operator-(const TRotator& R) const { return TRotator(Pitch - R.Pitch, Yaw - R.Yaw, Roll - R.Roll); }
 		constexpr TRotator operator-() const { return TRotator(-Pitch, -Yaw, -Roll); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TRotator operator*(FArg Scale) const { return TRotator(Pitch * T(Scale), Yaw * T(Scale), Roll * T(Scale)); }
 
-		TRotator& operator+=(const TRotator& R) { Pitch += R.Pitch; Yaw += R.Yaw; Roll += R.Roll; return *this; }
-		TRotator& operator-=(const TRotator& R) { Pitch -= R.Pitch; Yaw -= R.Yaw; Roll -= R.Roll; return *this; }
+		TRotator& operator+=(const TRotator& R)
+		{
+			Pitch += R.Pitch;
+			Yaw += R.Yaw;
+			Roll += R.Roll;
+			return *this;
+		}
+		TRotator& operator-=(const TRotator& R)
+		{
+			Pitch -= R.Pitch;
+			Yaw -= R.Yaw;
+			Roll -= R.Roll;
+			return *this;
+		}
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
-		TRotator& operator*=(FArg Scale) { Pitch *= T(Scale); Yaw *= T(Scale); Roll *= T(Scale); return *this; }
+		template <typename FArg>
+		requires std::is_arithmetic_v<FArg>
+			TRotator& operator*=(FArg Scale)
+		{
+			Pitch *= T(Scale);
+			Yaw *= T(Scale);
+			Roll *= T(Scale);
+			return *this;
+		}
 
 		constexpr bool operator==(const TRotator& R) const { return Pitch == R.Pitch && Yaw == R.Yaw && Roll == R.Roll; }
 		constexpr bool operator!=(const TRotator& R) const { return !(*this == R); }
@@ -139,9 +163,9 @@ namespace UE::Math
 		}
 	};
 
-	template<typename T> inline const TRotator<T> TRotator<T>::ZeroRotator(T(0), T(0), T(0));
+	template <typename T> inline const TRotator<T> TRotator<T>::ZeroRotator(T(0), T(0), T(0));
 
-	template<typename T>
+	template <typename T>
 	TRotator<T> TVector<T>::ToOrientationRotator() const
 	{
 		TRotator<T> R;
@@ -151,13 +175,13 @@ namespace UE::Math
 		return R;
 	}
 
-	template<typename T>
+	template <typename T>
 	TRotator<T> TVector<T>::Rotation() const
 	{
 		return ToOrientationRotator();
 	}
 
-	template<typename T>
+	template <typename T>
 	inline uint32 GetTypeHash(const TRotator<T>& R)
 	{
 		using namespace Private;

@@ -10,10 +10,11 @@
 
 namespace UE::Math
 {
-	template<typename T>
+	template <typename T>
 	struct TScaleMatrix : public TMatrix<T>
 	{
-		explicit TScaleMatrix(T Scale) : TScaleMatrix(TVector<T>(Scale)) {}
+		explicit TScaleMatrix(T Scale)
+			: TScaleMatrix(TVector<T>(Scale)) {}
 
 		explicit TScaleMatrix(const TVector<T>& Scale)
 		{

@@ -12,7 +12,7 @@
 namespace UE::Math
 {
 	/** Scale, then rotation by a rotator, then translation. */
-	template<typename T>
+	template <typename T>
 	struct TScaleRotationTranslationMatrix : public TMatrix<T>
 	{
 		TScaleRotationTranslationMatrix(const TVector<T>& Scale, const TRotator<T>& Rot, const TVector<T>& Origin)

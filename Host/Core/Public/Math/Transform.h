@@ -22,7 +22,7 @@ namespace UE::Math
 	 * Scale, then rotation, then translation. A * B applies A first, then B. A negative scale is kept
 	 * as given; compositions that involve one go through matrices so that mirroring survives.
 	 */
-	template<typename T>
+	template <typename T>
 	struct alignas(16) TTransform
 	{
 		static_assert(std::is_floating_point_v<T>, "TTransform holds float or double components");
@@ -33,9 +33,12 @@ namespace UE::Math
 
 		TTransform() = default;
 
-		explicit TTransform(const TVector<T>& InTranslation) : Translation(InTranslation) {}
-		explicit TTransform(const TQuat<T>& InRotation) : Rotation(InRotation) {}
-		explicit TTransform(const TRotator<T>& InRotation) : Rotation(InRotation) {}
+		explicit TTransform(const TVector<T>& InTranslation)
+			: Translation(InTranslation) {}
+		explicit TTransform(const TQuat<T>& InRotation)
+			: Rotation(InRotation) {}
+		explicit TTransform(const TRotator<T>& InRotation)
+			: Rotation(InRotation) {}
 
 		TTransform(const TQuat<T>& InRotation, const TVector<T>& InTranslation, const TVector<T>& InScale3D = TVector<T>::OneVector)
 			: Rotation(InRotation)
@@ -53,8 +56,8 @@ namespace UE::Math
 
 		explicit TTransform(const TMatrix<T>& InMatrix) { SetFromMatrix(InMatrix); }
 
-		template<typename FArg>
-			requires (!std::is_same_v<T, FArg>)
+		template <typename FArg>
+			requires(!std::is_same_v<T, FArg>)
 		explicit TTransform(const TTransform<FArg>& From)
 			: Rotation(TQuat<T>(From.GetRotation()))
 			, Translation(TVector<T>(From.GetTranslation()))
@@ -316,9 +319,9 @@ namespace UE::Math
 		}
 	};
 
-	template<typename T> inline const TTransform<T> TTransform<T>::Identity = TTransform<T>();
+	template <typename T> inline const TTransform<T> TTransform<T>::Identity = TTransform<T>();
 
-	template<typename T>
+	template <typename T>
 	TBox<T> TBox<T>::TransformBy(const TTransform<T>& M) const
 	{
 		return TransformBy(M.ToMatrixWithScale());

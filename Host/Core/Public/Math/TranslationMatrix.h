@@ -10,7 +10,7 @@
 
 namespace UE::Math
 {
-	template<typename T>
+	template <typename T>
 	struct TTranslationMatrix : public TMatrix<T>
 	{
 		explicit TTranslationMatrix(const TVector<T>& Delta)

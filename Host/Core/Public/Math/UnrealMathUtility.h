@@ -8,107 +8,108 @@
 #include <limits>
 #include <type_traits>
 
-#define UE_PI                   (3.1415926535897932f)
-#define UE_DOUBLE_PI            (3.141592653589793238462643383279502884197169399)
-#define UE_TWO_PI               (6.28318530717958647692f)
-#define UE_DOUBLE_TWO_PI        (6.28318530717958647692528676655900576839433880)
-#define UE_HALF_PI              (1.57079632679489661923f)
-#define UE_DOUBLE_HALF_PI       (1.57079632679489661923132169163975144)
-#define UE_INV_PI               (0.31830988618f)
-#define UE_SMALL_NUMBER         (1.e-8f)
-#define UE_KINDA_SMALL_NUMBER   (1.e-4f)
-#define UE_BIG_NUMBER           (3.4e+38f)
-#define UE_DOUBLE_SMALL_NUMBER  (1.e-8)
+#define UE_PI (3.1415926535897932f)
+#define UE_DOUBLE_PI (3.141592653589793238462643383279502884197169399)
+#define UE_TWO_PI (6.28318530717958647692f)
+#define UE_DOUBLE_TWO_PI (6.28318530717958647692528676655900576839433880)
+#define UE_HALF_PI (1.57079632679489661923f)
+#define UE_DOUBLE_HALF_PI (1.57079632679489661923132169163975144)
+#define UE_INV_PI (0.31830988618f)
+#define UE_SMALL_NUMBER (1.e-8f)
+#define UE_KINDA_SMALL_NUMBER (1.e-4f)
+#define UE_BIG_NUMBER (3.4e+38f)
+#define UE_DOUBLE_SMALL_NUMBER (1.e-8)
 #define UE_DOUBLE_KINDA_SMALL_NUMBER (1.e-4)
-#define UE_DELTA                (0.00001f)
-#define UE_DOUBLE_DELTA         (0.00001)
+#define UE_DELTA (0.00001f)
+#define UE_DOUBLE_DELTA (0.00001)
 #define UE_THRESH_VECTOR_NORMALIZED (0.01f)
-#define UE_THRESH_QUAT_NORMALIZED   (0.01f)
-#define UE_THRESH_POINTS_ARE_SAME   (0.00002f)
+#define UE_THRESH_QUAT_NORMALIZED (0.01f)
+#define UE_THRESH_POINTS_ARE_SAME (0.00002f)
 
 struct FMath
 {
-	template<typename T>
+	template <typename T>
 	static constexpr T Min(const T A, const T B)
 	{
 		return (A <= B) ? A : B;
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr T Max(const T A, const T B)
 	{
 		return (A >= B) ? A : B;
 	}
 
 	// Mixed arithmetic operands widen to their common type, as the engine's mixed overloads do.
-	template<typename A, typename B>
-		requires (!std::is_same_v<A, B> && std::is_arithmetic_v<A> && std::is_arithmetic_v<B>)
+	template <typename A, typename B>
+		requires(!std::is_same_v<A, B> && std::is_arithmetic_v<A> && std::is_arithmetic_v<B>)
 	static constexpr std::common_type_t<A, B> Min(const A X, const B Y)
 	{
 		using C = std::common_type_t<A, B>;
 		return Min<C>(C(X), C(Y));
 	}
 
-	template<typename A, typename B>
-		requires (!std::is_same_v<A, B> && std::is_arithmetic_v<A> && std::is_arithmetic_v<B>)
+	template <typename A, typename B>
+		requires(!std::is_same_v<A, B> && std::is_arithmetic_v<A> && std::is_arithmetic_v<B>)
 	static constexpr std::common_type_t<A, B> Max(const A X, const B Y)
 	{
 		using C = std::common_type_t<A, B>;
 		return Max<C>(C(X), C(Y));
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr T Min3(const T A, const T B, const T C)
 	{
 		return Min(Min(A, B), C);
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr T Max3(const T A, const T B, const T C)
 	{
 		return Max(Max(A, B), C);
 	}
 
 	/** X limited to [MinValue, MaxValue]. */
-	template<typename T>
+	template <typename T>
 	static constexpr T Clamp(const T X, const T MinValue, const T MaxValue)
 	{
-		return (X < MinValue) ? MinValue : (X < MaxValue) ? X : MaxValue;
+		return (X < MinValue) ? MinValue : (X < MaxValue) ? X
+														  : MaxValue;
 	}
 
-	template<typename T, typename U, typename V>
-		requires (!(std::is_same_v<T, U> && std::is_same_v<T, V>) && std::is_arithmetic_v<T> && std::is_arithmetic_v<U> && std::is_arithmetic_v<V>)
+	template <typename T, typename U, typename V>
+		requires(!(std::is_same_v<T, U> && std::is_same_v<T, V>)&&std::is_arithmetic_v<T> && std::is_arithmetic_v<U> && std::is_arithmetic_v<V>)
 	static constexpr std::common_type_t<T, U, V> Clamp(const T X, const U MinValue, const V MaxValue)
 	{
 		using C = std::common_type_t<T, U, V>;
 		return Clamp<C>(C(X), C(MinValue), C(MaxValue));
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr T Abs(const T A)
 	{
 		return (A < T(0)) ? -A : A;
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr T Sign(const T A)
 	{
 		return (A > T(0)) ? T(1) : ((A < T(0)) ? T(-1) : T(0));
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr T Square(const T A)
 	{
 		return A * A;
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr T Cube(const T A)
 	{
 		return A * A * A;
 	}
 
-	template<typename T, typename U>
+	template <typename T, typename U>
 	static constexpr T Lerp(const T& A, const T& B, const U& Alpha)
 	{
 		return T(A + Alpha * (B - A));
@@ -143,14 +144,14 @@ struct FMath
 	static float Fmod(float X, float Y) { return (Y == 0.0f) ? 0.0f : std::fmod(X, Y); }
 	static double Fmod(double X, double Y) { return (Y == 0.0) ? 0.0 : std::fmod(X, Y); }
 
-	template<typename T>
+	template <typename T>
 	static void SinCos(T* ScalarSin, T* ScalarCos, T Value)
 	{
 		*ScalarSin = std::sin(Value);
 		*ScalarCos = std::cos(Value);
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr auto RadiansToDegrees(const T& RadVal) -> decltype(RadVal * (180.0f / UE_PI))
 	{
 		if constexpr (std::is_same_v<T, double>)
@@ -163,7 +164,7 @@ struct FMath
 		}
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr auto DegreesToRadians(const T& DegVal) -> decltype(DegVal * (UE_PI / 180.0f))
 	{
 		if constexpr (std::is_same_v<T, double>)
@@ -214,13 +215,13 @@ struct FMath
 	static float Frac(float Value) { return Value - std::floor(Value); }
 	static double Frac(double Value) { return Value - std::floor(Value); }
 
-	template<typename T>
+	template <typename T>
 	static bool IsNaN(T A)
 	{
 		return std::isnan(A);
 	}
 
-	template<typename T>
+	template <typename T>
 	static bool IsFinite(T A)
 	{
 		return std::isfinite(A);
@@ -246,20 +247,20 @@ struct FMath
 		return Abs(Value) <= ErrorTolerance;
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr bool IsPowerOfTwo(T Value)
 	{
 		return Value > 0 && (Value & (Value - 1)) == 0;
 	}
 
 	/** Dividend / Divisor rounded up; both must be positive. */
-	template<typename T>
+	template <typename T>
 	static constexpr T DivideAndRoundUp(T Dividend, T Divisor)
 	{
 		return (Dividend + Divisor - 1) / Divisor;
 	}
 
-	template<typename T>
+	template <typename T>
 	static constexpr T DivideAndRoundDown(T Dividend, T Divisor)
 	{
 		return Dividend / Divisor;
@@ -295,14 +296,14 @@ struct FMath
 		return Value == 0 ? 32u : uint32(__builtin_ctz(Value));
 	}
 
-	template<typename T>
+	template <typename T>
 	static T GridSnap(T Location, T Grid)
 	{
 		return (Grid == T(0)) ? Location : (std::floor((Location + Grid / T(2)) / Grid) * Grid);
 	}
 
 	/** Angle in degrees wrapped to (-180, 180]. */
-	template<typename T>
+	template <typename T>
 	static T UnwindDegrees(T A)
 	{
 		while (A > T(180))

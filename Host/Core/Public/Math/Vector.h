@@ -14,7 +14,7 @@
 
 namespace UE::Math
 {
-	template<typename T>
+	template <typename T>
 	struct TVector
 	{
 		static_assert(std::is_floating_point_v<T>, "TVector holds float or double components");
@@ -41,16 +41,21 @@ namespace UE::Math
 		static TVector<T> One() { return OneVector; }
 
 		constexpr TVector() = default;
-		constexpr TVector(T InX, T InY, T InZ) : X(InX), Y(InY), Z(InZ) {}
-		explicit constexpr TVector(T InF) : X(InF), Y(InF), Z(InF) {}
-		explicit constexpr TVector(EForceInit) : X(0), Y(0), Z(0) {}
-		constexpr TVector(const TVector2<T>& V, T InZ) : X(V.X), Y(V.Y), Z(InZ) {}
+		constexpr TVector(T InX, T InY, T InZ)
+			: X(InX), Y(InY), Z(InZ) {}
+		explicit constexpr TVector(T InF)
+			: X(InF), Y(InF), Z(InF) {}
+		explicit constexpr TVector(EForceInit)
+			: X(0), Y(0), Z(0) {}
+		constexpr TVector(const TVector2<T>& V, T InZ)
+			: X(V.X), Y(V.Y), Z(InZ) {}
 		TVector(const TVector4<T>& V);
 		explicit constexpr TVector(const TIntVector3<int32>& V);
 
-		template<typename FArg>
-			requires (!std::is_same_v<T, FArg>)
-		explicit constexpr TVector(const TVector<FArg>& From) : X(T(From.X)), Y(T(From.Y)), Z(T(From.Z)) {}
+		template <typename FArg>
+			requires(!std::is_same_v<T, FArg>)
+		explicit constexpr TVector(const TVector<FArg>& From)
+			: X(T(From.X)), Y(T(From.Y)), Z(T(From.Z)) {}
 
 		constexpr TVector operator^(const TVector& V) const
 		{
@@ -70,16 +75,20 @@ namespace UE::Math
 		constexpr TVector operator/(const TVector& V) const { return TVector(X / V.X, Y / V.Y, Z / V.Z); }
 		constexpr TVector operator-() const { return TVector(-X, -Y, -Z); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector operator+(FArg Bias) const { return TVector(X + T(Bias), Y + T(Bias), Z + T(Bias)); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector operator-(FArg Bias) const { return TVector(X - T(Bias), Y - T(Bias), Z - T(Bias)); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector operator*(FArg Scale) const { return TVector(X * T(Scale), Y * T(Scale), Z * T(Scale)); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector operator/(FArg Scale) const
 		{
 			const T RScale = T(1) / T(Scale);
@@ -99,16 +108,48 @@ namespace UE::Math
 			return FMath::Abs(X - Y) <= Tolerance && FMath::Abs(X - Z) <= Tolerance && FMath::Abs(Y - Z) <= Tolerance;
 		}
 
-		TVector& operator+=(const TVector& V) { X += V.X; Y += V.Y; Z += V.Z; return *this; }
-		TVector& operator-=(const TVector& V) { X -= V.X; Y -= V.Y; Z -= V.Z; return *this; }
-		TVector& operator*=(const TVector& V) { X *= V.X; Y *= V.Y; Z *= V.Z; return *this; }
-		TVector& operator/=(const TVector& V) { X /= V.X; Y /= V.Y; Z /= V.Z; return *this; }
+		TVector& operator+=(const TVector& V)
+		{
+			X += V.X;
+			Y += V.Y;
+			Z += V.Z;
+			return *this;
+		}
+		TVector& operator-=(const TVector& V)
+		{
+			X -= V.X;
+			Y -= V.Y;
+			Z -= V.Z;
+			return *this;
+		}
+		TVector& operator*=(const TVector& V)
+		{
+			X *= V.X;
+			Y *= V.Y;
+			Z *= V.Z;
+			return *this;
+		}
+		TVector& operator/=(const TVector& V)
+		{
+			X /= V.X;
+			Y /= V.Y;
+			Z /= V.Z;
+			return *this;
+		}
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
-		TVector& operator*=(FArg Scale) { X *= T(Scale); Y *= T(Scale); Z *= T(Scale); return *this; }
+		template <typename FArg>
+		requires std::is_arithmetic_v<FArg>
+			TVector& operator*=(FArg Scale)
+		{
+			X *= T(Scale);
+			Y *= T(Scale);
+			Z *= T(Scale);
+			return *this;
+		}
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
-		TVector& operator/=(FArg V)
+		template <typename FArg>
+		requires std::is_arithmetic_v<FArg>
+			TVector& operator/=(FArg V)
 		{
 			const T RV = T(1) / T(V);
 			X *= RV;
@@ -122,7 +163,12 @@ namespace UE::Math
 		T& Component(int32 Index) { return (*this)[Index]; }
 		T Component(int32 Index) const { return (*this)[Index]; }
 
-		void Set(T InX, T InY, T InZ) { X = InX; Y = InY; Z = InZ; }
+		void Set(T InX, T InY, T InZ)
+		{
+			X = InX;
+			Y = InY;
+			Z = InZ;
+		}
 
 		T GetMax() const { return FMath::Max(FMath::Max(X, Y), Z); }
 		T GetAbsMax() const { return FMath::Max(FMath::Max(FMath::Abs(X), FMath::Abs(Y)), FMath::Abs(Z)); }
@@ -282,32 +328,33 @@ namespace UE::Math
 		}
 	};
 
-	template<typename T> inline const TVector<T> TVector<T>::ZeroVector(T(0), T(0), T(0));
-	template<typename T> inline const TVector<T> TVector<T>::OneVector(T(1), T(1), T(1));
-	template<typename T> inline const TVector<T> TVector<T>::UpVector(T(0), T(0), T(1));
-	template<typename T> inline const TVector<T> TVector<T>::DownVector(T(0), T(0), T(-1));
-	template<typename T> inline const TVector<T> TVector<T>::ForwardVector(T(1), T(0), T(0));
-	template<typename T> inline const TVector<T> TVector<T>::BackwardVector(T(-1), T(0), T(0));
-	template<typename T> inline const TVector<T> TVector<T>::RightVector(T(0), T(1), T(0));
-	template<typename T> inline const TVector<T> TVector<T>::LeftVector(T(0), T(-1), T(0));
-	template<typename T> inline const TVector<T> TVector<T>::XAxisVector(T(1), T(0), T(0));
-	template<typename T> inline const TVector<T> TVector<T>::YAxisVector(T(0), T(1), T(0));
-	template<typename T> inline const TVector<T> TVector<T>::ZAxisVector(T(0), T(0), T(1));
+	template <typename T> inline const TVector<T> TVector<T>::ZeroVector(T(0), T(0), T(0));
+	template <typename T> inline const TVector<T> TVector<T>::OneVector(T(1), T(1), T(1));
+	template <typename T> inline const TVector<T> TVector<T>::UpVector(T(0), T(0), T(1));
+	template <typename T> inline const TVector<T> TVector<T>::DownVector(T(0), T(0), T(-1));
+	template <typename T> inline const TVector<T> TVector<T>::ForwardVector(T(1), T(0), T(0));
+	template <typename T> inline const TVector<T> TVector<T>::BackwardVector(T(-1), T(0), T(0));
+	template <typename T> inline const TVector<T> TVector<T>::RightVector(T(0), T(1), T(0));
+	template <typename T> inline const TVector<T> TVector<T>::LeftVector(T(0), T(-1), T(0));
+	template <typename T> inline const TVector<T> TVector<T>::XAxisVector(T(1), T(0), T(0));
+	template <typename T> inline const TVector<T> TVector<T>::YAxisVector(T(0), T(1), T(0));
+	template <typename T> inline const TVector<T> TVector<T>::ZAxisVector(T(0), T(0), T(1));
 
-	template<typename T>
+	template <typename T>
 	inline TVector2<T>::TVector2(const TVector<T>& V)
 		: X(V.X)
 		, Y(V.Y)
 	{
 	}
 
-	template<typename T, typename FArg> requires std::is_arithmetic_v<FArg>
+	template <typename T, typename FArg>
+		requires std::is_arithmetic_v<FArg>
 	constexpr TVector<T> operator*(FArg Scale, const TVector<T>& V)
 	{
 		return V * Scale;
 	}
 
-	template<typename T>
+	template <typename T>
 	inline uint32 GetTypeHash(const TVector<T>& V)
 	{
 		using namespace Private;

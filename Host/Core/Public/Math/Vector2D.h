@@ -13,7 +13,7 @@
 
 namespace UE::Math
 {
-	template<typename T>
+	template <typename T>
 	struct TVector2
 	{
 		static_assert(std::is_floating_point_v<T>, "TVector2 holds float or double components");
@@ -28,13 +28,17 @@ namespace UE::Math
 		static const TVector2<T> Unit45Deg;
 
 		constexpr TVector2() = default;
-		constexpr TVector2(T InX, T InY) : X(InX), Y(InY) {}
-		explicit constexpr TVector2(T InF) : X(InF), Y(InF) {}
-		explicit constexpr TVector2(EForceInit) : X(0), Y(0) {}
+		constexpr TVector2(T InX, T InY)
+			: X(InX), Y(InY) {}
+		explicit constexpr TVector2(T InF)
+			: X(InF), Y(InF) {}
+		explicit constexpr TVector2(EForceInit)
+			: X(0), Y(0) {}
 
-		template<typename FArg>
-			requires (!std::is_same_v<T, FArg>)
-		explicit constexpr TVector2(const TVector2<FArg>& From) : X(T(From.X)), Y(T(From.Y)) {}
+		template <typename FArg>
+			requires(!std::is_same_v<T, FArg>)
+		explicit constexpr TVector2(const TVector2<FArg>& From)
+			: X(T(From.X)), Y(T(From.Y)) {}
 
 		explicit TVector2(const TVector<T>& V);
 
@@ -44,20 +48,24 @@ namespace UE::Math
 		constexpr TVector2 operator/(const TVector2& V) const { return TVector2(X / V.X, Y / V.Y); }
 		constexpr TVector2 operator-() const { return TVector2(-X, -Y); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector2 operator*(FArg Scale) const { return TVector2(X * T(Scale), Y * T(Scale)); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector2 operator/(FArg Scale) const
 		{
 			const T RScale = T(1) / T(Scale);
 			return TVector2(X * RScale, Y * RScale);
 		}
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector2 operator+(FArg A) const { return TVector2(X + T(A), Y + T(A)); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector2 operator-(FArg A) const { return TVector2(X - T(A), Y - T(A)); }
 
 		/** Dot product. */
@@ -66,16 +74,43 @@ namespace UE::Math
 		/** 2D cross product: the Z of the 3D cross product. */
 		constexpr T operator^(const TVector2& V) const { return X * V.Y - Y * V.X; }
 
-		TVector2& operator+=(const TVector2& V) { X += V.X; Y += V.Y; return *this; }
-		TVector2& operator-=(const TVector2& V) { X -= V.X; Y -= V.Y; return *this; }
-		TVector2& operator*=(const TVector2& V) { X *= V.X; Y *= V.Y; return *this; }
-		TVector2& operator/=(const TVector2& V) { X /= V.X; Y /= V.Y; return *this; }
+		TVector2& operator+=(const TVector2& V)
+		{
+			X += V.X;
+			Y += V.Y;
+			return *this;
+		}
+		TVector2& operator-=(const TVector2& V)
+		{
+			X -= V.X;
+			Y -= V.Y;
+			return *this;
+		}
+		TVector2& operator*=(const TVector2& V)
+		{
+			X *= V.X;
+			Y *= V.Y;
+			return *this;
+		}
+		TVector2& operator/=(const TVector2& V)
+		{
+			X /= V.X;
+			Y /= V.Y;
+			return *this;
+		}
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
-		TVector2& operator*=(FArg Scale) { X *= T(Scale); Y *= T(Scale); return *this; }
+		template <typename FArg>
+		requires std::is_arithmetic_v<FArg>
+			TVector2& operator*=(FArg Scale)
+		{
+			X *= T(Scale);
+			Y *= T(Scale);
+			return *this;
+		}
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
-		TVector2& operator/=(FArg V)
+		template <typename FArg>
+		requires std::is_arithmetic_v<FArg>
+			TVector2& operator/=(FArg V)
 		{
 			const T RV = T(1) / T(V);
 			X *= RV;
@@ -104,7 +139,11 @@ namespace UE::Math
 		static constexpr TVector2 Max(const TVector2& A, const TVector2& B) { return TVector2(FMath::Max(A.X, B.X), FMath::Max(A.Y, B.Y)); }
 		static constexpr TVector2 Min(const TVector2& A, const TVector2& B) { return TVector2(FMath::Min(A.X, B.X), FMath::Min(A.Y, B.Y)); }
 
-		void Set(T InX, T InY) { X = InX; Y = InY; }
+		void Set(T InX, T InY)
+		{
+			X = InX;
+			Y = InY;
+		}
 		T GetMax() const { return FMath::Max(X, Y); }
 		T GetAbsMax() const { return FMath::Max(FMath::Abs(X), FMath::Abs(Y)); }
 		T GetMin() const { return FMath::Min(X, Y); }
@@ -160,17 +199,18 @@ namespace UE::Math
 		}
 	};
 
-	template<typename T> inline const TVector2<T> TVector2<T>::ZeroVector(T(0), T(0));
-	template<typename T> inline const TVector2<T> TVector2<T>::UnitVector(T(1), T(1));
-	template<typename T> inline const TVector2<T> TVector2<T>::Unit45Deg(T(0.70710678118654752440), T(0.70710678118654752440));
+	template <typename T> inline const TVector2<T> TVector2<T>::ZeroVector(T(0), T(0));
+	template <typename T> inline const TVector2<T> TVector2<T>::UnitVector(T(1), T(1));
+	template <typename T> inline const TVector2<T> TVector2<T>::Unit45Deg(T(0.70710678118654752440), T(0.70710678118654752440));
 
-	template<typename T, typename FArg> requires std::is_arithmetic_v<FArg>
+	template <typename T, typename FArg>
+		requires std::is_arithmetic_v<FArg>
 	constexpr TVector2<T> operator*(FArg Scale, const TVector2<T>& V)
 	{
 		return V * Scale;
 	}
 
-	template<typename T>
+	template <typename T>
 	inline uint32 GetTypeHash(const TVector2<T>& V)
 	{
 		return Private::MixHash(Private::HashScalar(V.X), Private::HashScalar(V.Y));

@@ -14,7 +14,7 @@
 
 namespace UE::Math
 {
-	template<typename T>
+	template <typename T>
 	struct alignas(16) TVector4
 	{
 		static_assert(std::is_floating_point_v<T>, "TVector4 holds float or double components");
@@ -27,14 +27,19 @@ namespace UE::Math
 		T W = T(0);
 
 		constexpr TVector4() = default;
-		constexpr TVector4(T InX, T InY, T InZ, T InW = T(1)) : X(InX), Y(InY), Z(InZ), W(InW) {}
-		constexpr TVector4(const TVector<T>& V, T InW = T(1)) : X(V.X), Y(V.Y), Z(V.Z), W(InW) {}
-		constexpr TVector4(const TVector2<T>& XY, const TVector2<T>& ZW) : X(XY.X), Y(XY.Y), Z(ZW.X), W(ZW.Y) {}
-		explicit constexpr TVector4(EForceInit) : X(0), Y(0), Z(0), W(0) {}
+		constexpr TVector4(T InX, T InY, T InZ, T InW = T(1))
+			: X(InX), Y(InY), Z(InZ), W(InW) {}
+		constexpr TVector4(const TVector<T>& V, T InW = T(1))
+			: X(V.X), Y(V.Y), Z(V.Z), W(InW) {}
+		constexpr TVector4(const TVector2<T>& XY, const TVector2<T>& ZW)
+			: X(XY.X), Y(XY.Y), Z(ZW.X), W(ZW.Y) {}
+		explicit constexpr TVector4(EForceInit)
+			: X(0), Y(0), Z(0), W(0) {}
 
-		template<typename FArg>
-			requires (!std::is_same_v<T, FArg>)
-		explicit constexpr TVector4(const TVector4<FArg>& From) : X(T(From.X)), Y(T(From.Y)), Z(T(From.Z)), W(T(From.W)) {}
+		template <typename FArg>
+			requires(!std::is_same_v<T, FArg>)
+		explicit constexpr TVector4(const TVector4<FArg>& From)
+			: X(T(From.X)), Y(T(From.Y)), Z(T(From.Z)), W(T(From.W)) {}
 
 		T& operator[](int32 Index) { return Index == 0 ? X : (Index == 1 ? Y : (Index == 2 ? Z : W)); }
 		T operator[](int32 Index) const { return Index == 0 ? X : (Index == 1 ? Y : (Index == 2 ? Z : W)); }
@@ -47,22 +52,53 @@ namespace UE::Math
 		constexpr TVector4 operator*(const TVector4& V) const { return TVector4(X * V.X, Y * V.Y, Z * V.Z, W * V.W); }
 		constexpr TVector4 operator/(const TVector4& V) const { return TVector4(X / V.X, Y / V.Y, Z / V.Z, W / V.W); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector4 operator*(FArg Scale) const { return TVector4(X * T(Scale), Y * T(Scale), Z * T(Scale), W * T(Scale)); }
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
+		template <typename FArg>
+			requires std::is_arithmetic_v<FArg>
 		constexpr TVector4 operator/(FArg Scale) const
 		{
 			const T RScale = T(1) / T(Scale);
 			return TVector4(X * RScale, Y * RScale, Z * RScale, W * RScale);
 		}
 
-		TVector4& operator+=(const TVector4& V) { X += V.X; Y += V.Y; Z += V.Z; W += V.W; return *this; }
-		TVector4& operator-=(const TVector4& V) { X -= V.X; Y -= V.Y; Z -= V.Z; W -= V.W; return *this; }
-		TVector4& operator*=(const TVector4& V) { X *= V.X; Y *= V.Y; Z *= V.Z; W *= V.W; return *this; }
+		TVector4& operator+=(const TVector4& V)
+		{
+			X += V.X;
+			Y += V.Y;
+			Z += V.Z;
+			W += V.W;
+			return *this;
+		}
+		TVector4& operator-=(const TVector4& V)
+		{
+			X -= V.X;
+			Y -= V.Y;
+			Z -= V.Z;
+			W -= V.W;
+			return *this;
+		}
+		TVector4& operator*=(const TVector4& V)
+		{
+			X *= V.X;
+			Y *= V.Y;
+			Z *= V.Z;
+			W *= V.W;
+			return *this;
+		}
 
-		template<typename FArg> requires std::is_arithmetic_v<FArg>
-		TVector4& operator*=(FArg Scale) { X *= T(Scale); Y *= T(Scale); Z *= T(Scale); W *= T(Scale); return *this; }
+		template <typename FArg>
+		requires std::is_arithmetic_v<FArg>
+			TVector4& operator*=(FArg Scale)
+		{
+			X *= T(Scale);
+			Y *= T(Scale);
+			Z *= T(Scale);
+			W *= T(Scale);
+			return *this;
+		}
 
 		/** Cross product of the XYZ parts; W of the result is zero. */
 		constexpr TVector4 operator^(const TVector4& V) const
@@ -78,7 +114,13 @@ namespace UE::Math
 			return FMath::Abs(X - V.X) <= Tolerance && FMath::Abs(Y - V.Y) <= Tolerance && FMath::Abs(Z - V.Z) <= Tolerance && FMath::Abs(W - V.W) <= Tolerance;
 		}
 
-		void Set(T InX, T InY, T InZ, T InW) { X = InX; Y = InY; Z = InZ; W = InW; }
+		void Set(T InX, T InY, T InZ, T InW)
+		{
+			X = InX;
+			Y = InY;
+			Z = InZ;
+			W = InW;
+		}
 
 		T Size3() const { return FMath::Sqrt(X * X + Y * Y + Z * Z); }
 		T SizeSquared3() const { return X * X + Y * Y + Z * Z; }
@@ -105,7 +147,7 @@ namespace UE::Math
 		}
 	};
 
-	template<typename T>
+	template <typename T>
 	inline TVector<T>::TVector(const TVector4<T>& V)
 		: X(V.X)
 		, Y(V.Y)
@@ -113,26 +155,27 @@ namespace UE::Math
 	{
 	}
 
-	template<typename T, typename FArg> requires std::is_arithmetic_v<FArg>
+	template <typename T, typename FArg>
+		requires std::is_arithmetic_v<FArg>
 	constexpr TVector4<T> operator*(FArg Scale, const TVector4<T>& V)
 	{
 		return V * Scale;
 	}
 
 	/** Dot product of the XYZ parts. */
-	template<typename T>
+	template <typename T>
 	constexpr T Dot3(const TVector4<T>& A, const TVector4<T>& B)
 	{
 		return A.X * B.X + A.Y * B.Y + A.Z * B.Z;
 	}
 
-	template<typename T>
+	template <typename T>
 	constexpr T Dot4(const TVector4<T>& A, const TVector4<T>& B)
 	{
 		return A.X * B.X + A.Y * B.Y + A.Z * B.Z + A.W * B.W;
 	}
 
-	template<typename T>
+	template <typename T>
 	inline uint32 GetTypeHash(const TVector4<T>& V)
 	{
 		using namespace Private;

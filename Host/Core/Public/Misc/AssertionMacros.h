@@ -15,9 +15,19 @@ struct CORE_API FDebug
 };
 
 #define check(Expr) \
-	do { if (!(Expr)) [[unlikely]] { FDebug::AssertFailed(#Expr, __FILE__, __LINE__); } } while (false)
+	do { \
+		if (!(Expr)) [[unlikely]] \
+		{ \
+			FDebug::AssertFailed(#Expr, __FILE__, __LINE__); \
+		} \
+	} while (false)
 #define checkf(Expr, Format, ...) \
-	do { if (!(Expr)) [[unlikely]] { FDebug::AssertFailed(#Expr, __FILE__, __LINE__, *FString::Printf(Format, ##__VA_ARGS__)); } } while (false)
+	do { \
+		if (!(Expr)) [[unlikely]] \
+		{ \
+			FDebug::AssertFailed(#Expr, __FILE__, __LINE__, *FString::Printf(Format, ##__VA_ARGS__)); \
+		} \
+	} while (false)
 #define checkSlow(Expr) check(Expr)
 #define checkNoEntry() FDebug::AssertFailed("Enclosing block should never be called", __FILE__, __LINE__)
 #define unimplemented() FDebug::AssertFailed("Unimplemented function called", __FILE__, __LINE__)

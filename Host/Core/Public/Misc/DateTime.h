@@ -19,7 +19,8 @@ public:
 	static constexpr int64 UnixEpochTicks = 621355968000000000;
 
 	FDateTime() = default;
-	explicit FDateTime(int64 InTicks) : Ticks(InTicks) {}
+	explicit FDateTime(int64 InTicks)
+		: Ticks(InTicks) {}
 	/** The fields must name a valid date and time (see Validate). */
 	FDateTime(int32 Year, int32 Month, int32 Day, int32 Hour = 0, int32 Minute = 0, int32 Second = 0, int32 Millisecond = 0);
 

@@ -39,7 +39,8 @@ struct CORE_API FGuid
 	uint32 D = 0;
 
 	constexpr FGuid() = default;
-	constexpr FGuid(uint32 InA, uint32 InB, uint32 InC, uint32 InD) : A(InA), B(InB), C(InC), D(InD) {}
+	constexpr FGuid(uint32 InA, uint32 InB, uint32 InC, uint32 InD)
+		: A(InA), B(InB), C(InC), D(InD) {}
 
 	/** Parses any form Parse accepts; text that does not parse gives the zero GUID. */
 	explicit FGuid(const FString& InGuidString);

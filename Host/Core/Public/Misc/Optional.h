@@ -20,8 +20,10 @@ class TOptional
 public:
 	TOptional() = default;
 	TOptional(FNullOpt) {}
-	TOptional(const OptionalType& InValue) : Value(InValue) {}
-	TOptional(OptionalType&& InValue) : Value(MoveTemp(InValue)) {}
+	TOptional(const OptionalType& InValue)
+		: Value(InValue) {}
+	TOptional(OptionalType&& InValue)
+		: Value(MoveTemp(InValue)) {}
 
 	bool IsSet() const { return Value.has_value(); }
 	explicit operator bool() const { return IsSet(); }

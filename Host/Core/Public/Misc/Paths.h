@@ -96,10 +96,10 @@ public:
 	static FString CreateTempFilename(const TCHAR* Path, const TCHAR* Prefix = TEXT(""), const TCHAR* Extension = TEXT(".tmp"));
 
 	/** Joins the parts with exactly one '/' between each two; empty parts are skipped. */
-	template<typename... PathTypes>
+	template <typename... PathTypes>
 	static FString Combine(PathTypes&&... InPaths)
 	{
-		const FString Parts[] = { FString(InPaths)... };
+		const FString Parts[] = {FString(InPaths)...};
 		return CombineInternal(Parts, sizeof...(PathTypes));
 	}
 

@@ -78,7 +78,7 @@ public:
 	void RegisterStaticallyLinkedModule(const FName InModuleName, FInitializeModuleFunctionPtr InInitializer);
 	void UnregisterStaticallyLinkedModule(const FName InModuleName, FInitializeModuleFunctionPtr InInitializer);
 
-	template<typename TModuleInterface>
+	template <typename TModuleInterface>
 	static TModuleInterface& LoadModuleChecked(const FName InModuleName)
 	{
 		IModuleInterface* Module = Get().LoadModule(InModuleName);
@@ -86,13 +86,13 @@ public:
 		return static_cast<TModuleInterface&>(*Module);
 	}
 
-	template<typename TModuleInterface>
+	template <typename TModuleInterface>
 	static TModuleInterface* LoadModulePtr(const FName InModuleName)
 	{
 		return static_cast<TModuleInterface*>(Get().LoadModule(InModuleName));
 	}
 
-	template<typename TModuleInterface>
+	template <typename TModuleInterface>
 	static TModuleInterface& GetModuleChecked(const FName InModuleName)
 	{
 		IModuleInterface* Module = Get().GetModule(InModuleName);
@@ -100,7 +100,7 @@ public:
 		return static_cast<TModuleInterface&>(*Module);
 	}
 
-	template<typename TModuleInterface>
+	template <typename TModuleInterface>
 	static TModuleInterface* GetModulePtr(const FName InModuleName)
 	{
 		return static_cast<TModuleInterface*>(Get().GetModule(InModuleName));
@@ -114,7 +114,7 @@ private:
 		IModuleInterface* Module = nullptr;
 		void* Handle = nullptr;
 		int32 LoadOrder = 0;
-		std::atomic<bool> bIsReady{ false };
+		std::atomic<bool> bIsReady{false};
 	};
 
 	FModuleManager() = default;
@@ -135,7 +135,7 @@ private:
 };
 
 /** Registers ModuleClass under InModuleName while its library is loaded. */
-template<typename ModuleClass>
+template <typename ModuleClass>
 class FStaticallyLinkedModuleRegistrant
 {
 public:

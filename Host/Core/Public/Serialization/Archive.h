@@ -27,7 +27,11 @@ public:
 	FArchive& operator=(const FArchive&) = delete;
 
 	/** Moves Num bytes between Data and the stream, in the direction the archive works. */
-	virtual void Serialize(void* Data, int64 Num) { (void)Data; (void)Num; }
+	virtual void Serialize(void* Data, int64 Num)
+	{
+		(void)Data;
+		(void)Num;
+	}
 	virtual FArchive& operator<<(FName& Value);
 	virtual FArchive& operator<<(UObject*& Value);
 	virtual FArchive& operator<<(FSoftObjectPath& Value);
@@ -40,9 +44,17 @@ public:
 	virtual FLinker* GetLinker() { return nullptr; }
 	virtual FString GetArchiveName() const { return FString(TEXT("FArchive")); }
 
-	bool AtEnd() { const int64 Position = Tell(); return Position != INDEX_NONE && Position >= TotalSize(); }
+	bool AtEnd()
+	{
+		const int64 Position = Tell();
+		return Position != INDEX_NONE && Position >= TotalSize();
+	}
 	/** Bytes left to read, or -1 when the stream has no known size. */
-	int64 RemainingBytes() { const int64 Size = TotalSize(); return Size == INDEX_NONE ? -1 : Size - Tell(); }
+	int64 RemainingBytes()
+	{
+		const int64 Size = TotalSize();
+		return Size == INDEX_NONE ? -1 : Size - Tell();
+	}
 
 	bool IsLoading() const { return bIsLoading; }
 	bool IsSaving() const { return bIsSaving; }
@@ -53,8 +65,16 @@ public:
 	bool IsFilterEditorOnly() const { return false; }
 	bool IsObjectReferenceCollector() const { return bIsObjectReferenceCollector; }
 	bool IsCountingMemory() const { return bIsCountingMemory; }
-	void SetIsLoading(bool bValue) { bIsLoading = bValue; bIsSaving &= !bValue; }
-	void SetIsSaving(bool bValue) { bIsSaving = bValue; bIsLoading &= !bValue; }
+	void SetIsLoading(bool bValue)
+	{
+		bIsLoading = bValue;
+		bIsSaving &= !bValue;
+	}
+	void SetIsSaving(bool bValue)
+	{
+		bIsSaving = bValue;
+		bIsLoading &= !bValue;
+	}
 	void SetIsTransacting(bool bValue) { bIsTransacting = bValue; }
 	void SetIsPersistent(bool bValue) { bIsPersistent = bValue; }
 	// Custom versions. A writer declares the layouts it writes (UsingCustomVersion takes the
@@ -130,7 +150,7 @@ public:
 
 protected:
 	template <typename T>
-	static constexpr bool IsBulkSerializable = (std::is_arithmetic_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>;
+	static constexpr bool IsBulkSerializable = (std::is_arithmetic_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>;
 
 	bool bIsLoading = false;
 	bool bIsSaving = false;

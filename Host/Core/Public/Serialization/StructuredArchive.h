@@ -12,7 +12,8 @@ public:
 	class FRecord
 	{
 	public:
-		explicit FRecord(FArchive& InAr) : Ar(InAr) {}
+		explicit FRecord(FArchive& InAr)
+			: Ar(InAr) {}
 		FArchive& GetUnderlyingArchive() const { return Ar; }
 
 	private:

@@ -21,7 +21,8 @@ public:
 	TFunction() = default;
 	TFunction(std::nullptr_t) {}
 	template <typename FunctorType, typename = std::enable_if_t<!std::is_same_v<std::decay_t<FunctorType>, TFunction>>>
-	TFunction(FunctorType&& Functor) : Callable(Forward<FunctorType>(Functor)) {}
+	TFunction(FunctorType&& Functor)
+		: Callable(Forward<FunctorType>(Functor)) {}
 
 	Ret operator()(ParamTypes... Params) const
 	{
@@ -70,7 +71,8 @@ private:
 	struct THolder : IHolder
 	{
 		template <typename InType>
-		explicit THolder(InType&& InFunctor) : Functor(Forward<InType>(InFunctor)) {}
+		explicit THolder(InType&& InFunctor)
+			: Functor(Forward<InType>(InFunctor)) {}
 		virtual Ret Call(ParamTypes... Params) override { return Functor(Forward<ParamTypes>(Params)...); }
 		FunctorType Functor;
 	};

@@ -26,14 +26,19 @@ public:
 	TSharedPtr() = default;
 	TSharedPtr(std::nullptr_t) {}
 	template <typename OtherType>
-	explicit TSharedPtr(OtherType* Object) : Pointer(Object) {}
+	explicit TSharedPtr(OtherType* Object)
+		: Pointer(Object) {}
 	template <typename OtherType>
-	TSharedPtr(const TSharedPtr<OtherType, Mode>& Other) : Pointer(Other.ToStd()) {}
+	TSharedPtr(const TSharedPtr<OtherType, Mode>& Other)
+		: Pointer(Other.ToStd()) {}
 	template <typename OtherType>
-	TSharedPtr(TSharedPtr<OtherType, Mode>&& Other) : Pointer(MoveTemp(Other.ToStdMutable())) {}
+	TSharedPtr(TSharedPtr<OtherType, Mode>&& Other)
+		: Pointer(MoveTemp(Other.ToStdMutable())) {}
 	template <typename OtherType>
-	TSharedPtr(const TSharedRef<OtherType, Mode>& Other) : Pointer(Other.ToStd()) {}
-	explicit TSharedPtr(std::shared_ptr<ObjectType> InPointer) : Pointer(MoveTemp(InPointer)) {}
+	TSharedPtr(const TSharedRef<OtherType, Mode>& Other)
+		: Pointer(Other.ToStd()) {}
+	explicit TSharedPtr(std::shared_ptr<ObjectType> InPointer)
+		: Pointer(MoveTemp(InPointer)) {}
 
 	ObjectType* Get() const { return Pointer.get(); }
 	bool IsValid() const { return Pointer != nullptr; }
@@ -75,10 +80,13 @@ class TSharedRef
 {
 public:
 	template <typename OtherType>
-	explicit TSharedRef(OtherType* Object) : Pointer(Object) { check(Object != nullptr); }
+	explicit TSharedRef(OtherType* Object)
+		: Pointer(Object) { check(Object != nullptr); }
 	template <typename OtherType>
-	TSharedRef(const TSharedRef<OtherType, Mode>& Other) : Pointer(Other.ToStd()) {}
-	explicit TSharedRef(std::shared_ptr<ObjectType> InPointer) : Pointer(MoveTemp(InPointer)) { check(Pointer != nullptr); }
+	TSharedRef(const TSharedRef<OtherType, Mode>& Other)
+		: Pointer(Other.ToStd()) {}
+	explicit TSharedRef(std::shared_ptr<ObjectType> InPointer)
+		: Pointer(MoveTemp(InPointer)) { check(Pointer != nullptr); }
 
 	ObjectType* operator->() const { return Pointer.get(); }
 	ObjectType& operator*() const { return *Pointer; }
@@ -104,11 +112,14 @@ public:
 	TWeakPtr() = default;
 	TWeakPtr(std::nullptr_t) {}
 	template <typename OtherType>
-	TWeakPtr(const TSharedPtr<OtherType, Mode>& Shared) : Pointer(Shared.ToStd()) {}
+	TWeakPtr(const TSharedPtr<OtherType, Mode>& Shared)
+		: Pointer(Shared.ToStd()) {}
 	template <typename OtherType>
-	TWeakPtr(const TSharedRef<OtherType, Mode>& Shared) : Pointer(Shared.ToStd()) {}
+	TWeakPtr(const TSharedRef<OtherType, Mode>& Shared)
+		: Pointer(Shared.ToStd()) {}
 	template <typename OtherType>
-	TWeakPtr(const TWeakPtr<OtherType, Mode>& Other) : Pointer(Other.ToStd()) {}
+	TWeakPtr(const TWeakPtr<OtherType, Mode>& Other)
+		: Pointer(Other.ToStd()) {}
 
 	TSharedPtr<ObjectType, Mode> Pin() const { return TSharedPtr<ObjectType, Mode>(Pointer.lock()); }
 	bool IsValid() const { return !Pointer.expired(); }

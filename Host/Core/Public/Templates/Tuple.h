@@ -13,7 +13,8 @@ struct TPair
 
 	TPair() = default;
 	template <typename KeyInit, typename ValueInit>
-	TPair(KeyInit&& InKey, ValueInit&& InValue) : Key(Forward<KeyInit>(InKey)), Value(Forward<ValueInit>(InValue)) {}
+	TPair(KeyInit&& InKey, ValueInit&& InValue)
+		: Key(Forward<KeyInit>(InKey)), Value(Forward<ValueInit>(InValue)) {}
 
 	bool operator==(const TPair& Other) const { return Key == Other.Key && Value == Other.Value; }
 	friend uint32 GetTypeHash(const TPair& Pair) { return HashCombine(GetTypeHash(Pair.Key), GetTypeHash(Pair.Value)); }

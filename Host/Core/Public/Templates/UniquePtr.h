@@ -14,9 +14,11 @@ class TUniquePtr : public std::unique_ptr<T, Deleter>
 public:
 	using Super::Super;
 	TUniquePtr() = default;
-	TUniquePtr(Super&& Other) : Super(MoveTemp(Other)) {}
+	TUniquePtr(Super&& Other)
+		: Super(MoveTemp(Other)) {}
 	template <typename U, typename E>
-	TUniquePtr(TUniquePtr<U, E>&& Other) : Super(MoveTemp(static_cast<std::unique_ptr<U, E>&>(Other))) {}
+	TUniquePtr(TUniquePtr<U, E>&& Other)
+		: Super(MoveTemp(static_cast<std::unique_ptr<U, E>&>(Other))) {}
 
 	bool IsValid() const { return this->get() != nullptr; }
 	T* Get() const { return this->get(); }

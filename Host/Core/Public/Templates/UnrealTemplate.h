@@ -63,7 +63,8 @@ template <typename T>
 class TGuardValue : private FNoncopyable
 {
 public:
-	TGuardValue(T& InReference, const T& NewValue) : Reference(InReference), OldValue(InReference)
+	TGuardValue(T& InReference, const T& NewValue)
+		: Reference(InReference), OldValue(InReference)
 	{
 		Reference = NewValue;
 	}

@@ -25,7 +25,8 @@ public:
 	FName(EName) {}
 	FName(const TCHAR* Name, EFindName FindType = FNAME_Add);
 	FName(const ANSICHAR* Name, EFindName FindType = FNAME_Add);
-	FName(const FString& Name, EFindName FindType = FNAME_Add) : FName(*Name, FindType) {}
+	FName(const FString& Name, EFindName FindType = FNAME_Add)
+		: FName(*Name, FindType) {}
 
 	FString ToString() const;
 	void ToString(FString& Out) const { Out = ToString(); }

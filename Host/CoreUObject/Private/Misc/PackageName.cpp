@@ -15,7 +15,7 @@ namespace
 	constexpr const TCHAR* InvalidLongPackageCharacters = TEXT("\\:*?\"<>|' ,.&!~@#");
 
 	/** Roots that name packages but have no content directory here: valid names, never files. */
-	constexpr const TCHAR* ReadOnlyRoots[] = { TEXT("/Script/"), TEXT("/Memory/"), TEXT("/Temp/"), TEXT("/Config/") };
+	constexpr const TCHAR* ReadOnlyRoots[] = {TEXT("/Script/"), TEXT("/Memory/"), TEXT("/Temp/"), TEXT("/Config/")};
 
 	FString WithTrailingSlash(const FString& Path)
 	{
@@ -54,7 +54,7 @@ namespace
 			TArray<FResolvedMount> Result;
 			for (const FMountPoint& Mount : Copy)
 			{
-				Result.Add({ Mount.RootPath, Mount.FollowPaths ? FullDirectory(Mount.FollowPaths()) : Mount.ContentPath });
+				Result.Add({Mount.RootPath, Mount.FollowPaths ? FullDirectory(Mount.FollowPaths()) : Mount.ContentPath});
 			}
 			return Result;
 		}
@@ -68,7 +68,7 @@ namespace
 				Existing->FollowPaths = nullptr;
 				return;
 			}
-			MountPoints.Add({ RootPath, ContentPath, nullptr });
+			MountPoints.Add({RootPath, ContentPath, nullptr});
 		}
 
 		void UnRegister(const FString& RootPath, const FString& ContentPath)
@@ -98,8 +98,8 @@ namespace
 
 		FMountPointRegistry()
 		{
-			MountPoints.Add({ FString(TEXT("/Engine/")), FString(), &FPaths::EngineContentDir });
-			MountPoints.Add({ FString(TEXT("/Game/")), FString(), &FPaths::ProjectContentDir });
+			MountPoints.Add({FString(TEXT("/Engine/")), FString(), &FPaths::EngineContentDir});
+			MountPoints.Add({FString(TEXT("/Game/")), FString(), &FPaths::ProjectContentDir});
 		}
 
 		FMountPoint* FindMount(const FString& RootPath)
@@ -219,8 +219,7 @@ namespace
 		{
 			if (IsInvalidLongPackageCharacter(InName[Index]))
 			{
-				return FailWith(OutReason, FText::Format(LOCTEXT("LongPackageNames_InvalidCharacter", "Input '{0}' contains the invalid character '{1}'"),
-					Name, FText::FromString(DescribeCharacter(InName[Index]))));
+				return FailWith(OutReason, FText::Format(LOCTEXT("LongPackageNames_InvalidCharacter", "Input '{0}' contains the invalid character '{1}'"), Name, FText::FromString(DescribeCharacter(InName[Index]))));
 			}
 		}
 		return true;
@@ -483,7 +482,7 @@ bool FPackageName::DoesPackageExist(const FString& LongPackageName, FString* Out
 	{
 		return false;
 	}
-	for (const FString* Extension : { &GetAssetPackageExtension(), &GetMapPackageExtension() })
+	for (const FString* Extension : {&GetAssetPackageExtension(), &GetMapPackageExtension()})
 	{
 		const FString Filename = BaseFilename + *Extension;
 		if (FPaths::FileExists(Filename))

@@ -153,7 +153,8 @@ UPackage* FindPackage(UObject* InOuter, const TCHAR* PackageName)
 
 void GetObjectsWithOuter(const UObject* Outer, TArray<UObject*>& Results, bool bIncludeNestedObjects)
 {
-	ForEachObjectWithOuter(Outer, [&Results](UObject* Object) { Results.Add(Object); }, bIncludeNestedObjects);
+	ForEachObjectWithOuter(
+		Outer, [&Results](UObject* Object) { Results.Add(Object); }, bIncludeNestedObjects);
 }
 
 void ForEachObjectWithOuter(const UObject* Outer, TFunctionRef<void(UObject*)> Operation, bool bIncludeNestedObjects)

@@ -72,7 +72,8 @@ private:
 class COREUOBJECT_API ICppStructOps
 {
 public:
-	ICppStructOps(int32 InSize, int32 InAlignment) : Size(InSize), Alignment(InAlignment) {}
+	ICppStructOps(int32 InSize, int32 InAlignment)
+		: Size(InSize), Alignment(InAlignment) {}
 	virtual ~ICppStructOps() = default;
 
 	virtual void Construct(void* Dest) = 0;
@@ -107,7 +108,8 @@ public:
 	class TCppStructOps final : public ICppStructOps
 	{
 	public:
-		TCppStructOps() : ICppStructOps(sizeof(CppStruct), alignof(CppStruct)) {}
+		TCppStructOps()
+			: ICppStructOps(sizeof(CppStruct), alignof(CppStruct)) {}
 		virtual void Construct(void* Dest) override { new (Dest) CppStruct(); }
 		virtual void Destruct(void* Dest) override { static_cast<CppStruct*>(Dest)->~CppStruct(); }
 		virtual bool Copy(void* Dest, const void* Src, int32 ArrayDim) override

@@ -14,7 +14,8 @@ class COREUOBJECT_API FObjectWriter : public FMemoryWriter
 {
 public:
 	FObjectWriter(UObject* Object, TArray<uint8>& InBytes, bool bIgnoreTransient = true, bool bDuplicating = false);
-	explicit FObjectWriter(TArray<uint8>& InBytes) : FMemoryWriter(InBytes) {}
+	explicit FObjectWriter(TArray<uint8>& InBytes)
+		: FMemoryWriter(InBytes) {}
 
 	using FMemoryWriter::operator<<;
 	virtual FArchive& operator<<(UObject*& Value) override;
@@ -28,7 +29,8 @@ class COREUOBJECT_API FObjectReader : public FMemoryReader
 {
 public:
 	FObjectReader(UObject* Object, const TArray<uint8>& InBytes, bool bIgnoreTransient = true, bool bDuplicating = false);
-	explicit FObjectReader(const TArray<uint8>& InBytes) : FMemoryReader(InBytes) {}
+	explicit FObjectReader(const TArray<uint8>& InBytes)
+		: FMemoryReader(InBytes) {}
 
 	using FMemoryReader::operator<<;
 	virtual FArchive& operator<<(UObject*& Value) override;

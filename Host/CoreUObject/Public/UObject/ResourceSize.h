@@ -17,12 +17,25 @@ namespace EResourceSizeMode
 struct FResourceSizeEx
 {
 	FResourceSizeEx() = default;
-	explicit FResourceSizeEx(EResourceSizeMode::Type InMode) : Mode(InMode) {}
+	explicit FResourceSizeEx(EResourceSizeMode::Type InMode)
+		: Mode(InMode) {}
 
 	EResourceSizeMode::Type GetResourceSizeMode() const { return Mode; }
-	FResourceSizeEx& AddDedicatedSystemMemoryBytes(SIZE_T Bytes) { DedicatedSystemMemoryBytes += Bytes; return *this; }
-	FResourceSizeEx& AddUnknownMemoryBytes(SIZE_T Bytes) { UnknownMemoryBytes += Bytes; return *this; }
-	FResourceSizeEx& AddDedicatedVideoMemoryBytes(SIZE_T Bytes) { DedicatedVideoMemoryBytes += Bytes; return *this; }
+	FResourceSizeEx& AddDedicatedSystemMemoryBytes(SIZE_T Bytes)
+	{
+		DedicatedSystemMemoryBytes += Bytes;
+		return *this;
+	}
+	FResourceSizeEx& AddUnknownMemoryBytes(SIZE_T Bytes)
+	{
+		UnknownMemoryBytes += Bytes;
+		return *this;
+	}
+	FResourceSizeEx& AddDedicatedVideoMemoryBytes(SIZE_T Bytes)
+	{
+		DedicatedVideoMemoryBytes += Bytes;
+		return *this;
+	}
 	SIZE_T GetDedicatedSystemMemoryBytes() const { return DedicatedSystemMemoryBytes; }
 	SIZE_T GetDedicatedVideoMemoryBytes() const { return DedicatedVideoMemoryBytes; }
 	SIZE_T GetUnknownMemoryBytes() const { return UnknownMemoryBytes; }

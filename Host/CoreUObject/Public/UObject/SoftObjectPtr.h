@@ -8,7 +8,8 @@
 struct COREUOBJECT_API FSoftObjectPtr
 {
 	FSoftObjectPtr() = default;
-	FSoftObjectPtr(const FSoftObjectPath& InPath) : ObjectPath(InPath) {}
+	FSoftObjectPtr(const FSoftObjectPath& InPath)
+		: ObjectPath(InPath) {}
 	FSoftObjectPtr(const UObject* Object);
 
 	UObject* Get() const;
@@ -36,8 +37,10 @@ class TSoftObjectPtr
 public:
 	TSoftObjectPtr() = default;
 	TSoftObjectPtr(std::nullptr_t) {}
-	TSoftObjectPtr(const T* Object) : Soft(reinterpret_cast<const UObject*>(Object)) {}
-	explicit TSoftObjectPtr(const FSoftObjectPath& Path) : Soft(Path) {}
+	TSoftObjectPtr(const T* Object)
+		: Soft(reinterpret_cast<const UObject*>(Object)) {}
+	explicit TSoftObjectPtr(const FSoftObjectPath& Path)
+		: Soft(Path) {}
 
 	T* Get() const { return reinterpret_cast<T*>(Soft.Get()); }
 	T* LoadSynchronous() const { return reinterpret_cast<T*>(Soft.LoadSynchronous()); }

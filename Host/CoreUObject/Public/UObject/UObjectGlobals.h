@@ -11,7 +11,8 @@ COREUOBJECT_API DECLARE_LOG_CATEGORY_EXTERN(LogUObjectGlobals, Log, All)
 /** Parameters of StaticConstructObject_Internal. */
 struct FStaticConstructObjectParameters
 {
-	explicit FStaticConstructObjectParameters(const UClass* InClass) : Class(InClass) {}
+	explicit FStaticConstructObjectParameters(const UClass* InClass)
+		: Class(InClass) {}
 
 	const UClass* Class;
 	UObject* Outer = nullptr;

@@ -69,12 +69,20 @@ public:
 	virtual void SerializeItem(FArchive& Ar, void* Value) const = 0;
 	/** Appends the engine's text form of the value. */
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const = 0;
-	virtual void AddReferencedObjects(void* Value, FReferenceCollector& Collector) const { (void)Value; (void)Collector; }
+	virtual void AddReferencedObjects(void* Value, FReferenceCollector& Collector) const
+	{
+		(void)Value;
+		(void)Collector;
+	}
 	virtual bool ContainsObjectReference() const { return false; }
 	/** Whether an array of these values can go to an archive as one block of bytes. */
 	virtual bool IsArchivedAsBytes() const { return false; }
 	/** Heap bytes the value owns (array and string buffers). */
-	virtual SIZE_T GetValueAllocatedSize(const void* Value) const { (void)Value; return 0; }
+	virtual SIZE_T GetValueAllocatedSize(const void* Value) const
+	{
+		(void)Value;
+		return 0;
+	}
 
 	void ExportText_InContainer(int32 Index, FString& ValueStr, const void* Container, const void* DefaultContainer, UObject* Parent, int32 PortFlags) const;
 	void CopyCompleteValue_InContainer(void* Dest, const void* Src) const;
@@ -148,7 +156,8 @@ DECLARE_NUMERIC_PROPERTY(FDoubleProperty, double, "DoubleProperty", "double")
 class COREUOBJECT_API FBoolProperty : public FProperty
 {
 public:
-	FBoolProperty(FName InName, EPropertyFlags InFlags, int32 InOffset) : FProperty(InName, InFlags, InOffset, sizeof(bool)) {}
+	FBoolProperty(FName InName, EPropertyFlags InFlags, int32 InOffset)
+		: FProperty(InName, InFlags, InOffset, sizeof(bool)) {}
 	virtual FString GetCPPType() const override { return FString(TEXT("bool")); }
 	virtual const TCHAR* GetTypeName() const override { return TEXT("BoolProperty"); }
 	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<bool*>(Dest) = *static_cast<const bool*>(Src); }
@@ -167,7 +176,8 @@ template <typename ValueType>
 class TProperty_WithValue : public FProperty
 {
 public:
-	TProperty_WithValue(FName InName, EPropertyFlags InFlags, int32 InOffset) : FProperty(InName, InFlags, InOffset, sizeof(ValueType)) {}
+	TProperty_WithValue(FName InName, EPropertyFlags InFlags, int32 InOffset)
+		: FProperty(InName, InFlags, InOffset, sizeof(ValueType)) {}
 	virtual void InitializeValue(void* Dest) const override { new (Dest) ValueType(); }
 	virtual void DestroyValue(void* Dest) const override { static_cast<ValueType*>(Dest)->~ValueType(); }
 	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<ValueType*>(Dest) = *static_cast<const ValueType*>(Src); }
@@ -204,7 +214,8 @@ public:
 class COREUOBJECT_API FTextProperty : public FProperty
 {
 public:
-	FTextProperty(FName InName, EPropertyFlags InFlags, int32 InOffset) : FProperty(InName, InFlags, InOffset, sizeof(FText)) {}
+	FTextProperty(FName InName, EPropertyFlags InFlags, int32 InOffset)
+		: FProperty(InName, InFlags, InOffset, sizeof(FText)) {}
 	virtual void InitializeValue(void* Dest) const override { new (Dest) FText(); }
 	virtual void DestroyValue(void* Dest) const override { static_cast<FText*>(Dest)->~FText(); }
 	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<FText*>(Dest) = *static_cast<const FText*>(Src); }
@@ -319,7 +330,10 @@ struct FScriptArrayOps
 	int32 (*Num)(const void* Array);
 	void (*SetNum)(void* Array, int32 NewNum);
 	uint8* (*GetData)(void* Array);
+	// clang-format 14 reads an all-caps return type in front of (* as a macro call and splits the line.
+	// clang-format off
 	SIZE_T (*GetAllocatedSize)(const void* Array);
+	// clang-format on
 	void (*Construct)(void* Array);
 	void (*Destruct)(void* Array);
 	void (*Copy)(void* Dest, const void* Src);

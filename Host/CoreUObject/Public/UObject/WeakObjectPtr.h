@@ -17,7 +17,11 @@ struct COREUOBJECT_API FWeakObjectPtr
 	bool IsValid() const { return Get() != nullptr; }
 	bool IsStale() const;
 	bool IsExplicitlyNull() const { return ObjectIndex == INDEX_NONE; }
-	void Reset() { ObjectIndex = INDEX_NONE; ObjectSerialNumber = 0; }
+	void Reset()
+	{
+		ObjectIndex = INDEX_NONE;
+		ObjectSerialNumber = 0;
+	}
 	bool operator==(const FWeakObjectPtr& Other) const { return ObjectIndex == Other.ObjectIndex && ObjectSerialNumber == Other.ObjectSerialNumber; }
 	friend uint32 GetTypeHash(const FWeakObjectPtr& Ptr) { return HashCombine(GetTypeHash(Ptr.ObjectIndex), GetTypeHash(Ptr.ObjectSerialNumber)); }
 
@@ -32,9 +36,11 @@ class TWeakObjectPtr
 public:
 	TWeakObjectPtr() = default;
 	TWeakObjectPtr(std::nullptr_t) {}
-	TWeakObjectPtr(const T* Object) : Weak(reinterpret_cast<const UObject*>(Object)) {}
+	TWeakObjectPtr(const T* Object)
+		: Weak(reinterpret_cast<const UObject*>(Object)) {}
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	TWeakObjectPtr(const TWeakObjectPtr<U>& Other) : Weak(Other.GetWeakPtr()) {}
+	TWeakObjectPtr(const TWeakObjectPtr<U>& Other)
+		: Weak(Other.GetWeakPtr()) {}
 
 	TWeakObjectPtr& operator=(const T* Object)
 	{

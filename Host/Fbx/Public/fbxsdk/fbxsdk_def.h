@@ -13,11 +13,11 @@
 
 namespace fbxsdk
 {
-using FbxChar = char;
-using FbxBool = bool;
-using FbxInt = int;
-using FbxUInt = unsigned int;
-using FbxLongLong = long long;
-using FbxFloat = float;
-using FbxDouble = double;
+	using FbxChar = char;
+	using FbxBool = bool;
+	using FbxInt = int;
+	using FbxUInt = unsigned int;
+	using FbxLongLong = long long;
+	using FbxFloat = float;
+	using FbxDouble = double;
 }

@@ -26,8 +26,7 @@ namespace SubdivAlembic
 		// An explicit stack rather than recursion: exported hierarchies can nest deeper than the call stack allows.
 		// Children go on in reverse so that they come off in index order, each one's subtree before its next sibling.
 		TArray<IObject> Pending;
-		const auto PushChildren = [&Pending](const IObject& Parent)
-		{
+		const auto PushChildren = [&Pending](const IObject& Parent) {
 			for (std::size_t ChildIndex = Parent.getNumChildren(); ChildIndex > 0; --ChildIndex)
 			{
 				Pending.Add(Parent.getChild(ChildIndex - 1));

@@ -60,8 +60,8 @@ namespace
 		if (Meshes.Num() == 0)
 		{
 			return Context.FailWithMeshContext(NumSubDs > 0
-				? FString::Printf(TEXT("no polygon mesh in archive (found %d SubD object(s); SubD caches are not supported yet)"), NumSubDs)
-				: FString(TEXT("no polygon mesh in archive")));
+					? FString::Printf(TEXT("no polygon mesh in archive (found %d SubD object(s); SubD caches are not supported yet)"), NumSubDs)
+					: FString(TEXT("no polygon mesh in archive")));
 		}
 
 		int64 RawBase = 0;

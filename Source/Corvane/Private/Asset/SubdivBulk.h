@@ -22,8 +22,8 @@ enum class ESubdivBulkSizeRule : uint8
 template <typename ElementType>
 struct TSubdivBulkPair
 {
-	TArray<ElementType> FSubdivLevel::* Array;
-	TBulkData<ElementType> FSubdivLevel::* Bulk;
+	TArray<ElementType> FSubdivLevel::*Array;
+	TBulkData<ElementType> FSubdivLevel::*Bulk;
 	ESubdivBulkSizeRule SizeRule;
 };
 

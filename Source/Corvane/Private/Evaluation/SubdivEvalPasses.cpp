@@ -112,8 +112,7 @@ void FSubdivRenderBuffers::Dispatch(FRDGBuilder& GraphBuilder, FRHIShaderResourc
 	FShaderResourceViewRHIRef CachedPositions(CachedPositionsSRV);
 	const FEmptyShaderParameters* PassParameters = GraphBuilder.AllocParameters<FEmptyShaderParameters>();
 	GraphBuilder.AddPass(RDG_EVENT_NAME("Corvane_GatherEval"), PassParameters, ERDGPassFlags::NeverCull | ERDGPassFlags::NeverParallel,
-		[this, CachedPositions, CurrentIndex](FRHICommandListImmediate& RHICmdList)
-		{
+		[this, CachedPositions, CurrentIndex](FRHICommandListImmediate& RHICmdList) {
 			// The owner may have released the object between recording and execution.
 			if (!bInitialised)
 			{
@@ -165,8 +164,7 @@ bool FSubdivRenderBuffers::DispatchFromCage(FRDGBuilder& GraphBuilder, const TAr
 	}
 	const FEmptyShaderParameters* PassParameters = GraphBuilder.AllocParameters<FEmptyShaderParameters>();
 	GraphBuilder.AddPass(RDG_EVENT_NAME("Corvane_UploadCageEval"), PassParameters, ERDGPassFlags::NeverCull | ERDGPassFlags::NeverParallel,
-		[this, CageFloats = MoveTemp(CageFloats), CurrentIndex](FRHICommandListImmediate& RHICmdList)
-		{
+		[this, CageFloats = MoveTemp(CageFloats), CurrentIndex](FRHICommandListImmediate& RHICmdList) {
 			if (!bInitialised)
 			{
 				return;

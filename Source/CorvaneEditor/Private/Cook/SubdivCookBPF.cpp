@@ -41,7 +41,7 @@ bool USubdivCookBPF::CookFromAlembic(const FString& AbcPath, int32 Level, USubdi
 	{
 		UE_LOG(LogTemp, Warning,
 			TEXT("Corvane: %d mesh(es) in '%s' carry no material tag, so their slots are named after the mesh instead of the Maya material. ")
-			TEXT("Re-export from Maya with the Zephrel export tool to group them by shading group."),
+				TEXT("Re-export from Maya with the Zephrel export tool to group them by shading group."),
 			Meta.NumUntaggedMeshes, *AbcPath);
 	}
 	TArray<FSubdivMaterialSlot> MaterialSlots = MakeNamedMaterialSlots(Cage.MaterialNames);
@@ -56,7 +56,7 @@ bool USubdivCookBPF::CookFromAlembic(const FString& AbcPath, int32 Level, USubdi
 		{
 			UE_LOG(LogTemp, Warning,
 				TEXT("Corvane: this asset's Alembic cache is outside the project ('%s') -- Migrate will not carry it to another project; ")
-				TEXT("move the .abc under the project and re-cook to make it portable."),
+					TEXT("move the .abc under the project and re-cook to make it portable."),
 				*Info.SourceAlembicPath);
 		}
 		Info.AlembicMeshObjects = Meta.MeshObjects;

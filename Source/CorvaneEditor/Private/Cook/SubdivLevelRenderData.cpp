@@ -345,8 +345,7 @@ void BuildLevelZeroUnweldedSections(const FSubdivCage& Cage, const TArray<int32>
 
 	OutLevel.RenderIndicesUnwelded.Reset();
 	OutLevel.Sections.Reset();
-	AppendMaterialSections(FaceMaterials, OutLevel, [&](int32 Face, TArray<int32>& OutIndices)
-	{
+	AppendMaterialSections(FaceMaterials, OutLevel, [&](int32 Face, TArray<int32>& OutIndices) {
 		int32 NumTriangles = 0;
 		TriangulatePolygonFan(UnweldedCorners, FirstCornerOfFace[Face], Cage.VertsPerFace[Face], OutIndices, NumTriangles);
 		return NumTriangles;
@@ -359,8 +358,7 @@ void BuildUnweldedSections(const Far::TopologyLevel& Level, const TArray<int32>&
 	OutLevel.RenderIndicesUnwelded.Reset();
 	OutLevel.RenderIndicesUnwelded.Reserve(6 * Level.GetNumFaces());
 	OutLevel.Sections.Reset();
-	AppendMaterialSections(FaceMaterials, OutLevel, [&](int32 Face, TArray<int32>& OutIndices)
-	{
+	AppendMaterialSections(FaceMaterials, OutLevel, [&](int32 Face, TArray<int32>& OutIndices) {
 		const Far::ConstIndexArray Corners = bCornersAreFVarValues ? Level.GetFaceFVarValues(Face, 0) : Level.GetFaceVertices(Face);
 		if (Corners.size() != 4)
 		{

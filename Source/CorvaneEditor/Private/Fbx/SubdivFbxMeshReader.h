@@ -4,9 +4,9 @@
 
 namespace fbxsdk
 {
-class FbxLayerElementUV;
-class FbxMesh;
-class FbxNode;
+	class FbxLayerElementUV;
+	class FbxMesh;
+	class FbxNode;
 }
 struct FSubdivCage;
 

@@ -9,31 +9,32 @@
 
 namespace
 {
-/** Destroys the manager, and with it the scene and every object made for the read, on every way out. */
-class FFbxManagerScope
-{
-public:
-	FFbxManagerScope() : Manager(FbxManager::Create()) {}
-	~FFbxManagerScope() { Manager->Destroy(); }
-	FFbxManagerScope(const FFbxManagerScope&) = delete;
-	FFbxManagerScope& operator=(const FFbxManagerScope&) = delete;
-
-	FbxManager* Get() const { return Manager; }
-
-private:
-	FbxManager* Manager;
-};
-
-/** Brings the scene to Z up, right-handed, centimetres; axes first, both before any geometry is read. */
-void ConvertToCageAxesAndUnits(FbxScene* Scene)
-{
-	const FbxAxisSystem CageAxes(FbxAxisSystem::eZAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded);
-	if (Scene->GetGlobalSettings().GetAxisSystem() != CageAxes)
+	/** Destroys the manager, and with it the scene and every object made for the read, on every way out. */
+	class FFbxManagerScope
 	{
-		CageAxes.ConvertScene(Scene);
+	public:
+		FFbxManagerScope()
+			: Manager(FbxManager::Create()) {}
+		~FFbxManagerScope() { Manager->Destroy(); }
+		FFbxManagerScope(const FFbxManagerScope&) = delete;
+		FFbxManagerScope& operator=(const FFbxManagerScope&) = delete;
+
+		FbxManager* Get() const { return Manager; }
+
+	private:
+		FbxManager* Manager;
+	};
+
+	/** Brings the scene to Z up, right-handed, centimetres; axes first, both before any geometry is read. */
+	void ConvertToCageAxesAndUnits(FbxScene* Scene)
+	{
+		const FbxAxisSystem CageAxes(FbxAxisSystem::eZAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded);
+		if (Scene->GetGlobalSettings().GetAxisSystem() != CageAxes)
+		{
+			CageAxes.ConvertScene(Scene);
+		}
+		FbxSystemUnit::cm.ConvertScene(Scene, FbxSystemUnit::DefaultConversionOptions);
 	}
-	FbxSystemUnit::cm.ConvertScene(Scene, FbxSystemUnit::DefaultConversionOptions);
-}
 }
 
 bool FSubdivFbxReader::ReadCage(const FString& Path, FSubdivCage& OutCage, FString& OutError)

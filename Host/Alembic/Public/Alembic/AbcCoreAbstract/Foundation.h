@@ -6,6 +6,6 @@
 
 namespace Alembic::AbcCoreAbstract
 {
-using index_t = std::int64_t;
-using chrono_t = double;
+	using index_t = std::int64_t;
+	using chrono_t = double;
 } // namespace Alembic::AbcCoreAbstract

@@ -6,13 +6,13 @@
 
 namespace Alembic::AbcCoreOgawa
 {
-// Makes the Ogawa writer for a new file: OArchive(WriteArchive(), "cache.abc"). Throws
-// Util::Exception when the file cannot be created.
-class ALEMBIC_API WriteArchive
-{
-public:
-	WriteArchive() = default;
-	AbcCoreAbstract::ArchiveWriterPtr operator()(const std::string& iFileName,
-		const AbcCoreAbstract::MetaData& iMetaData) const;
-};
+	// Makes the Ogawa writer for a new file: OArchive(WriteArchive(), "cache.abc"). Throws
+	// Util::Exception when the file cannot be created.
+	class ALEMBIC_API WriteArchive
+	{
+	public:
+		WriteArchive() = default;
+		AbcCoreAbstract::ArchiveWriterPtr operator()(const std::string& iFileName,
+			const AbcCoreAbstract::MetaData& iMetaData) const;
+	};
 } // namespace Alembic::AbcCoreOgawa

@@ -8,25 +8,26 @@
 
 namespace Alembic::Util
 {
-class ALEMBIC_API Exception : public std::exception
-{
-public:
-	Exception() noexcept = default;
-	explicit Exception(std::string iMessage) noexcept : m_what(std::move(iMessage)) {}
-	~Exception() noexcept override;
+	class ALEMBIC_API Exception : public std::exception
+	{
+	public:
+		Exception() noexcept = default;
+		explicit Exception(std::string iMessage) noexcept
+			: m_what(std::move(iMessage)) {}
+		~Exception() noexcept override;
 
-	const char* what() const noexcept override { return m_what.c_str(); }
+		const char* what() const noexcept override { return m_what.c_str(); }
 
-private:
-	std::string m_what;
-};
+	private:
+		std::string m_what;
+	};
 } // namespace Alembic::Util
 
 // Stream-style message, as the library's macro: ABC_THROW("bad size " << n).
-#define ABC_THROW(TEXT)                                  \
-	do                                                   \
-	{                                                    \
-		std::ostringstream abcThrowStream;               \
-		abcThrowStream << TEXT;                          \
+#define ABC_THROW(TEXT) \
+	do \
+	{ \
+		std::ostringstream abcThrowStream; \
+		abcThrowStream << TEXT; \
 		throw ::Alembic::Util::Exception(abcThrowStream.str()); \
 	} while (0)

@@ -10,15 +10,16 @@
 
 namespace fbxsdk
 {
-/** A time in the SDK's ticks. Only the static (default) pose is evaluated, so every time gives it. */
-class FbxTime
-{
-public:
-	FbxTime(FbxLongLong InTicks = 0) : Ticks(InTicks) {}
-	FbxLongLong Get() const { return Ticks; }
-	void Set(FbxLongLong InTicks) { Ticks = InTicks; }
+	/** A time in the SDK's ticks. Only the static (default) pose is evaluated, so every time gives it. */
+	class FbxTime
+	{
+	public:
+		FbxTime(FbxLongLong InTicks = 0)
+			: Ticks(InTicks) {}
+		FbxLongLong Get() const { return Ticks; }
+		void Set(FbxLongLong InTicks) { Ticks = InTicks; }
 
-private:
-	FbxLongLong Ticks;
-};
+	private:
+		FbxLongLong Ticks;
+	};
 }
