@@ -142,8 +142,9 @@ namespace
 		const int64 Released = Loaded->ReleaseLevelsAbove(DemoKeptLevel);
 		PrintResidency(TCHAR_TO_UTF8(*FString::Printf(TEXT("levels above %d released"), DemoKeptLevel)), *Loaded);
 		Loaded->EnsureLevelsLoaded(Loaded->MaxLevel);
-		const FString Reloaded = Loaded->MaxLevel == DemoKeptLevel + 1 ? FString::Printf(TEXT("level %d reloaded"), Loaded->MaxLevel)
-																	   : FString::Printf(TEXT("levels %d to %d reloaded"), DemoKeptLevel + 1, Loaded->MaxLevel);
+		const FString Reloaded = Loaded->MaxLevel == DemoKeptLevel + 1
+			? FString::Printf(TEXT("level %d reloaded"), Loaded->MaxLevel)
+			: FString::Printf(TEXT("levels %d to %d reloaded"), DemoKeptLevel + 1, Loaded->MaxLevel);
 		PrintResidency(TCHAR_TO_UTF8(*Reloaded), *Loaded);
 		const bool bSame = HasSameArrays(*Loaded, Saved);
 		std::printf("\nReleased %lld bytes; the reloaded levels are %s the cooked ones.\n", static_cast<long long>(Released),

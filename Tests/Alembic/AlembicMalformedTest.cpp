@@ -88,7 +88,8 @@ namespace
 	std::filesystem::path WriteTemp(const std::string& iName, const std::vector<std::uint8_t>& iBytes)
 	{
 		const std::filesystem::path Path = std::filesystem::temp_directory_path() / iName;
-		std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(iBytes.data()), static_cast<std::streamsize>(iBytes.size()));
+		std::ofstream(Path, std::ios::binary)
+			.write(reinterpret_cast<const char*>(iBytes.data()), static_cast<std::streamsize>(iBytes.size()));
 		return Path;
 	}
 

@@ -166,7 +166,8 @@ namespace
 			++Audit.NumArrayKeys;
 			if (StoredKey != Key)
 			{
-				Audit.Mismatches.push_back(iPath + " sample " + std::to_string(iIndex) + " key: stored " + StoredKey.str() + ", computed " + Key.str());
+				Audit.Mismatches.push_back(iPath + " sample " + std::to_string(iIndex) + " key: stored "
+					+ StoredKey.str() + ", computed " + Key.str());
 			}
 			std::vector<std::uint8_t> Bytes;
 			for (std::size_t i = 0; i < Dimensions.rank(); ++i)
@@ -249,11 +250,13 @@ namespace
 
 			if (iObject->getPropertiesHash() != PropertiesHash)
 			{
-				Audit.Mismatches.push_back(Path + " properties hash: stored " + iObject->getPropertiesHash().str() + ", computed " + PropertiesHash.str());
+				Audit.Mismatches.push_back(Path + " properties hash: stored " + iObject->getPropertiesHash().str()
+					+ ", computed " + PropertiesHash.str());
 			}
 			if (iObject->getChildrenHash() != ChildrenHash)
 			{
-				Audit.Mismatches.push_back(Path + " children hash: stored " + iObject->getChildrenHash().str() + ", computed " + ChildrenHash.str());
+				Audit.Mismatches.push_back(Path + " children hash: stored " + iObject->getChildrenHash().str()
+					+ ", computed " + ChildrenHash.str());
 			}
 			Object.update(PropertiesHash);
 			const std::string MetaData = iObject->getHeader().getMetaData().serialize();
@@ -853,9 +856,12 @@ namespace
 	void compareStoredHashes(AbcA::ObjectReader& iExpected, AbcA::ObjectReader& iActual, std::vector<std::string>& oMismatches)
 	{
 		const std::string& Path = iExpected.getHeader().getFullName();
-		if (iExpected.getPropertiesHash() != iActual.getPropertiesHash() || iExpected.getChildrenHash() != iActual.getChildrenHash())
+		if (iExpected.getPropertiesHash() != iActual.getPropertiesHash()
+			|| iExpected.getChildrenHash() != iActual.getChildrenHash())
 		{
-			oMismatches.push_back(Path + ": stored " + iExpected.getPropertiesHash().str() + " " + iExpected.getChildrenHash().str() + ", rewritten " + iActual.getPropertiesHash().str() + " " + iActual.getChildrenHash().str());
+			oMismatches.push_back(Path + ": stored " + iExpected.getPropertiesHash().str() + " "
+				+ iExpected.getChildrenHash().str() + ", rewritten " + iActual.getPropertiesHash().str() + " "
+				+ iActual.getChildrenHash().str());
 		}
 		if (iExpected.getNumChildren() != iActual.getNumChildren())
 		{

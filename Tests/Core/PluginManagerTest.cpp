@@ -348,8 +348,9 @@ TEST_F(PluginManagerTest, AddRefusesMissingOrMalformedDescriptorsAndLogsWhy)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.PluginName);
-		const FString File = Case.Json ? WriteDescriptor(Case.PluginName, Case.Json)
-									   : FromUTF8((Root / Case.PluginName / (std::string(Case.PluginName) + ".uplugin")).string());
+		const FString File = Case.Json
+			? WriteDescriptor(Case.PluginName, Case.Json)
+			: FromUTF8((Root / Case.PluginName / (std::string(Case.PluginName) + ".uplugin")).string());
 		FLogCapture Capture;
 		FText Reason;
 		EXPECT_FALSE(IPluginManager::Get().AddToPluginsList(File, &Reason));

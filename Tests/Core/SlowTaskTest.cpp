@@ -112,13 +112,14 @@ TEST(SlowTask, NestedTaskSplitsItsParentsFrameAndFallsBackToTheEnclosingText)
 		}
 		Outer.EnterProgressFrame(1.0f, INVTEXT("second half"));
 	}
-	ExpectFrames(Sink.Frames, {
-								  {TEXT("first half"), 0.0f, 0},
-								  {TEXT("inner one"), 0.0f, 1},
-								  {TEXT("Inner"), 0.125f, 1},
-								  {TEXT("Inner"), 0.125f, 2},
-								  {TEXT("second half"), 0.5f, 0},
-							  });
+	ExpectFrames(Sink.Frames,
+		{
+			{TEXT("first half"), 0.0f, 0},
+			{TEXT("inner one"), 0.0f, 1},
+			{TEXT("Inner"), 0.125f, 1},
+			{TEXT("Inner"), 0.125f, 2},
+			{TEXT("second half"), 0.5f, 0},
+		});
 }
 
 TEST(SlowTask, DisplayOpenedByANestedTaskClosesWithIt)

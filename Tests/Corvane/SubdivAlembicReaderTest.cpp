@@ -453,8 +453,8 @@ TEST(SubdivAlembicReader, TagThatIsNotAStringArrayIsIgnoredWithAVerboseLine)
 	ASSERT_TRUE(Result.bOk) << Exact(Result.Error);
 	EXPECT_EQ(Exact(Result.Cage.MaterialNames), std::vector<std::string>{"cubeShape"});
 	EXPECT_EQ(Result.Meta.NumUntaggedMeshes, 1);
-	EXPECT_EQ(Log.Count(ELogVerbosity::Verbose,
-				  TEXT("Zephrel: mesh 'cubeShape' carries a 'veltoMaterial' property that is not a string array -- ignoring it and naming the slot after the mesh. Re-tag it from Maya.")),
+	EXPECT_EQ(
+		Log.Count(ELogVerbosity::Verbose, TEXT("Zephrel: mesh 'cubeShape' carries a 'veltoMaterial' property that is not a string array -- ignoring it and naming the slot after the mesh. Re-tag it from Maya.")),
 		1);
 }
 

@@ -64,16 +64,38 @@ namespace
 		const auto Int = [](const TCHAR* Name) { return FExpectedMember{Name, TEXT("int"), UBMT_INT32}; };
 		const auto Uint = [](const TCHAR* Name) { return FExpectedMember{Name, TEXT("uint"), UBMT_UINT32}; };
 		return {
-			{TEXT("FEvalStencilCS"), {Srv(TEXT("CagePos"), TEXT("Buffer<float>")), Srv(TEXT("Counts"), TEXT("Buffer<int>")), Srv(TEXT("Offsets"), TEXT("Buffer<int>")), Srv(TEXT("Indices"), TEXT("Buffer<int>")), Srv(TEXT("Weights"), TEXT("Buffer<float>")), Uav(TEXT("OutPos"), TEXT("RWBuffer<float>")), Int(TEXT("NumOutVerts"))}},
-			{TEXT("FSubdivGatherCageCS"), {Srv(TEXT("CachedPositions"), TEXT("Buffer<float>")), Srv(TEXT("CtrlToRender"), TEXT("Buffer<int>")), Uav(TEXT("CagePos"), TEXT("RWBuffer<float>")), Int(TEXT("NumCageVerts"))}},
+			{TEXT("FEvalStencilCS"),
+				{Srv(TEXT("CagePos"), TEXT("Buffer<float>")), Srv(TEXT("Counts"), TEXT("Buffer<int>")),
+					Srv(TEXT("Offsets"), TEXT("Buffer<int>")), Srv(TEXT("Indices"), TEXT("Buffer<int>")), Srv(TEXT("Weights"), TEXT("Buffer<float>")),
+					Uav(TEXT("OutPos"), TEXT("RWBuffer<float>")), Int(TEXT("NumOutVerts"))}},
+			{TEXT("FSubdivGatherCageCS"),
+				{Srv(TEXT("CachedPositions"), TEXT("Buffer<float>")), Srv(TEXT("CtrlToRender"), TEXT("Buffer<int>")),
+					Uav(TEXT("CagePos"), TEXT("RWBuffer<float>")), Int(TEXT("NumCageVerts"))}},
 			{TEXT("FSubdivClearNormalsCS"), {Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumVerts"))}},
-			{TEXT("FSubdivAccumFaceCS"), {Srv(TEXT("Positions"), TEXT("Buffer<float>")), Srv(TEXT("Index32"), TEXT("Buffer<uint>")), Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumVerts")), Uint(TEXT("NumTriangles"))}},
-			{TEXT("FSubdivFinalizeNormalsCS"), {Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")), Uav(TEXT("OutNormals"), TEXT("RWStructuredBuffer<FVector3f>")), Uint(TEXT("NumVerts")), Uint(TEXT("FlipNormals"))}},
-			{TEXT("FSubdivFinalizeTangentsCS"), {Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")), Uav(TEXT("OutTangents"), TEXT("RWBuffer<uint>")), Uint(TEXT("NumVerts"))}},
-			{TEXT("FSubdivGatherUnweldedCS"), {Srv(TEXT("WeldedPos"), TEXT("Buffer<float>")), Srv(TEXT("WeldedNormal"), TEXT("StructuredBuffer<FVector3f>")), Srv(TEXT("RenderVertToPoint"), TEXT("Buffer<int>")), Uav(TEXT("RenderPos"), TEXT("RWBuffer<float>")), Uav(TEXT("RenderNormal"), TEXT("RWStructuredBuffer<FVector3f>")), Uint(TEXT("NumRenderVerts"))}},
-			{TEXT("FSubdivClearUvTangentCS"), {Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")), Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumRenderVerts"))}},
-			{TEXT("FSubdivAccumUvTangentCS"), {Srv(TEXT("RenderPos"), TEXT("Buffer<float>")), Srv(TEXT("RenderUV"), TEXT("Buffer<float2>")), Srv(TEXT("RenderIndex32"), TEXT("Buffer<uint>")), Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")), Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumRenderVerts")), Uint(TEXT("NumRenderTriangles"))}},
-			{TEXT("FSubdivFinalizeUvTangentCS"), {Srv(TEXT("RenderNormal"), TEXT("StructuredBuffer<FVector3f>")), Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")), Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")), Uav(TEXT("OutTangentX"), TEXT("RWBuffer<uint>")), Uav(TEXT("OutTangentZ"), TEXT("RWBuffer<uint>")), Uint(TEXT("NumRenderVerts"))}},
+			{TEXT("FSubdivAccumFaceCS"),
+				{Srv(TEXT("Positions"), TEXT("Buffer<float>")), Srv(TEXT("Index32"), TEXT("Buffer<uint>")),
+					Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumVerts")), Uint(TEXT("NumTriangles"))}},
+			{TEXT("FSubdivFinalizeNormalsCS"),
+				{Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")),
+					Uav(TEXT("OutNormals"), TEXT("RWStructuredBuffer<FVector3f>")), Uint(TEXT("NumVerts")), Uint(TEXT("FlipNormals"))}},
+			{TEXT("FSubdivFinalizeTangentsCS"),
+				{Uav(TEXT("NormalAccumU"), TEXT("RWStructuredBuffer<uint>")),
+					Uav(TEXT("OutTangents"), TEXT("RWBuffer<uint>")), Uint(TEXT("NumVerts"))}},
+			{TEXT("FSubdivGatherUnweldedCS"),
+				{Srv(TEXT("WeldedPos"), TEXT("Buffer<float>")), Srv(TEXT("WeldedNormal"), TEXT("StructuredBuffer<FVector3f>")),
+					Srv(TEXT("RenderVertToPoint"), TEXT("Buffer<int>")), Uav(TEXT("RenderPos"), TEXT("RWBuffer<float>")),
+					Uav(TEXT("RenderNormal"), TEXT("RWStructuredBuffer<FVector3f>")), Uint(TEXT("NumRenderVerts"))}},
+			{TEXT("FSubdivClearUvTangentCS"),
+				{Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")),
+					Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumRenderVerts"))}},
+			{TEXT("FSubdivAccumUvTangentCS"),
+				{Srv(TEXT("RenderPos"), TEXT("Buffer<float>")), Srv(TEXT("RenderUV"), TEXT("Buffer<float2>")),
+					Srv(TEXT("RenderIndex32"), TEXT("Buffer<uint>")), Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")),
+					Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")), Uint(TEXT("NumRenderVerts")), Uint(TEXT("NumRenderTriangles"))}},
+			{TEXT("FSubdivFinalizeUvTangentCS"),
+				{Srv(TEXT("RenderNormal"), TEXT("StructuredBuffer<FVector3f>")),
+					Uav(TEXT("TangentAccumU"), TEXT("RWStructuredBuffer<uint>")), Uav(TEXT("TangentAccumV"), TEXT("RWStructuredBuffer<uint>")),
+					Uav(TEXT("OutTangentX"), TEXT("RWBuffer<uint>")), Uav(TEXT("OutTangentZ"), TEXT("RWBuffer<uint>")), Uint(TEXT("NumRenderVerts"))}},
 		};
 	}
 
@@ -336,93 +358,100 @@ namespace
 	TArray<FPartialGroupCase> MakePartialGroupCases()
 	{
 		TArray<FPartialGroupCase> Cases;
-		Cases.Add({"EvalStencilCS", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
-					   TArray<float> Weights;
-					   Weights.Init(1.0f, Capacity);
-					   TArray<int32> Counts;
-					   Counts.Init(1, Capacity);
-					   const FSubdivGpuBuffer Source = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("Source"));
-					   const FStencilGpuBuffers Stencils = MakeStencilBuffers(Counts, MakeIdentityMap(Capacity), MakeIdentityMap(Capacity), Weights);
-					   const FSubdivGpuBuffer Out = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("OutPos"));
-					   EXPECT_TRUE(EvalStencil(Source.SRV, Stencils, Out.UAV, NumElements));
-					   return {ReadOutput("OutPos", 3, Out)};
-				   }});
-		Cases.Add({"CS_GatherCage", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
-					   const FSubdivGpuBuffer Cached = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("CachedPositions"));
-					   const FSubdivGpuBuffer Map = MakeTypedGpuBuffer(MakeIdentityMap(Capacity), PF_R32_SINT, false, TEXT("CtrlToRender"));
-					   const FSubdivGpuBuffer CagePos = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("CagePos"));
-					   FSubdivGatherCageCS::FParameters Parameters;
-					   Parameters.CachedPositions = Cached.SRV;
-					   Parameters.CtrlToRender = Map.SRV;
-					   Parameters.CagePos = CagePos.UAV;
-					   Parameters.NumCageVerts = NumElements;
-					   EXPECT_TRUE(DispatchSubdivKernel<FSubdivGatherCageCS>(Parameters, NumElements));
-					   return {ReadOutput("CagePos", 3, CagePos)};
-				   }});
-		Cases.Add({"CS_ClearNormals", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
-					   const FSubdivGpuBuffer Accumulator = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("NormalAccumU"));
-					   FSubdivClearNormalsCS::FParameters Parameters;
-					   Parameters.NormalAccumU = Accumulator.UAV;
-					   Parameters.NumVerts = uint32(NumElements);
-					   EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearNormalsCS>(Parameters, NumElements));
-					   return {ReadOutput("NormalAccumU", 3, Accumulator)};
-				   }});
-		Cases.Add({"CS_Finalize", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
-					   const FSubdivGpuBuffer Accumulator = MakeAccumulator(Capacity, TEXT("NormalAccumU"));
-					   const FSubdivGpuBuffer Normals = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 12, true, TEXT("OutNormals"));
-					   EXPECT_TRUE(ClearNormalAccumulator(Accumulator, Capacity));
-					   FSubdivFinalizeNormalsCS::FParameters Parameters;
-					   Parameters.NormalAccumU = Accumulator.UAV;
-					   Parameters.OutNormals = Normals.UAV;
-					   Parameters.NumVerts = uint32(NumElements);
-					   EXPECT_TRUE(DispatchSubdivKernel<FSubdivFinalizeNormalsCS>(Parameters, NumElements));
-					   return {ReadOutput("OutNormals", 3, Normals)};
-				   }});
-		Cases.Add({"CS_GatherUnwelded", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
-					   const FSubdivGpuBuffer WeldedPos = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("WeldedPos"));
-					   const FSubdivGpuBuffer WeldedNormal = MakeStructuredGpuBuffer(MakeDistinctPositions(Capacity), 12, false, TEXT("WeldedNormal"));
-					   const FSubdivGpuBuffer Map = MakeTypedGpuBuffer(MakeIdentityMap(Capacity), PF_R32_SINT, false, TEXT("RenderVertToPoint"));
-					   const FSubdivGpuBuffer RenderPos = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("RenderPos"));
-					   const FSubdivGpuBuffer RenderNormal = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 12, true, TEXT("RenderNormal"));
-					   FSubdivGatherUnweldedCS::FParameters Parameters;
-					   Parameters.WeldedPos = WeldedPos.SRV;
-					   Parameters.WeldedNormal = WeldedNormal.SRV;
-					   Parameters.RenderVertToPoint = Map.SRV;
-					   Parameters.RenderPos = RenderPos.UAV;
-					   Parameters.RenderNormal = RenderNormal.UAV;
-					   Parameters.NumRenderVerts = uint32(NumElements);
-					   EXPECT_TRUE(DispatchSubdivKernel<FSubdivGatherUnweldedCS>(Parameters, NumElements));
-					   return {ReadOutput("RenderPos", 3, RenderPos), ReadOutput("RenderNormal", 3, RenderNormal)};
-				   }});
-		Cases.Add({"CS_ClearUvTangent", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
-					   const FSubdivGpuBuffer AccumU = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("TangentAccumU"));
-					   const FSubdivGpuBuffer AccumV = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("TangentAccumV"));
-					   FSubdivClearUvTangentCS::FParameters Parameters;
-					   Parameters.TangentAccumU = AccumU.UAV;
-					   Parameters.TangentAccumV = AccumV.UAV;
-					   Parameters.NumRenderVerts = uint32(NumElements);
-					   EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearUvTangentCS>(Parameters, NumElements));
-					   return {ReadOutput("TangentAccumU", 3, AccumU), ReadOutput("TangentAccumV", 3, AccumV)};
-				   }});
-		Cases.Add({"CS_FinalizeUvTangent", [](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
-					   TArray<FVector3f> Normals;
-					   Normals.Init(FVector3f(0.0f, 0.0f, 1.0f), Capacity);
-					   const FSubdivGpuBuffer RenderNormal = MakeStructuredGpuBuffer(Normals, 12, false, TEXT("RenderNormal"));
-					   const FSubdivGpuBuffer AccumU = MakeAccumulator(Capacity, TEXT("TangentAccumU"));
-					   const FSubdivGpuBuffer AccumV = MakeAccumulator(Capacity, TEXT("TangentAccumV"));
-					   const FSubdivGpuBuffer TangentX = MakeTypedGpuBuffer(MakeMarker(Capacity), PF_R32_UINT, true, TEXT("TangentX"));
-					   const FSubdivGpuBuffer TangentZ = MakeTypedGpuBuffer(MakeMarker(Capacity), PF_R32_UINT, true, TEXT("TangentZ"));
-					   EXPECT_TRUE(ClearUvTangentAccumulators(AccumU, AccumV, Capacity));
-					   FSubdivFinalizeUvTangentCS::FParameters Parameters;
-					   Parameters.RenderNormal = RenderNormal.SRV;
-					   Parameters.TangentAccumU = AccumU.UAV;
-					   Parameters.TangentAccumV = AccumV.UAV;
-					   Parameters.OutTangentX = TangentX.UAV;
-					   Parameters.OutTangentZ = TangentZ.UAV;
-					   Parameters.NumRenderVerts = uint32(NumElements);
-					   EXPECT_TRUE(DispatchSubdivKernel<FSubdivFinalizeUvTangentCS>(Parameters, NumElements));
-					   return {ReadOutput("OutTangentX", 1, TangentX), ReadOutput("OutTangentZ", 1, TangentZ)};
-				   }});
+		Cases.Add({"EvalStencilCS",
+			[](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
+				TArray<float> Weights;
+				Weights.Init(1.0f, Capacity);
+				TArray<int32> Counts;
+				Counts.Init(1, Capacity);
+				const FSubdivGpuBuffer Source = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("Source"));
+				const FStencilGpuBuffers Stencils = MakeStencilBuffers(Counts, MakeIdentityMap(Capacity), MakeIdentityMap(Capacity), Weights);
+				const FSubdivGpuBuffer Out = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("OutPos"));
+				EXPECT_TRUE(EvalStencil(Source.SRV, Stencils, Out.UAV, NumElements));
+				return {ReadOutput("OutPos", 3, Out)};
+			}});
+		Cases.Add({"CS_GatherCage",
+			[](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
+				const FSubdivGpuBuffer Cached = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("CachedPositions"));
+				const FSubdivGpuBuffer Map = MakeTypedGpuBuffer(MakeIdentityMap(Capacity), PF_R32_SINT, false, TEXT("CtrlToRender"));
+				const FSubdivGpuBuffer CagePos = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("CagePos"));
+				FSubdivGatherCageCS::FParameters Parameters;
+				Parameters.CachedPositions = Cached.SRV;
+				Parameters.CtrlToRender = Map.SRV;
+				Parameters.CagePos = CagePos.UAV;
+				Parameters.NumCageVerts = NumElements;
+				EXPECT_TRUE(DispatchSubdivKernel<FSubdivGatherCageCS>(Parameters, NumElements));
+				return {ReadOutput("CagePos", 3, CagePos)};
+			}});
+		Cases.Add({"CS_ClearNormals",
+			[](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
+				const FSubdivGpuBuffer Accumulator = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("NormalAccumU"));
+				FSubdivClearNormalsCS::FParameters Parameters;
+				Parameters.NormalAccumU = Accumulator.UAV;
+				Parameters.NumVerts = uint32(NumElements);
+				EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearNormalsCS>(Parameters, NumElements));
+				return {ReadOutput("NormalAccumU", 3, Accumulator)};
+			}});
+		Cases.Add({"CS_Finalize",
+			[](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
+				const FSubdivGpuBuffer Accumulator = MakeAccumulator(Capacity, TEXT("NormalAccumU"));
+				const FSubdivGpuBuffer Normals = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 12, true, TEXT("OutNormals"));
+				EXPECT_TRUE(ClearNormalAccumulator(Accumulator, Capacity));
+				FSubdivFinalizeNormalsCS::FParameters Parameters;
+				Parameters.NormalAccumU = Accumulator.UAV;
+				Parameters.OutNormals = Normals.UAV;
+				Parameters.NumVerts = uint32(NumElements);
+				EXPECT_TRUE(DispatchSubdivKernel<FSubdivFinalizeNormalsCS>(Parameters, NumElements));
+				return {ReadOutput("OutNormals", 3, Normals)};
+			}});
+		Cases.Add({"CS_GatherUnwelded",
+			[](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
+				const FSubdivGpuBuffer WeldedPos = MakeTypedGpuBuffer(MakeDistinctPositions(Capacity), PF_R32_FLOAT, false, TEXT("WeldedPos"));
+				const FSubdivGpuBuffer WeldedNormal = MakeStructuredGpuBuffer(MakeDistinctPositions(Capacity), 12, false, TEXT("WeldedNormal"));
+				const FSubdivGpuBuffer Map = MakeTypedGpuBuffer(MakeIdentityMap(Capacity), PF_R32_SINT, false, TEXT("RenderVertToPoint"));
+				const FSubdivGpuBuffer RenderPos = MakeTypedGpuBuffer(MakeMarker(Capacity * 3), PF_R32_FLOAT, true, TEXT("RenderPos"));
+				const FSubdivGpuBuffer RenderNormal = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 12, true, TEXT("RenderNormal"));
+				FSubdivGatherUnweldedCS::FParameters Parameters;
+				Parameters.WeldedPos = WeldedPos.SRV;
+				Parameters.WeldedNormal = WeldedNormal.SRV;
+				Parameters.RenderVertToPoint = Map.SRV;
+				Parameters.RenderPos = RenderPos.UAV;
+				Parameters.RenderNormal = RenderNormal.UAV;
+				Parameters.NumRenderVerts = uint32(NumElements);
+				EXPECT_TRUE(DispatchSubdivKernel<FSubdivGatherUnweldedCS>(Parameters, NumElements));
+				return {ReadOutput("RenderPos", 3, RenderPos), ReadOutput("RenderNormal", 3, RenderNormal)};
+			}});
+		Cases.Add({"CS_ClearUvTangent",
+			[](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
+				const FSubdivGpuBuffer AccumU = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("TangentAccumU"));
+				const FSubdivGpuBuffer AccumV = MakeStructuredGpuBuffer(MakeMarker(Capacity * 3), 4, true, TEXT("TangentAccumV"));
+				FSubdivClearUvTangentCS::FParameters Parameters;
+				Parameters.TangentAccumU = AccumU.UAV;
+				Parameters.TangentAccumV = AccumV.UAV;
+				Parameters.NumRenderVerts = uint32(NumElements);
+				EXPECT_TRUE(DispatchSubdivKernel<FSubdivClearUvTangentCS>(Parameters, NumElements));
+				return {ReadOutput("TangentAccumU", 3, AccumU), ReadOutput("TangentAccumV", 3, AccumV)};
+			}});
+		Cases.Add({"CS_FinalizeUvTangent",
+			[](int32 NumElements, int32 Capacity) -> TArray<FKernelOutput> {
+				TArray<FVector3f> Normals;
+				Normals.Init(FVector3f(0.0f, 0.0f, 1.0f), Capacity);
+				const FSubdivGpuBuffer RenderNormal = MakeStructuredGpuBuffer(Normals, 12, false, TEXT("RenderNormal"));
+				const FSubdivGpuBuffer AccumU = MakeAccumulator(Capacity, TEXT("TangentAccumU"));
+				const FSubdivGpuBuffer AccumV = MakeAccumulator(Capacity, TEXT("TangentAccumV"));
+				const FSubdivGpuBuffer TangentX = MakeTypedGpuBuffer(MakeMarker(Capacity), PF_R32_UINT, true, TEXT("TangentX"));
+				const FSubdivGpuBuffer TangentZ = MakeTypedGpuBuffer(MakeMarker(Capacity), PF_R32_UINT, true, TEXT("TangentZ"));
+				EXPECT_TRUE(ClearUvTangentAccumulators(AccumU, AccumV, Capacity));
+				FSubdivFinalizeUvTangentCS::FParameters Parameters;
+				Parameters.RenderNormal = RenderNormal.SRV;
+				Parameters.TangentAccumU = AccumU.UAV;
+				Parameters.TangentAccumV = AccumV.UAV;
+				Parameters.OutTangentX = TangentX.UAV;
+				Parameters.OutTangentZ = TangentZ.UAV;
+				Parameters.NumRenderVerts = uint32(NumElements);
+				EXPECT_TRUE(DispatchSubdivKernel<FSubdivFinalizeUvTangentCS>(Parameters, NumElements));
+				return {ReadOutput("OutTangentX", 1, TangentX), ReadOutput("OutTangentZ", 1, TangentZ)};
+			}});
 		return Cases;
 	}
 

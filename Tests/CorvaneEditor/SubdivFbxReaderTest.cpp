@@ -59,10 +59,12 @@ namespace
 	{
 		return "; FBX 7.4.0 project file\n"
 			   "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: "
-			+ std::to_string(Version) + "\n}\n"
-										"GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
-			+ Settings + "\t}\n}\n"
-						 "Objects:  {\n"
+			+ std::to_string(Version)
+			+ "\n}\n"
+			  "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+			+ Settings
+			+ "\t}\n}\n"
+			  "Objects:  {\n"
 			+ Objects + "}\nConnections:  {\n" + Connections + "}\n";
 	}
 
@@ -88,22 +90,27 @@ namespace
 	/** Polygons as the file stores them: the last corner of each as its bitwise complement (-1 - index). */
 	std::string Geometry(int Id, const std::string& Name, const std::string& Points, const std::string& Polygons, const std::string& Layers = "")
 	{
-		return "\tGeometry: " + std::to_string(Id) + ", \"Geometry::" + Name + "\", \"Mesh\" {\n\t\t" + Array("Vertices", Points) + "\t\t" + Array("PolygonVertexIndex", Polygons) + Layers + "\t}\n";
+		return "\tGeometry: " + std::to_string(Id) + ", \"Geometry::" + Name + "\", \"Mesh\" {\n\t\t" + Array("Vertices", Points) + "\t\t"
+			+ Array("PolygonVertexIndex", Polygons) + Layers + "\t}\n";
 	}
 
 	std::string UVLayer(const std::string& Mapping, const std::string& Reference, const std::string& UVs, const std::string& Indices = "")
 	{
-		return "\t\tLayerElementUV: 0 {\n\t\t\tVersion: 101\n\t\t\tName: \"map1\"\n\t\t\tMappingInformationType: \"" + Mapping + "\"\n\t\t\tReferenceInformationType: \"" + Reference + "\"\n\t\t\t" + Array("UV", UVs) + (Indices.empty() ? std::string() : "\t\t\t" + Array("UVIndex", Indices)) + "\t\t}\n";
+		return "\t\tLayerElementUV: 0 {\n\t\t\tVersion: 101\n\t\t\tName: \"map1\"\n\t\t\tMappingInformationType: \"" + Mapping
+			+ "\"\n\t\t\tReferenceInformationType: \"" + Reference + "\"\n\t\t\t" + Array("UV", UVs)
+			+ (Indices.empty() ? std::string() : "\t\t\t" + Array("UVIndex", Indices)) + "\t\t}\n";
 	}
 
 	std::string MaterialLayer(const std::string& Mapping, const std::string& Slots)
 	{
-		return "\t\tLayerElementMaterial: 0 {\n\t\t\tMappingInformationType: \"" + Mapping + "\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\t" + Array("Materials", Slots) + "\t\t}\n";
+		return "\t\tLayerElementMaterial: 0 {\n\t\t\tMappingInformationType: \"" + Mapping
+			+ "\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\t" + Array("Materials", Slots) + "\t\t}\n";
 	}
 
 	std::string Model(int Id, const std::string& Name, const std::string& Properties = "")
 	{
-		return "\tModel: " + std::to_string(Id) + ", \"Model::" + Name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n" + Properties + "\t\t}\n\t}\n";
+		return "\tModel: " + std::to_string(Id) + ", \"Model::" + Name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n"
+			+ Properties + "\t\t}\n\t}\n";
 	}
 
 	std::string P3(const std::string& Name, const std::string& Values)
@@ -453,7 +460,8 @@ TEST(SubdivFbxReader, NamesMaterialSlotsByNameAcrossMeshes)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		std::string Objects = Geometry(100, "A", QuadTrianglePoints, QuadTrianglePolygons, Case.LayerA) + Geometry(101, "B", QuadTrianglePoints, QuadTrianglePolygons, Case.LayerB) + Model(200, "A") + Model(201, "B");
+		std::string Objects = Geometry(100, "A", QuadTrianglePoints, QuadTrianglePolygons, Case.LayerA)
+			+ Geometry(101, "B", QuadTrianglePoints, QuadTrianglePolygons, Case.LayerB) + Model(200, "A") + Model(201, "B");
 		std::string Connections = C(200, 0) + C(201, 0) + C(100, 200) + C(101, 201);
 		int MaterialId = 300;
 		for (const auto& [Names, Node] : {std::pair{Case.MaterialsA, 200}, std::pair{Case.MaterialsB, 201}})
@@ -475,7 +483,9 @@ TEST(SubdivFbxReader, NamesMaterialSlotsByNameAcrossMeshes)
 TEST(SubdivFbxReader, PlacesASharedMeshByEachOfItsNodes)
 {
 	// Node B is connected first, so the mesh's first node is B; A must still use its own transform and material.
-	const std::string Objects = Geometry(100, "Quad", QuadPoints, QuadPolygon) + Model(200, "A", P3("Lcl Translation", "10,0,0")) + Model(201, "B", P3("Lcl Scaling", "-1,1,1")) + Material(300, "Red") + Material(301, "Blue");
+	const std::string Objects = Geometry(100, "Quad", QuadPoints, QuadPolygon) + Model(200, "A", P3("Lcl Translation", "10,0,0"))
+		+ Model(201, "B", P3("Lcl Scaling", "-1,1,1")) + Material(300, "Red")
+		+ Material(301, "Blue");
 	const std::string Connections = C(201, 0) + C(200, 0) + C(100, 201) + C(100, 200) + C(301, 201) + C(300, 200);
 	const FReadResult Result = Read("instances.fbx", AsciiFbx(ZUpCentimetres, Objects, Connections));
 	ASSERT_TRUE(Result.bRead) << Result.Error;
@@ -533,7 +543,11 @@ TEST(SubdivFbxReader, FailsWithTheFilesProblemAndAnEmptyCage)
 		{"not an FBX file", "hello, not a scene\n", "FBX init failed: Unexpected file type"},
 		{"an FBX 6 file", AsciiFbx(ZUpCentimetres, "", "", 6100), "FBX import failed: Unsupported file version 6100 (FBX 7.1 to 7.7 are read)"},
 		{"nodes without a mesh", AsciiFbx(ZUpCentimetres, Model(200, "Empty"), C(200, 0)), "no mesh in FBX"},
-		{"a mesh without polygons", AsciiFbx(ZUpCentimetres, "\tGeometry: 100, \"Geometry::Shape\", \"Mesh\" {\n\t\t" + Array("Vertices", QuadPoints) + "\t}\n" + Model(200, "Shape"), C(200, 0) + C(100, 200)), "empty mesh"},
+		{"a mesh without polygons",
+			AsciiFbx(ZUpCentimetres,
+				"\tGeometry: 100, \"Geometry::Shape\", \"Mesh\" {\n\t\t" + Array("Vertices", QuadPoints) + "\t}\n" + Model(200, "Shape"),
+				C(200, 0) + C(100, 200)),
+			"empty mesh"},
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -54,7 +54,9 @@ TEST(SubdivStencilCookLevelZero, SharedUVValueGivesOneRenderVertexPerCageVertex)
 	// Pairs in order of first use: (0,uv0) (1,uv1) (4,uv2) (3,uv3), then q1 adds (2,uv0) (5,uv3).
 	EXPECT_EQ(Level.NumRenderVertsUnwelded, 6);
 	EXPECT_TRUE(Level.RenderVertToPoint == TArray<int32>({0, 1, 4, 3, 2, 5}));
-	EXPECT_TRUE(Level.RenderUVs == TArray<FVector2f>({FVector2f(0.0f, 0.0f), FVector2f(1.0f, 0.0f), FVector2f(1.0f, 1.0f), FVector2f(0.0f, 1.0f), FVector2f(0.0f, 0.0f), FVector2f(0.0f, 1.0f)}));
+	EXPECT_TRUE(Level.RenderUVs
+		== TArray<FVector2f>({FVector2f(0.0f, 0.0f), FVector2f(1.0f, 0.0f), FVector2f(1.0f, 1.0f),
+			FVector2f(0.0f, 1.0f), FVector2f(0.0f, 0.0f), FVector2f(0.0f, 1.0f)}));
 	EXPECT_TRUE(Level.RenderIndicesUnwelded == TArray<int32>({0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2}));
 }
 

@@ -16,8 +16,9 @@ namespace
 	{
 		return "; FBX 7.4.0 project file\n; a comment line\n"
 			   "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: "
-			+ std::to_string(Version) + "\n}\n"
-										"GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+			+ std::to_string(Version)
+			+ "\n}\n"
+			  "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
 			+ SettingsP70 + "\t}\n}\n" + Body;
 	}
 
@@ -39,7 +40,8 @@ namespace
 
 	std::string Model(int Id, const std::string& Name, const std::string& P70)
 	{
-		return "\tModel: " + std::to_string(Id) + ", \"Model::" + Name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n" + P70 + "\t\t}\n\t\tShading: T\n\t\tCulling: \"CullingOff\"\n\t}\n";
+		return "\tModel: " + std::to_string(Id) + ", \"Model::" + Name + "\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n" + P70
+			+ "\t\t}\n\t\tShading: T\n\t\tCulling: \"CullingOff\"\n\t}\n";
 	}
 
 	std::string C(int Child, int Parent)
@@ -77,7 +79,9 @@ TEST(FbxAsciiScene, ConvertsAxesAndUnitsAboveTheRootChildren)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		const std::string Body = "Objects:  {\n" + std::string(PointMesh) + Model(200, "Node", "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,2,3\n") + "}\nConnections:  {\n" + C(200, 0) + C(100, 200) + "}\n";
+		const std::string Body = "Objects:  {\n" + std::string(PointMesh)
+			+ Model(200, "Node", "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,2,3\n")
+			+ "}\nConnections:  {\n" + C(200, 0) + C(100, 200) + "}\n";
 		FbxTest::FLoadedScene Loaded(WriteText("axes.fbx", AsciiFile(Case.Settings, Body)));
 		ASSERT_TRUE(Loaded.bImported) << Loaded.Error;
 		const FbxAxisSystem Target(FbxAxisSystem::eZAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded);
@@ -138,9 +142,13 @@ TEST(FbxAsciiScene, ChildrenInheritByTheirInheritType)
 	// Parent: scale (2,1,1) then rotation 90 about Z. Each child: translation (1,0,0), rotation 90 about Z.
 	const std::string Parent = "\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\",0,0,90\n\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",2,1,1\n";
 	const auto Child = [](int Inherit, const char* Rotation) {
-		return "\t\t\tP: \"InheritType\", \"enum\", \"\", \"\"," + std::to_string(Inherit) + "\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\"," + Rotation + "\n";
+		return "\t\t\tP: \"InheritType\", \"enum\", \"\", \"\"," + std::to_string(Inherit)
+			+ "\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\","
+			+ Rotation + "\n";
 	};
-	const std::string Body = "Objects:  {\n" + std::string(PointMesh) + Model(200, "Parent", Parent) + Model(201, "RrSs", Child(0, "0,0,90")) + Model(202, "RSrs", Child(1, "0,0,90")) + Model(203, "Rrs", Child(2, "0,0,0")) + "}\nConnections:  {\n" + C(200, 0) + C(201, 200) + C(202, 200) + C(203, 200) + C(100, 201) + C(100, 202) + C(100, 203) + "}\n";
+	const std::string Body = "Objects:  {\n" + std::string(PointMesh) + Model(200, "Parent", Parent) + Model(201, "RrSs", Child(0, "0,0,90"))
+		+ Model(202, "RSrs", Child(1, "0,0,90")) + Model(203, "Rrs", Child(2, "0,0,0")) + "}\nConnections:  {\n" + C(200, 0)
+		+ C(201, 200) + C(202, 200) + C(203, 200) + C(100, 201) + C(100, 202) + C(100, 203) + "}\n";
 	const std::string Settings = "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
 								 "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",-1\n";
 	FbxTest::FLoadedScene Loaded(WriteText("inherit.fbx", AsciiFile(Settings, Body)));
@@ -160,8 +168,11 @@ TEST(FbxAsciiScene, ChildrenInheritByTheirInheritType)
 
 TEST(FbxAsciiScene, SharesAMeshAcrossNodesAndKeepsMaterialConnectionOrder)
 {
-	const std::string Body = "Objects:  {\n" + std::string(PointMesh) + Model(200, "A", "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",10,0,0\n") + Model(201, "B", "\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",-1,1,1\n") + "\tMaterial: 300, \"Material::Red\", \"\" {\n\t}\n\tMaterial: 301, \"Material::Blue\", \"\" {\n\t}\n"
-																																																														  "}\nConnections:  {\n\t;Model::B, Model::RootNode\n"
+	const std::string Body = "Objects:  {\n" + std::string(PointMesh)
+		+ Model(200, "A", "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",10,0,0\n")
+		+ Model(201, "B", "\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",-1,1,1\n")
+		+ "\tMaterial: 300, \"Material::Red\", \"\" {\n\t}\n\tMaterial: 301, \"Material::Blue\", \"\" {\n\t}\n"
+		  "}\nConnections:  {\n\t;Model::B, Model::RootNode\n"
 		+ C(201, 0) + C(200, 0) + C(100, 201) + C(100, 200) + C(301, 200) + C(300, 200) + "}\n";
 	FbxTest::FLoadedScene Loaded(WriteText("shared.fbx", AsciiFile("", Body)));
 	ASSERT_TRUE(Loaded.bImported) << Loaded.Error;

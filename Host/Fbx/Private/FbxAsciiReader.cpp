@@ -31,7 +31,8 @@ namespace fbxsdk::Private
 		bool IsWordChar(char Character)
 		{
 			const unsigned char Byte = static_cast<unsigned char>(Character);
-			return std::isalnum(Byte) || Character == '_' || Character == '|' || Character == '-' || Character == '+' || Character == '.' || Byte >= 0x80;
+			return std::isalnum(Byte) || Character == '_' || Character == '|' || Character == '-' || Character == '+'
+				|| Character == '.' || Byte >= 0x80;
 		}
 
 		class FAsciiLexer
@@ -323,7 +324,8 @@ namespace fbxsdk::Private
 						return false;
 					}
 				}
-				const bool bHasValues = Current.Kind == ETokenKind::String || Current.Kind == ETokenKind::Word || Current.Kind == ETokenKind::Number || Current.Kind == ETokenKind::ArrayCount;
+				const bool bHasValues = Current.Kind == ETokenKind::String || Current.Kind == ETokenKind::Word
+					|| Current.Kind == ETokenKind::Number || Current.Kind == ETokenKind::ArrayCount;
 				if (bHasValues)
 				{
 					for (;;)
@@ -343,7 +345,8 @@ namespace fbxsdk::Private
 						{
 							return false;
 						}
-						if (Current.Kind == ETokenKind::Name || Current.Kind == ETokenKind::Open || Current.Kind == ETokenKind::Close || Current.Kind == ETokenKind::End)
+						if (Current.Kind == ETokenKind::Name || Current.Kind == ETokenKind::Open || Current.Kind == ETokenKind::Close
+							|| Current.Kind == ETokenKind::End)
 						{
 							FbxRecordProperty Empty;
 							Empty.Type = 'S';

@@ -44,7 +44,8 @@ namespace fbxsdk
 
 	bool FbxAxisSystem::operator==(const FbxAxisSystem& Other) const
 	{
-		return Up == Other.Up && UpSign == Other.UpSign && Front == Other.Front && FrontSign == Other.FrontSign && Coord == Other.Coord;
+		return Up == Other.Up && UpSign == Other.UpSign && Front == Other.Front && FrontSign == Other.FrontSign
+			&& Coord == Other.Coord;
 	}
 
 	FbxAxisSystem::EUpVector FbxAxisSystem::GetUpVector(int& OutSign) const

@@ -268,7 +268,8 @@ namespace fbxsdk::Private
 			const size_t Start = Cursor.Position();
 			uint64_t EndOffset = 0, PropertyCount = 0, PropertyBytes = 0;
 			uint8_t NameLength = 0;
-			if (!Cursor.ReadWord(EndOffset) || !Cursor.ReadWord(PropertyCount) || !Cursor.ReadWord(PropertyBytes) || !Cursor.Read(NameLength))
+			if (!Cursor.ReadWord(EndOffset) || !Cursor.ReadWord(PropertyCount) || !Cursor.ReadWord(PropertyBytes)
+				|| !Cursor.Read(NameLength))
 			{
 				OutError = "truncated record header";
 				return false;

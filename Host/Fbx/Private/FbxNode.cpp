@@ -166,7 +166,9 @@ namespace fbxsdk
 			PreRotation = EulerRotation(P.PreRotation, eEulerXYZ);
 			PostRotationInverse = EulerRotation(P.PostRotation, eEulerXYZ).Inverse();
 		}
-		return Translation(P.LclTranslation) * Translation(P.RotationOffset) * Translation(P.RotationPivot) * PreRotation * Rotation * PostRotationInverse * Translation(P.RotationPivot, -1.0) * Translation(P.ScalingOffset) * Translation(P.ScalingPivot) * Scaling(P.LclScaling) * Translation(P.ScalingPivot, -1.0);
+		return Translation(P.LclTranslation) * Translation(P.RotationOffset) * Translation(P.RotationPivot) * PreRotation
+			* Rotation * PostRotationInverse * Translation(P.RotationPivot, -1.0) * Translation(P.ScalingOffset)
+			* Translation(P.ScalingPivot) * Scaling(P.LclScaling) * Translation(P.ScalingPivot, -1.0);
 	}
 
 	FbxAMatrix FbxNode::EvaluateGlobalTransform(FbxTime Time, EPivotSet PivotSet, bool bApplyTarget, bool bForceEval)

@@ -57,7 +57,8 @@ namespace fbxsdk::Private
 			const int UpSign = Settings.GetInt("UpAxisSign", 1) < 0 ? -1 : 1;
 			const int FrontSign = Settings.GetInt("FrontAxisSign", 1) < 0 ? -1 : 1;
 			const int CoordSign = Settings.GetInt("CoordAxisSign", 1) < 0 ? -1 : 1;
-			const bool bDistinct = UpAxis >= 0 && UpAxis <= 2 && FrontAxis >= 0 && FrontAxis <= 2 && CoordAxis >= 0 && CoordAxis <= 2 && UpAxis != FrontAxis && UpAxis != CoordAxis && FrontAxis != CoordAxis;
+			const bool bDistinct = UpAxis >= 0 && UpAxis <= 2 && FrontAxis >= 0 && FrontAxis <= 2 && CoordAxis >= 0
+				&& CoordAxis <= 2 && UpAxis != FrontAxis && UpAxis != CoordAxis && FrontAxis != CoordAxis;
 			if (!bDistinct)
 			{
 				return FbxAxisSystem();
@@ -161,7 +162,8 @@ namespace fbxsdk::Private
 		{
 			FbxLayerElement::EMappingMode Mapping = FbxLayerElement::eNone;
 			FbxLayerElement::EReferenceMode Reference = FbxLayerElement::eDirect;
-			if (!ReadMappingMode(StringOf(Record, "MappingInformationType"), Mapping) || !ReadReferenceMode(StringOf(Record, "ReferenceInformationType"), Reference))
+			if (!ReadMappingMode(StringOf(Record, "MappingInformationType"), Mapping)
+				|| !ReadReferenceMode(StringOf(Record, "ReferenceInformationType"), Reference))
 			{
 				OutError = Record.Name + " has an unknown mapping or reference type";
 				return false;

@@ -89,7 +89,9 @@ namespace
 		const int32 Latest = static_cast<int32>(EPluginDescriptorVersion::Latest);
 		if (FileVersion < static_cast<int32>(EPluginDescriptorVersion::Initial) || FileVersion > Latest)
 		{
-			SetReason(OutFailReason, FText::Format(LOCTEXT("UnsupportedFileVersion", "The plug-in descriptor's file version {0} is not one this program reads (1 to {1})."), FText::FromString(FString::FromInt(FileVersion)), FText::FromString(FString::FromInt(Latest))));
+			SetReason(OutFailReason,
+				FText::Format(LOCTEXT("UnsupportedFileVersion", "The plug-in descriptor's file version {0} is not one this program reads (1 to {1})."),
+					FText::FromString(FString::FromInt(FileVersion)), FText::FromString(FString::FromInt(Latest))));
 			return false;
 		}
 		OutFileVersion = FileVersion;

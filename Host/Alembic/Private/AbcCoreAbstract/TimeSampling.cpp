@@ -83,7 +83,8 @@ namespace Alembic::AbcCoreAbstract
 		}
 		const index_t PerCycle = static_cast<index_t>(m_storedTimes.size());
 		const index_t Cycle = iIndex / PerCycle;
-		return m_storedTimes[static_cast<std::size_t>(iIndex % PerCycle)] + m_type.getTimePerCycle() * static_cast<chrono_t>(Cycle);
+		return m_storedTimes[static_cast<std::size_t>(iIndex % PerCycle)]
+			+ m_type.getTimePerCycle() * static_cast<chrono_t>(Cycle);
 	}
 
 	// Sample times increase with the index, so one bisection serves every sampling type.

@@ -211,7 +211,8 @@ namespace Alembic::AbcCoreOgawa
 					Result.firstChangedIndex = 1;
 					Result.lastChangedIndex = Result.numSamples - 1;
 				}
-				if (Result.firstChangedIndex > Result.lastChangedIndex || Result.lastChangedIndex > Result.numSamples || (Result.numSamples > 0 && Result.lastChangedIndex >= Result.numSamples))
+				if (Result.firstChangedIndex > Result.lastChangedIndex || Result.lastChangedIndex > Result.numSamples
+					|| (Result.numSamples > 0 && Result.lastChangedIndex >= Result.numSamples))
 				{
 					ABC_THROW("Property header " << Infos.size() << " has changed indices " << Result.firstChangedIndex
 												 << ".." << Result.lastChangedIndex << " for " << Result.numSamples

@@ -13,7 +13,12 @@ namespace Alembic::AbcCoreOgawa
 
 	OwImpl::OwImpl(const std::shared_ptr<OwImpl>& iParent, std::size_t iIndexInParent, const Ogawa::OGroupPtr& iGroup,
 		const AbcA::ObjectHeader& iHeader)
-		: m_archiveImpl(iParent->m_archiveImpl), m_archiveHold(iParent->m_archiveImpl->shared_from_this()), m_parent(iParent), m_indexInParent(iIndexInParent), m_header(iHeader), m_group(iGroup)
+		: m_archiveImpl(iParent->m_archiveImpl)
+		, m_archiveHold(iParent->m_archiveImpl->shared_from_this())
+		, m_parent(iParent)
+		, m_indexInParent(iIndexInParent)
+		, m_header(iHeader)
+		, m_group(iGroup)
 	{
 		m_properties = std::make_shared<CpwImpl>(*this, m_group->addGroup());
 	}

@@ -161,7 +161,13 @@ namespace Alembic::AbcCoreOgawa
 
 	CpwImpl::CpwImpl(const std::shared_ptr<CpwImpl>& iParent, std::size_t iIndexInParent, const Ogawa::OGroupPtr& iGroup,
 		const AbcA::PropertyHeader& iHeader)
-		: m_object(iParent->m_object), m_objectHold(iParent->m_object->shared_from_this()), m_archiveHold(iParent->getArchiveImpl().shared_from_this()), m_parent(iParent), m_indexInParent(iIndexInParent), m_header(iHeader), m_group(iGroup)
+		: m_object(iParent->m_object)
+		, m_objectHold(iParent->m_object->shared_from_this())
+		, m_archiveHold(iParent->getArchiveImpl().shared_from_this())
+		, m_parent(iParent)
+		, m_indexInParent(iIndexInParent)
+		, m_header(iHeader)
+		, m_group(iGroup)
 	{
 	}
 
@@ -314,7 +320,13 @@ namespace Alembic::AbcCoreOgawa
 
 	SpwImpl::SpwImpl(const std::shared_ptr<CpwImpl>& iParent, std::size_t iIndexInParent, const Ogawa::OGroupPtr& iGroup,
 		const AbcA::PropertyHeader& iHeader, std::uint32_t iTimeSamplingIndex)
-		: m_archiveHold(iParent->getArchiveImpl().shared_from_this()), m_objectHold(iParent->getObjectImpl().shared_from_this()), m_parent(iParent), m_indexInParent(iIndexInParent), m_group(iGroup), m_header(iHeader), m_timeSamplingIndex(iTimeSamplingIndex)
+		: m_archiveHold(iParent->getArchiveImpl().shared_from_this())
+		, m_objectHold(iParent->getObjectImpl().shared_from_this())
+		, m_parent(iParent)
+		, m_indexInParent(iIndexInParent)
+		, m_group(iGroup)
+		, m_header(iHeader)
+		, m_timeSamplingIndex(iTimeSamplingIndex)
 	{
 		if (iHeader.getDataType().getExtent() == 0)
 		{
@@ -369,7 +381,13 @@ namespace Alembic::AbcCoreOgawa
 
 	ApwImpl::ApwImpl(const std::shared_ptr<CpwImpl>& iParent, std::size_t iIndexInParent, const Ogawa::OGroupPtr& iGroup,
 		const AbcA::PropertyHeader& iHeader, std::uint32_t iTimeSamplingIndex)
-		: m_archiveHold(iParent->getArchiveImpl().shared_from_this()), m_objectHold(iParent->getObjectImpl().shared_from_this()), m_parent(iParent), m_indexInParent(iIndexInParent), m_group(iGroup), m_header(iHeader), m_timeSamplingIndex(iTimeSamplingIndex)
+		: m_archiveHold(iParent->getArchiveImpl().shared_from_this())
+		, m_objectHold(iParent->getObjectImpl().shared_from_this())
+		, m_parent(iParent)
+		, m_indexInParent(iIndexInParent)
+		, m_group(iGroup)
+		, m_header(iHeader)
+		, m_timeSamplingIndex(iTimeSamplingIndex)
 	{
 		if (iHeader.getDataType().getExtent() == 0)
 		{

@@ -113,7 +113,8 @@ namespace Alembic::AbcGeom
 
 	MeshTopologyVariance IMeshSchemaBase::getTopologyVariance() const
 	{
-		const bool FacesConstant = (!m_faceIndices.valid() || m_faceIndices.isConstant()) && (!m_faceCounts.valid() || m_faceCounts.isConstant());
+		const bool FacesConstant = (!m_faceIndices.valid() || m_faceIndices.isConstant())
+			&& (!m_faceCounts.valid() || m_faceCounts.isConstant());
 		if (!FacesConstant)
 		{
 			return kHeterogenousTopology;
@@ -362,7 +363,8 @@ namespace Alembic::AbcGeom
 
 	bool IXformSchema::isConstant() const
 	{
-		return (!m_inherits.valid() || m_inherits.isConstant()) && (!m_scalarVals.valid() || m_scalarVals.isConstant()) && (!m_arrayVals.valid() || m_arrayVals.isConstant());
+		return (!m_inherits.valid() || m_inherits.isConstant()) && (!m_scalarVals.valid() || m_scalarVals.isConstant())
+			&& (!m_arrayVals.valid() || m_arrayVals.isConstant());
 	}
 
 	bool IXformSchema::getInheritsXforms(const ISampleSelector& iSS) const

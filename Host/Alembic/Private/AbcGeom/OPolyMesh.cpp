@@ -96,7 +96,8 @@ namespace Alembic::AbcGeom
 		FState& State = *m_state;
 		if (State.NumSamples == 0)
 		{
-			if (iSample.getPositions().getData() == nullptr || iSample.getFaceIndices().getData() == nullptr || iSample.getFaceCounts().getData() == nullptr)
+			if (iSample.getPositions().getData() == nullptr || iSample.getFaceIndices().getData() == nullptr
+				|| iSample.getFaceCounts().getData() == nullptr)
 			{
 				ABC_THROW("The first poly mesh sample needs positions, face indices and face counts");
 			}

@@ -53,10 +53,11 @@ namespace
 		while (Index < Count)
 		{
 			const unsigned char Lead = Bytes[Index];
-			int Extra = Lead < 0x80 ? 0 : (Lead >> 5) == 0x6 ? 1
-				: (Lead >> 4) == 0xE                         ? 2
-				: (Lead >> 3) == 0x1E                        ? 3
-															 : -1;
+			int Extra = Lead < 0x80   ? 0
+				: (Lead >> 5) == 0x6  ? 1
+				: (Lead >> 4) == 0xE  ? 2
+				: (Lead >> 3) == 0x1E ? 3
+									  : -1;
 			if (Extra < 0 || Index + static_cast<SIZE_T>(Extra) >= Count + (Extra == 0 ? 1 : 0))
 			{
 				AppendUTF16(Out, ReplacementChar);

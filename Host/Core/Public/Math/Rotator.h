@@ -66,8 +66,8 @@ namespace UE::Math
 		}
 
 		template <typename FArg>
-		requires std::is_arithmetic_v<FArg>
-			TRotator& operator*=(FArg Scale)
+			requires(std::is_arithmetic_v<FArg>)
+		TRotator& operator*=(FArg Scale)
 		{
 			Pitch *= T(Scale);
 			Yaw *= T(Scale);

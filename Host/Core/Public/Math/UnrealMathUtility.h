@@ -73,8 +73,7 @@ struct FMath
 	template <typename T>
 	static constexpr T Clamp(const T X, const T MinValue, const T MaxValue)
 	{
-		return (X < MinValue) ? MinValue : (X < MaxValue) ? X
-														  : MaxValue;
+		return (X < MinValue) ? MinValue : ((X < MaxValue) ? X : MaxValue);
 	}
 
 	template <typename T, typename U, typename V>

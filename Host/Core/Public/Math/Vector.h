@@ -138,8 +138,8 @@ namespace UE::Math
 		}
 
 		template <typename FArg>
-		requires std::is_arithmetic_v<FArg>
-			TVector& operator*=(FArg Scale)
+			requires(std::is_arithmetic_v<FArg>)
+		TVector& operator*=(FArg Scale)
 		{
 			X *= T(Scale);
 			Y *= T(Scale);
@@ -148,8 +148,8 @@ namespace UE::Math
 		}
 
 		template <typename FArg>
-		requires std::is_arithmetic_v<FArg>
-			TVector& operator/=(FArg V)
+			requires(std::is_arithmetic_v<FArg>)
+		TVector& operator/=(FArg V)
 		{
 			const T RV = T(1) / T(V);
 			X *= RV;

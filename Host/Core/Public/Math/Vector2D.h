@@ -100,8 +100,8 @@ namespace UE::Math
 		}
 
 		template <typename FArg>
-		requires std::is_arithmetic_v<FArg>
-			TVector2& operator*=(FArg Scale)
+			requires(std::is_arithmetic_v<FArg>)
+		TVector2& operator*=(FArg Scale)
 		{
 			X *= T(Scale);
 			Y *= T(Scale);
@@ -109,8 +109,8 @@ namespace UE::Math
 		}
 
 		template <typename FArg>
-		requires std::is_arithmetic_v<FArg>
-			TVector2& operator/=(FArg V)
+			requires(std::is_arithmetic_v<FArg>)
+		TVector2& operator/=(FArg V)
 		{
 			const T RV = T(1) / T(V);
 			X *= RV;

@@ -90,8 +90,8 @@ namespace UE::Math
 		}
 
 		template <typename FArg>
-		requires std::is_arithmetic_v<FArg>
-			TVector4& operator*=(FArg Scale)
+			requires(std::is_arithmetic_v<FArg>)
+		TVector4& operator*=(FArg Scale)
 		{
 			X *= T(Scale);
 			Y *= T(Scale);

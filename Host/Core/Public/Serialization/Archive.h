@@ -150,7 +150,7 @@ public:
 
 protected:
 	template <typename T>
-	static constexpr bool IsBulkSerializable = (std::is_arithmetic_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>;
+	static constexpr bool IsBulkSerializable = !std::is_same_v<T, bool> && (std::is_arithmetic_v<T> || std::is_enum_v<T>);
 
 	bool bIsLoading = false;
 	bool bIsSaving = false;

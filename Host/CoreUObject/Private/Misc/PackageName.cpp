@@ -219,7 +219,9 @@ namespace
 		{
 			if (IsInvalidLongPackageCharacter(InName[Index]))
 			{
-				return FailWith(OutReason, FText::Format(LOCTEXT("LongPackageNames_InvalidCharacter", "Input '{0}' contains the invalid character '{1}'"), Name, FText::FromString(DescribeCharacter(InName[Index]))));
+				return FailWith(OutReason,
+					FText::Format(LOCTEXT("LongPackageNames_InvalidCharacter", "Input '{0}' contains the invalid character '{1}'"),
+						Name, FText::FromString(DescribeCharacter(InName[Index]))));
 			}
 		}
 		return true;

@@ -39,7 +39,9 @@ namespace
 	/** A mirroring transform turns faces inside out; a singular one (determinant exactly 0) is not mirrored. */
 	bool IsMirrored(const FbxAMatrix& World)
 	{
-		const double Determinant = World.Get(0, 0) * (World.Get(1, 1) * World.Get(2, 2) - World.Get(1, 2) * World.Get(2, 1)) - World.Get(0, 1) * (World.Get(1, 0) * World.Get(2, 2) - World.Get(1, 2) * World.Get(2, 0)) + World.Get(0, 2) * (World.Get(1, 0) * World.Get(2, 1) - World.Get(1, 1) * World.Get(2, 0));
+		const double Determinant = World.Get(0, 0) * (World.Get(1, 1) * World.Get(2, 2) - World.Get(1, 2) * World.Get(2, 1))
+			- World.Get(0, 1) * (World.Get(1, 0) * World.Get(2, 2) - World.Get(1, 2) * World.Get(2, 0))
+			+ World.Get(0, 2) * (World.Get(1, 0) * World.Get(2, 1) - World.Get(1, 1) * World.Get(2, 0));
 		return Determinant < 0.0;
 	}
 

@@ -87,7 +87,8 @@ namespace Alembic::Abc
 
 		static bool matches(const PropertyHeader& iHeader, SchemaInterpMatching iMatching = kStrictMatching)
 		{
-			return iHeader.isArray() && iHeader.getDataType() == TRAITS::dataType() && (iMatching != kStrictMatching || iHeader.getMetaData().get("interpretation") == TRAITS::interpretation());
+			return iHeader.isArray() && iHeader.getDataType() == TRAITS::dataType()
+				&& (iMatching != kStrictMatching || iHeader.getMetaData().get("interpretation") == TRAITS::interpretation());
 		}
 		static bool matches(const MetaData& iMetaData, SchemaInterpMatching iMatching = kStrictMatching)
 		{

@@ -56,7 +56,8 @@ namespace Alembic::Abc
 
 		static bool matches(const PropertyHeader& iHeader, SchemaInterpMatching iMatching = kStrictMatching)
 		{
-			return iHeader.isScalar() && iHeader.getDataType() == TRAITS::dataType() && (iMatching != kStrictMatching || iHeader.getMetaData().get("interpretation") == TRAITS::interpretation());
+			return iHeader.isScalar() && iHeader.getDataType() == TRAITS::dataType()
+				&& (iMatching != kStrictMatching || iHeader.getMetaData().get("interpretation") == TRAITS::interpretation());
 		}
 
 		void get(value_type& oValue, const ISampleSelector& iSS = ISampleSelector()) const

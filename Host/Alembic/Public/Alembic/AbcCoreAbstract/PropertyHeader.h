@@ -27,7 +27,11 @@ namespace Alembic::AbcCoreAbstract
 		// Scalar or array.
 		PropertyHeader(const std::string& iName, PropertyType iType, const MetaData& iMetaData,
 			const DataType& iDataType, const TimeSamplingPtr& iTimeSampling)
-			: m_name(iName), m_propertyType(iType), m_metaData(iMetaData), m_dataType(iDataType), m_timeSampling(iTimeSampling)
+			: m_name(iName)
+			, m_propertyType(iType)
+			, m_metaData(iMetaData)
+			, m_dataType(iDataType)
+			, m_timeSampling(iTimeSampling)
 		{
 		}
 

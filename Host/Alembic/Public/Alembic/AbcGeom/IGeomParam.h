@@ -60,7 +60,9 @@ namespace Alembic::AbcGeom
 		{
 			if (iHeader.isCompound())
 			{
-				return iHeader.getMetaData().get("podName") == PODName(TRAITS::pod_enum) && iHeader.getMetaData().get("podExtent") == std::to_string(int(TRAITS::extent)) && prop_type::matches(iHeader.getMetaData(), iMatching);
+				return iHeader.getMetaData().get("podName") == PODName(TRAITS::pod_enum)
+					&& iHeader.getMetaData().get("podExtent") == std::to_string(int(TRAITS::extent))
+					&& prop_type::matches(iHeader.getMetaData(), iMatching);
 			}
 			return prop_type::matches(iHeader, iMatching);
 		}

@@ -21,7 +21,11 @@ namespace Alembic::AbcGeom
 			Sample(const P3fArraySample& iPositions, const Int32ArraySample& iFaceIndices,
 				const Int32ArraySample& iFaceCounts, const OV2fGeomParam::Sample& iUVs = OV2fGeomParam::Sample(),
 				const ON3fGeomParam::Sample& iNormals = ON3fGeomParam::Sample())
-				: m_positions(iPositions), m_faceIndices(iFaceIndices), m_faceCounts(iFaceCounts), m_uvs(iUVs), m_normals(iNormals)
+				: m_positions(iPositions)
+				, m_faceIndices(iFaceIndices)
+				, m_faceCounts(iFaceCounts)
+				, m_uvs(iUVs)
+				, m_normals(iNormals)
 			{
 			}
 
