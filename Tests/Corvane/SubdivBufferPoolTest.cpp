@@ -2,9 +2,13 @@
 
 #include "CoreMinimal.h"
 #include "HAL/IConsoleManager.h"
-#include "RenderingThread.h"
 #include "RHICommandList.h"
+#include "RenderingThread.h"
+#include "SubdivInfo.h"
 #include "Tests/LogCapture.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +16,9 @@
 
 namespace
 {
-	const FSubdivBufferPoolKey KeyA{1, 10, 0, 2};
-	const FSubdivBufferPoolKey KeyB{2, 10, 0, 2};
-	const FSubdivBufferPoolKey KeyC{3, 10, 0, 2};
+	const FSubdivBufferPoolKey KeyA{1, 10, 0, 2, FGuid()};
+	const FSubdivBufferPoolKey KeyB{2, 10, 0, 2, FGuid()};
+	const FSubdivBufferPoolKey KeyC{3, 10, 0, 2, FGuid()};
 
 	/** A set the pool may park: what it holds does not matter to the pool, only its identity. */
 	TUniquePtr<FSubdivRenderBuffers> MakeSet()
@@ -85,15 +89,16 @@ TEST(SubdivBufferPool, TakeHitsOnlyTheExactKey)
 		FSubdivBufferPoolKey Key;
 	};
 	const FCase Misses[] = {
-		{"other component", {2, 10, 0, 2}},
-		{"other asset", {1, 11, 0, 2}},
-		{"re-cooked asset", {1, 10, 1, 2}},
-		{"other level", {1, 10, 0, 1}},
+		{"other component", {2, 10, 0, 2, FGuid()}},
+		{"other asset", {1, 11, 0, 2, FGuid()}},
+		{"tables changed in memory", {1, 10, 1, 2, FGuid()}},
+		{"re-cooked asset", {1, 10, 0, 2, FGuid(1, 2, 3, 4)}},
+		{"other level", {1, 10, 0, 1, FGuid()}},
 	};
 	FSubdivBufferPool Pool;
 	TUniquePtr<FSubdivRenderBuffers> Parked = MakeSet();
 	const FSubdivRenderBuffers* Identity = Parked.Get();
-	Pool.Put(FSubdivBufferPoolKey{1, 10, 0, 2}, MoveTemp(Parked), 100.0);
+	Pool.Put(FSubdivBufferPoolKey{1, 10, 0, 2, FGuid()}, MoveTemp(Parked), 100.0);
 
 	for (const FCase& Miss : Misses)
 	{
@@ -102,24 +107,56 @@ TEST(SubdivBufferPool, TakeHitsOnlyTheExactKey)
 		EXPECT_EQ(Pool.Take(Miss.Key).Get(), nullptr);
 		EXPECT_EQ(Pool.Num(), 1);
 	}
-	EXPECT_EQ(Pool.Take(FSubdivBufferPoolKey{1, 10, 0, 2}).Get(), Identity);
+	EXPECT_EQ(Pool.Take(FSubdivBufferPoolKey{1, 10, 0, 2, FGuid()}).Get(), Identity);
 }
 
 TEST(SubdivBufferPool, KeyHashCombinesTheFieldsAsTheEngineDoes)
 {
 	const FSubdivBufferPoolKey Keys[] = {
-		{1, 10, 0, 2},
-		{0xFFFFFFFFull, -1, 7, 15},
-		{0, 0, 0, 0},
+		{1, 10, 0, 2, FGuid()},
+		{0xFFFFFFFFull, -1, 7, 15, FGuid()},
+		{0, 0, 0, 0, FGuid()},
+		{5, 3, 1, 2, FGuid(1, 2, 3, 4)},
 	};
 	for (const FSubdivBufferPoolKey& Key : Keys)
 	{
 		SCOPED_TRACE(Key.ComponentId);
-		const uint32 Expected = HashCombine(HashCombine(EngineHash(Key.ComponentId), uint32(Key.AssetId)),
-			HashCombine(uint32(Key.AssetRevision), uint32(Key.Level)));
+		const uint32 Expected = HashCombine(HashCombine(HashCombine(EngineHash(Key.ComponentId), uint32(Key.AssetId)),
+												HashCombine(uint32(Key.AssetRevision), uint32(Key.Level))),
+			GetTypeHash(Key.AssetCookVersion));
 		EXPECT_EQ(GetTypeHash(Key), Expected);
 		EXPECT_EQ(GetTypeHash(FSubdivBufferPoolKey(Key)), GetTypeHash(Key));
 	}
+}
+
+TEST(SubdivBufferPool, AKeyNeverMatchesAnotherAssetOrAnotherCook)
+{
+	USubdivInfo* Cooked = NewObject<USubdivInfo>(GetTransientPackage(), TEXT("PoolKeyAsset"));
+	Cooked->CookVersion = FGuid::NewGuid();
+	const int32 Slot = Cooked->GetUniqueID();
+	const FSubdivBufferPoolKey CookedKey = FSubdivBufferPoolKey::Make(7, Cooked, 2);
+	EXPECT_EQ(FSubdivBufferPoolKey::Make(7, Cooked, 2), CookedKey) << "the same asset, cook and level keep their key";
+
+	// The same asset loaded again after collection: same cook, a change count back at 0, very likely the same slot.
+	const FGuid SavedCookVersion = Cooked->CookVersion;
+	Cooked->MarkAsGarbage();
+	CollectGarbage();
+	USubdivInfo* Reloaded = NewObject<USubdivInfo>(GetTransientPackage(), TEXT("PoolKeyAsset"));
+	Reloaded->CookVersion = SavedCookVersion;
+	EXPECT_EQ(Reloaded->GetUniqueID(), Slot) << "the recycled slot is the case this guards against";
+	const FSubdivBufferPoolKey ReloadedKey = FSubdivBufferPoolKey::Make(7, Reloaded, 2);
+	EXPECT_FALSE(ReloadedKey == CookedKey);
+
+	// A re-cook of the loaded asset: same object, new cook identity.
+	Reloaded->CookVersion = FGuid::NewGuid();
+	EXPECT_FALSE(FSubdivBufferPoolKey::Make(7, Reloaded, 2) == ReloadedKey);
+	Reloaded->MarkAsGarbage();
+	CollectGarbage();
+
+	const FSubdivBufferPoolKey NoAsset = FSubdivBufferPoolKey::Make(7, nullptr, 2);
+	EXPECT_EQ(NoAsset.AssetId, 0);
+	EXPECT_EQ(NoAsset.AssetRevision, 0);
+	EXPECT_FALSE(NoAsset.AssetCookVersion.IsValid());
 }
 
 TEST(SubdivBufferPool, NullPutChangesNothing)
@@ -163,7 +200,7 @@ TEST(SubdivBufferPool, EvictStaleRemovesOnlyEntriesOlderThanTheLimit)
 		{
 			TUniquePtr<FSubdivRenderBuffers> Parked = MakeSet();
 			Identities.Add(Parked.Get());
-			Pool.Put(FSubdivBufferPoolKey{uint64(Index + 1), 10, 0, 2}, MoveTemp(Parked), Case.ParkedTimes[Index]);
+			Pool.Put(FSubdivBufferPoolKey{uint64(Index + 1), 10, 0, 2, FGuid()}, MoveTemp(Parked), Case.ParkedTimes[Index]);
 		}
 
 		EXPECT_EQ(Pool.EvictStale(Case.Now, Case.MaxAge), Case.ExpectedRemoved);
@@ -171,7 +208,7 @@ TEST(SubdivBufferPool, EvictStaleRemovesOnlyEntriesOlderThanTheLimit)
 		for (int32 Index = 0; Index < Case.ParkedTimes.Num(); ++Index)
 		{
 			const bool bSurvives = Case.ExpectedSurvivors.Contains(Case.ParkedTimes[Index]);
-			EXPECT_EQ(Pool.Take(FSubdivBufferPoolKey{uint64(Index + 1), 10, 0, 2}).Get(), bSurvives ? Identities[Index] : nullptr)
+			EXPECT_EQ(Pool.Take(FSubdivBufferPoolKey{uint64(Index + 1), 10, 0, 2, FGuid()}).Get(), bSurvives ? Identities[Index] : nullptr)
 				<< "parked at " << Case.ParkedTimes[Index];
 		}
 	}

@@ -87,7 +87,7 @@ namespace
 		ENQUEUE_RENDER_COMMAND(ParkObservedSet)([&Observation, Extension](FRHICommandListImmediate&) {
 			TUniquePtr<FSubdivRenderBuffers> Buffers = MakeUnique<FSubdivRenderBuffers>();
 			Buffers->WeldedPosBuffer = new FObservedBuffer(Observation, Extension);
-			GetSubdivBufferPool().Put(FSubdivBufferPoolKey{7, 0, 0, 1}, MoveTemp(Buffers), 0.0);
+			GetSubdivBufferPool().Put(FSubdivBufferPoolKey{7, 0, 0, 1, FGuid()}, MoveTemp(Buffers), 0.0);
 		});
 		FlushRenderingCommands();
 	}

@@ -6,31 +6,43 @@
 #include "Templates/TypeHash.h"
 #include "Templates/UniquePtr.h"
 
+class USubdivInfo;
+
 /**
  * What a parked buffer set was built from. Every field must change whenever the data the buffers
- * hold would differ, or a parked set would be handed to a proxy that needs other data.
+ * hold would differ, or a parked set would be handed to a proxy that needs other data: nothing in it
+ * is reused for another asset or another cook within the process.
  */
 struct CORVANE_API FSubdivBufferPoolKey
 {
 	/** The owning component's primitive component id (a 32-bit value, widened): how its next proxy finds the set. */
 	uint64 ComponentId = 0;
-	/** The asset's index in the global object array; 0 without asset. */
+	/**
+	 * The asset object's serial number in the global object array, which no later object gets (its
+	 * index is recycled after garbage collection, the serial number never); 0 without asset.
+	 */
 	int32 AssetId = 0;
-	/** The asset's TablesChangeCount, which every cook increments; 0 without asset. */
+	/** The asset's TablesChangeCount: tables changed in memory since the object was made or loaded; 0 without asset. */
 	int32 AssetRevision = 0;
 	/** The level the buffers evaluate. */
 	int32 Level = 0;
+	/** The asset's CookVersion, new with every cook and kept on disk, so a reloaded or re-cooked asset never matches an older set. */
+	FGuid AssetCookVersion;
+
+	/** The key of Asset's buffers at Level for the component ComponentId; Asset may be null. Game or render thread. */
+	static FSubdivBufferPoolKey Make(uint64 ComponentId, const USubdivInfo* Asset, int32 Level);
 
 	bool operator==(const FSubdivBufferPoolKey& Other) const
 	{
-		return ComponentId == Other.ComponentId && AssetId == Other.AssetId
-			&& AssetRevision == Other.AssetRevision && Level == Other.Level;
+		return ComponentId == Other.ComponentId && AssetId == Other.AssetId && AssetRevision == Other.AssetRevision
+			&& Level == Other.Level && AssetCookVersion == Other.AssetCookVersion;
 	}
 
 	friend uint32 GetTypeHash(const FSubdivBufferPoolKey& Key)
 	{
-		return HashCombine(HashCombine(GetTypeHash(Key.ComponentId), uint32(Key.AssetId)),
-			HashCombine(uint32(Key.AssetRevision), uint32(Key.Level)));
+		return HashCombine(HashCombine(HashCombine(GetTypeHash(Key.ComponentId), uint32(Key.AssetId)),
+							   HashCombine(uint32(Key.AssetRevision), uint32(Key.Level))),
+			GetTypeHash(Key.AssetCookVersion));
 	}
 };
 

@@ -51,6 +51,12 @@ UObject* FUObjectArray::GetObjectIfSerialMatches(int32 Index, int32 SerialNumber
 	return Item.SerialNumber == SerialNumber ? Item.Object : nullptr;
 }
 
+int32 FUObjectArray::AllocateSerialNumber(int32 Index)
+{
+	// Every object gets its serial number when its slot is allocated, so there is nothing left to allocate.
+	return GetSerialNumber(Index);
+}
+
 int32 FUObjectArray::GetSerialNumber(int32 Index) const
 {
 	std::lock_guard<std::recursive_mutex> Lock(Mutex);

@@ -29,6 +29,8 @@ public:
 	/** The object at Index if its serial number is still SerialNumber, else null. */
 	UObject* GetObjectIfSerialMatches(int32 Index, int32 SerialNumber) const;
 	int32 GetSerialNumber(int32 Index) const;
+	/** The serial number of the object at Index, which no later object in this slot gets; 0 for a free slot. */
+	int32 AllocateSerialNumber(int32 Index);
 	FUObjectItem* IndexToObjectItem(int32 Index);
 	const FUObjectItem* IndexToObjectItem(int32 Index) const;
 	int32 GetObjectArrayNum() const;

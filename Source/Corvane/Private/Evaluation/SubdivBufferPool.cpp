@@ -1,6 +1,8 @@
 #include "SubdivBufferPool.h"
 
 #include "SubdivConsoleVariables.h"
+#include "SubdivInfo.h"
+#include "UObject/UObjectArray.h"
 
 namespace
 {
@@ -12,6 +14,20 @@ namespace
 			Entry.Buffers->Release();
 		}
 	}
+}
+
+FSubdivBufferPoolKey FSubdivBufferPoolKey::Make(uint64 ComponentId, const USubdivInfo* Asset, int32 Level)
+{
+	FSubdivBufferPoolKey Key;
+	Key.ComponentId = ComponentId;
+	Key.Level = Level;
+	if (Asset)
+	{
+		Key.AssetId = GUObjectArray.AllocateSerialNumber(Asset->GetUniqueID());
+		Key.AssetRevision = Asset->TablesChangeCount;
+		Key.AssetCookVersion = Asset->CookVersion;
+	}
+	return Key;
 }
 
 void FSubdivBufferPool::Put(const FSubdivBufferPoolKey& Key, TUniquePtr<FSubdivRenderBuffers> Buffers, double Now)
