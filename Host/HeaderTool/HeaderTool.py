@@ -3,7 +3,8 @@
 
 For every header that declares UCLASS or USTRUCT types it writes <Name>.generated.h (the bodies
 that GENERATED_BODY() expands to) and <Name>.gen.cpp (the type descriptions the object system
-builds classes, structs and properties from, registered when the module's library loads).
+builds classes, structs, functions and properties from, registered when the module's library
+loads, and the native thunk through which reflection calls each UFUNCTION).
 The headers are the one source of truth: specifiers, metadata and doc comments (tool-tips).
 """
 
@@ -98,6 +99,61 @@ CLASS_IGNORED_SPECIFIERS = {"classgroup", "hidecategories", "showcategories", "c
                             "optional", "displayname", "prioritizecategories", "intrinsic"}
 
 STRUCT_FLAGS = {"atomic": 0x10, "immutable": 0x20 | 0x10, "noexport": 0x8}
+
+FUNCTION_FLAGS = {
+    "Final": 0x00000001,
+    "BlueprintAuthorityOnly": 0x00000004,
+    "BlueprintCosmetic": 0x00000008,
+    "Exec": 0x00000200,
+    "Native": 0x00000400,
+    "Static": 0x00002000,
+    "Public": 0x00020000,
+    "Private": 0x00040000,
+    "Protected": 0x00080000,
+    "HasOutParms": 0x00400000,
+    "BlueprintCallable": 0x04000000,
+    "BlueprintPure": 0x10000000,
+    "Const": 0x40000000,
+}
+
+# Function specifier -> flags it sets.
+FUNCTION_SPECIFIERS = {
+    "blueprintcallable": ["BlueprintCallable"],
+    "blueprintpure": ["BlueprintCallable", "BlueprintPure"],
+    "exec": ["Exec"],
+    "blueprintauthorityonly": ["BlueprintAuthorityOnly"],
+    "blueprintcosmetic": ["BlueprintCosmetic"],
+}
+# Function specifiers that only carry metadata.
+FUNCTION_METADATA_SPECIFIERS = {"callineditor": ("CallInEditor", "true")}
+# Specifiers of events and remote calls, which need script or network support this host does not have.
+FUNCTION_UNSUPPORTED_SPECIFIERS = {"blueprintimplementableevent", "blueprintnativeevent", "server", "client", "netmulticast",
+                                   "reliable", "unreliable", "withvalidation", "sealedevent", "customthunk"}
+
+# Parameter flags (the engine's CPF_* values).
+PARM = 0x80
+OUT_PARM = 0x100
+RETURN_PARM = 0x400
+CONST_PARM = 0x2
+REFERENCE_PARM = 0x8000000
+
+# The thunk's reading of a parameter of each kind: by value, and in place for a reference it may change.
+PARAM_GETTERS = {
+    "Bool": ("P_GET_UBOOL({name})", "P_GET_UBOOL_REF({name})"),
+    "Str": ("P_GET_PROPERTY(FStrProperty, {name})", "P_GET_PROPERTY_REF(FStrProperty, {name})"),
+    "Name": ("P_GET_PROPERTY(FNameProperty, {name})", "P_GET_PROPERTY_REF(FNameProperty, {name})"),
+    "Text": ("P_GET_PROPERTY(FTextProperty, {name})", "P_GET_PROPERTY_REF(FTextProperty, {name})"),
+    "Object": ("P_GET_OBJECT({cls}, {name})", "P_GET_OBJECT_REF({cls}, {name})"),
+    "WeakObject": ("P_GET_WEAKOBJECT({cpp}, {name})", None),
+    "SoftObject": ("P_GET_SOFTOBJECT({cpp}, {name})", None),
+    "Struct": ("P_GET_STRUCT({cpp}, {name})", "P_GET_STRUCT_REF({cpp}, {name})"),
+    "Array": ("P_GET_TARRAY({inner}, {name})", "P_GET_TARRAY_REF({inner}, {name})"),
+}
+NUMERIC_PROPERTY_CLASSES = {
+    "Int8": "FInt8Property", "Int16": "FInt16Property", "Int": "FIntProperty", "Int64": "FInt64Property",
+    "Byte": "FByteProperty", "UInt16": "FUInt16Property", "UInt32": "FUInt32Property", "UInt64": "FUInt64Property",
+    "Float": "FFloatProperty", "Double": "FDoubleProperty",
+}
 STRUCT_METADATA_SPECIFIERS = {"blueprinttype": ("BlueprintType", "true")}
 
 NUMERIC_TYPES = {
@@ -258,11 +314,29 @@ class Property:
         self.name, self.type, self.flags, self.meta, self.line = name, ptype, flags, meta, line
 
 
+class Parameter:
+    def __init__(self, name, ptype, flags, default, meta):
+        self.name, self.type, self.flags, self.default, self.meta = name, ptype, flags, default, meta
+
+
+class Function:
+    def __init__(self, name, flags, meta, parameters, return_type, line):
+        self.name, self.flags, self.meta, self.parameters, self.return_type, self.line = name, flags, meta, parameters, return_type, line
+
+    def all_parameters(self):
+        """The parameters, then the return value as a parameter named ReturnValue."""
+        result = list(self.parameters)
+        if self.return_type:
+            result.append(Parameter("ReturnValue", self.return_type, PARM | OUT_PARM | RETURN_PARM, None, {}))
+        return result
+
+
 class TypeDecl:
     def __init__(self, kind, name, super_name, api, specifiers, meta, line):
         self.kind, self.name, self.super_name, self.api = kind, name, super_name, api
         self.specifiers, self.meta, self.line = specifiers, meta, line
         self.properties = []
+        self.functions = []
         self.body_line = None
         self.noexport = any(key.lower() == "noexport" for key, _ in specifiers)
 
@@ -296,6 +370,8 @@ def parse_header(path):
         item = TypeDecl(kind, decl.group(3), super_name, decl.group(2), specifiers, meta, macro_line)
         if kind == "class" and not super_name:
             raise HeaderError(path, macro_line, f"class {item.name} must derive from an engine class")
+        if kind == "class":
+            item.meta.setdefault("ModuleRelativePath", module_relative_path(path))
         body_open = decl.end() - 1
         body_close = matching(code, body_open, "{", "}")
         parse_body(path, text, code, body_open, body_close, item)
@@ -338,7 +414,12 @@ def parse_body(path, text, code, body_open, body_close, item):
             access = "public"
             position = close + 1
         elif m.group(1) == "UFUNCTION":
-            position = close + 1
+            if item.kind != "class":
+                raise HeaderError(path, line_of(code, m.start()), f"{item.name}: only classes have reflected functions")
+            function, position = parse_function(path, text, code, m, close, access)
+            if any(existing.name == function.name for existing in item.functions):
+                raise HeaderError(path, function.line, f"{item.name}::{function.name} is reflected twice; reflected functions cannot be overloaded")
+            item.functions.append(function)
         else:
             end = code.find(";", close)
             item.properties.append(parse_property(path, text, code, m, close, end, access))
@@ -381,6 +462,188 @@ def parse_property(path, text, code, m, close, end, access):
     if tool_tip and "ToolTip" not in meta:
         meta["ToolTip"] = tool_tip
     return Property(dm.group(2), ptype, flags, meta, line)
+
+
+def module_relative_path(path):
+    """The header's path below its module folder: "Public/SubdivCookBPF.h"."""
+    normalized = path.replace("\\", "/")
+    for marker in ("/Public/", "/Private/"):
+        if marker in normalized:
+            return marker[1:] + normalized.split(marker, 1)[1]
+    return os.path.basename(path)
+
+
+def top_level_spans(code, start, end, separator=","):
+    """(start, end) of each part of code[start:end] between top-level separators."""
+    spans, depth, part_start = [], 0, start
+    for i in range(start, end):
+        ch = code[i]
+        if ch in "(<[{":
+            depth += 1
+        elif ch in ")>]}":
+            depth -= 1
+        elif ch == separator and depth == 0:
+            spans.append((part_start, i))
+            part_start = i + 1
+    if code[part_start:end].strip():
+        spans.append((part_start, end))
+    return spans
+
+
+def default_value_text(expression, ptype, name, where):
+    """The engine's text of a C++ default argument, stored as CPP_Default_<Name> metadata."""
+    e = re.sub(r"\s+", " ", expression).strip()
+    if ptype.gen in ("Str", "Name", "Text"):
+        m = re.fullmatch(r'(?:TEXT\s*\(\s*)?"((?:[^"\\]|\\.)*)"(?:\s*\))?', e)
+        if m:
+            return unquote('"' + m.group(1) + '"')
+        if e in ("FString()", "FString{}", "FText()", "FText::GetEmpty()"):
+            return ""
+        if e in ("NAME_None", "FName()"):
+            return "None"
+    elif ptype.gen == "Bool" and e in ("true", "false"):
+        return e
+    elif ptype.gen in ("Int8", "Int16", "Int", "Int64", "Byte", "UInt16", "UInt32", "UInt64") and re.fullmatch(r"[+-]?\d+[uU]?[lL]{0,2}", e):
+        return str(int(re.sub(r"[uUlL]+$", "", e)))
+    elif ptype.gen in ("Float", "Double") and re.fullmatch(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?[fF]?", e):
+        return f"{float(e.rstrip('fF')):f}"
+    elif ptype.gen in ("Object", "WeakObject", "SoftObject") and e in ("nullptr", "NULL"):
+        return "None"
+    raise where(f"the default value '{e}' of parameter {name} cannot be reflected")
+
+
+def parse_parameter(text, code, start, end, where):
+    declaration, default_text = code[start:end], None
+    uparam_meta, uparam_ref = {}, False
+    um = re.match(r"\s*UPARAM\s*\(", declaration)
+    if um:
+        close = matching(code, start + um.end() - 1, "(", ")")
+        for key, value in parse_specifiers(text[start + um.end():close])[0]:
+            if key.lower() == "ref":
+                uparam_ref = True
+            elif key.lower() == "displayname":
+                uparam_meta["DisplayName"] = value
+            else:
+                raise where(f"unknown parameter specifier '{key}'")
+        start = close + 1
+    spans = top_level_spans(code, start, end, "=")
+    decl_code = code[spans[0][0]:spans[0][1]]
+    if len(spans) > 1:
+        default_text = text[spans[1][0]:end]
+    d = re.sub(r"\s+", " ", decl_code).strip()
+    dm = re.fullmatch(r"(.+?)\s*\b(\w+)", d)
+    if not dm:
+        raise where(f"cannot read the parameter '{d}'")
+    type_text, name = dm.group(1).strip(), dm.group(2)
+    is_const = type_text.startswith("const ")
+    if is_const:
+        type_text = type_text[len("const "):].strip()
+    is_ref = type_text.endswith("&")
+    if is_ref:
+        type_text = type_text[:-1].strip()
+    ptype = parse_type(type_text, where)
+    if ptype.gen == "Object" and ptype.cpp.startswith("TObjectPtr"):
+        raise where(f"parameter {name}: object parameters are raw pointers, not TObjectPtr")
+    flags = PARM
+    if is_ref and is_const:
+        flags |= CONST_PARM | REFERENCE_PARM | OUT_PARM
+    elif is_ref:
+        if ptype.gen in ("WeakObject", "SoftObject"):
+            raise where(f"parameter {name}: a {ptype.cpp} is passed by value or by const reference")
+        flags |= OUT_PARM | (REFERENCE_PARM if uparam_ref else 0)
+    elif is_const:
+        flags |= CONST_PARM
+    if uparam_ref and not (is_ref and not is_const):
+        raise where(f"parameter {name}: UPARAM(ref) needs a non-const reference")
+    default = default_value_text(default_text, ptype, name, where) if default_text is not None else None
+    return Parameter(name, ptype, flags, default, uparam_meta)
+
+
+def parse_function(path, text, code, m, close, access):
+    """A UFUNCTION declaration: returns the function and the position after it."""
+    line = line_of(code, m.start())
+
+    def where(message):
+        return HeaderError(path, line, message)
+
+    specifiers, meta = parse_specifiers(text[m.end():close])
+    open_paren = code.find("(", close + 1)
+    if open_paren < 0:
+        raise where("UFUNCTION is not followed by a function declaration")
+    close_paren = matching(code, open_paren, "(", ")")
+    head = re.sub(r"\s+", " ", code[close + 1:open_paren]).strip()
+    words = head.split(" ")
+    modifiers = set()
+    while words and words[0] in ("static", "virtual", "inline", "FORCEINLINE", "explicit"):
+        modifiers.add(words.pop(0))
+    hm = re.fullmatch(r"(.+?)\s*\b(\w+)", " ".join(words))
+    if not hm:
+        raise where(f"cannot read the function declaration '{head}'")
+    return_text, name = hm.group(1).strip(), hm.group(2)
+
+    def where_named(message):
+        return HeaderError(path, line, f"{name}: {message}")
+
+    tail_end = close_paren + 1
+    while tail_end < len(code) and code[tail_end] not in ";{":
+        tail_end += 1
+    tail = code[close_paren + 1:tail_end].split()
+    if "=" in tail:
+        raise where_named("pure virtual functions are not reflected")
+    end = matching(code, tail_end, "{", "}") if code[tail_end] == "{" else tail_end
+
+    flags = FUNCTION_FLAGS["Native"] | FUNCTION_FLAGS[access.capitalize()]
+    if "virtual" not in modifiers and "override" not in tail:
+        flags |= FUNCTION_FLAGS["Final"]
+    if "static" in modifiers:
+        flags |= FUNCTION_FLAGS["Static"]
+    if "const" in tail:
+        flags |= FUNCTION_FLAGS["Const"]
+    for key, value in specifiers:
+        lowered = key.lower()
+        if lowered == "category":
+            meta["Category"] = value
+        elif lowered in FUNCTION_SPECIFIERS:
+            for flag in FUNCTION_SPECIFIERS[lowered]:
+                flags |= FUNCTION_FLAGS[flag]
+        elif lowered in FUNCTION_METADATA_SPECIFIERS:
+            mkey, mvalue = FUNCTION_METADATA_SPECIFIERS[lowered]
+            meta[mkey] = mvalue
+        elif lowered in FUNCTION_UNSUPPORTED_SPECIFIERS:
+            raise where_named(f"'{key}' functions are not supported by this header tool")
+        else:
+            raise where_named(f"unknown function specifier '{key}'")
+
+    if return_text == "void":
+        return_type = None
+    else:
+        if return_text.startswith("const ") or return_text.endswith("&"):
+            raise where_named("a reflected function returns by value")
+        return_type = parse_type(return_text, where_named)
+        if return_type.gen == "Object" and return_type.cpp.startswith("TObjectPtr"):
+            raise where_named("object return values are raw pointers, not TObjectPtr")
+    spans = top_level_spans(code, open_paren + 1, close_paren)
+    if len(spans) == 1 and code[spans[0][0]:spans[0][1]].strip() == "void":
+        spans = []
+    parameters = [parse_parameter(text, code, start, stop, where_named) for start, stop in spans]
+    for parameter in parameters:
+        if parameter.name == "ReturnValue":
+            raise where_named("a parameter may not be named ReturnValue")
+        if parameter.flags & OUT_PARM and not parameter.flags & CONST_PARM:
+            flags |= FUNCTION_FLAGS["HasOutParms"]
+        if parameter.default is not None:
+            meta[f"CPP_Default_{parameter.name}"] = parameter.default
+    defaults = [parameter.default is not None for parameter in parameters]
+    if True in defaults and not all(defaults[defaults.index(True):]):
+        raise where_named("parameters with defaults must come last")
+    if flags & FUNCTION_FLAGS["BlueprintPure"] and not return_type and not flags & FUNCTION_FLAGS["HasOutParms"]:
+        raise where_named("a BlueprintPure function must return a value or have an output")
+
+    tool_tip = doc_comment_before(text, m.start())
+    if tool_tip and "ToolTip" not in meta:
+        meta["ToolTip"] = tool_tip
+    meta["ModuleRelativePath"] = module_relative_path(path)
+    return Function(name, flags, meta, parameters, return_type, line), end + 1
 
 
 # Code generation
@@ -434,9 +697,80 @@ class Generator:
         props_ref = f"Properties, {len(item.properties)}" if item.properties else "nullptr, 0"
         return props_ref
 
+    def function_code(self, item, function, out):
+        """The function's parameter block, its description and its native thunk."""
+        statics_name = f"Z_Construct_UFunction_{item.name}_{function.name}_Statics"
+        parms_name = f"{strip_prefix(item.name)}_event{function.name}_Parms"
+        parameters = function.all_parameters()
+        out.append(f"struct {statics_name}")
+        out.append("{")
+        if parameters:
+            out.append(f"\tstruct {parms_name}")
+            out.append("\t{")
+            for parameter in parameters:
+                out.append(f"\t\t{parameter.type.cpp} {parameter.name};")
+            out.append("\t};")
+            for parameter in parameters:
+                self.property_params(parms_name, parameter, parameter.type, f"Prop_{parameter.name}", parameter.flags, parameter.meta, out)
+            refs = ", ".join(f"&Prop_{parameter.name}" for parameter in parameters)
+            out.append(f"\tstatic constexpr const UECodeGen_Private::FPropertyParams* Properties[] = {{{refs}}};")
+        props_ref = f"Properties, {len(parameters)}" if parameters else "nullptr, 0"
+        size_ref = f"sizeof({parms_name}), alignof({parms_name})" if parameters else "0, 1"
+        meta_ref = metadata_array("Function_MetaData", function.meta, out)
+        out.append(f"\tstatic constexpr UECodeGen_Private::FFunctionParams FuncParams = {{&Z_Construct_UClass_{item.name}_NoRegister, "
+                   f"{c_string(function.name)}, {props_ref}, {size_ref}, (EFunctionFlags)0x{function.flags:08x}u, "
+                   f"&{item.name}::exec{function.name}, {meta_ref}}};")
+        out.append("};")
+        out.append("")
+        out.append(f"UFunction* Z_Construct_UFunction_{item.name}_{function.name}()")
+        out.append("{")
+        out.append("\tstatic UFunction* Function = nullptr;")
+        out.append("\tif (!Function)")
+        out.append("\t{")
+        out.append(f"\t\tUECodeGen_Private::ConstructUFunction(Function, {statics_name}::FuncParams);")
+        out.append("\t}")
+        out.append("\treturn Function;")
+        out.append("}")
+        out.append("")
+        out.append(f"DEFINE_FUNCTION({item.name}::exec{function.name})")
+        out.append("{")
+        arguments = []
+        for parameter in function.parameters:
+            by_reference = parameter.flags & OUT_PARM and not parameter.flags & CONST_PARM
+            local = f"Z_Param_Out_{parameter.name}" if by_reference else f"Z_Param_{parameter.name}"
+            out.append(f"\t{self.param_getter(parameter, local, by_reference)};")
+            arguments.append(local)
+        out.append("\tP_FINISH;")
+        out.append("\tP_NATIVE_BEGIN;")
+        callee = f"{item.name}::{function.name}" if function.flags & FUNCTION_FLAGS["Static"] else f"P_THIS->{function.name}"
+        call = f"{callee}({', '.join(arguments)})"
+        if function.return_type:
+            out.append(f"\t*({function.return_type.cpp}*)Z_Param__Result = {call};")
+        else:
+            out.append(f"\t{call};")
+        out.append("\tP_NATIVE_END;")
+        out.append("}")
+        out.append("")
+
+    @staticmethod
+    def param_getter(parameter, local, by_reference):
+        ptype = parameter.type
+        if ptype.gen in NUMERIC_PROPERTY_CLASSES:
+            macro = "P_GET_PROPERTY_REF" if by_reference else "P_GET_PROPERTY"
+            return f"{macro}({NUMERIC_PROPERTY_CLASSES[ptype.gen]}, {local})"
+        getter = PARAM_GETTERS[ptype.gen][1 if by_reference else 0]
+        cls = ptype.class_name or ""
+        return getter.format(name=local, cls=cls, cpp=ptype.cpp, inner=ptype.inner.cpp if ptype.inner else "")
+
     def class_code(self, item, out):
+        for function in item.functions:
+            self.function_code(item, function, out)
         statics_name = f"Z_Construct_UClass_{item.name}_Statics"
         props_ref = self.statics(item, statics_name, out)
+        if item.functions:
+            links = ", ".join(f"{{&Z_Construct_UFunction_{item.name}_{function.name}, {c_string(function.name)}}}" for function in item.functions)
+            out.append(f"\tstatic constexpr UECodeGen_Private::FClassFunctionLinkInfo Functions[] = {{{links}}};")
+        funcs_ref = f"Functions, {len(item.functions)}" if item.functions else "nullptr, 0"
         meta = dict(item.meta)
         flags = CLASS_MATCHED_SERIALIZERS | (CLASS_REQUIRED_API if item.api else 0)
         for key, value in item.specifiers:
@@ -453,7 +787,7 @@ class Generator:
         out.append(f"\tstatic constexpr UECodeGen_Private::FClassParams ClassParams = {{{c_string(strip_prefix(item.name))}, "
                    f"{c_string(item.name[0])}, {c_string(self.package)}, &Z_Construct_UClass_{item.super_name}_NoRegister, "
                    f"&{item.name}::__DefaultConstructor, &{item.name}::AddReferencedObjects, sizeof({item.name}), alignof({item.name}), "
-                   f"(EClassFlags)0x{flags:08x}u, {props_ref}, {meta_ref}}};")
+                   f"(EClassFlags)0x{flags:08x}u, {props_ref}, {funcs_ref}, {meta_ref}}};")
         out.append("};")
         out.append("")
         out.append(f"{self.api} UClass* Z_Construct_UClass_{item.name}_NoRegister()")
@@ -555,6 +889,8 @@ class Generator:
                 continue
             if item.kind == "class":
                 body = f"DECLARE_GENERATED_CLASS_BODY({item.name}, {item.super_name}, {self.api}, \"{self.package}\")"
+                for function in item.functions:
+                    body += f" \\\n\tDECLARE_FUNCTION(exec{function.name});"
             else:
                 body = f"DECLARE_GENERATED_STRUCT_BODY({item.name}, {self.api})"
                 if item.super_name:

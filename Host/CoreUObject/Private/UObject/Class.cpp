@@ -2,9 +2,11 @@
 
 #include "ObjectHash.h"
 #include "UObject/Package.h"
+#include "UObject/Stack.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObject/UnrealType.h"
 
+#include <cstring>
 #include <new>
 
 namespace
@@ -56,6 +58,7 @@ IMPLEMENT_INTRINSIC_CLASS(UObject, "Object", CLASS_Abstract)
 IMPLEMENT_INTRINSIC_CLASS(UStruct, "Struct", CLASS_None)
 IMPLEMENT_INTRINSIC_CLASS(UScriptStruct, "ScriptStruct", CLASS_None)
 IMPLEMENT_INTRINSIC_CLASS(UClass, "Class", CLASS_None)
+IMPLEMENT_INTRINSIC_CLASS(UFunction, "Function", CLASS_None)
 IMPLEMENT_INTRINSIC_CLASS(UPackage, "Package", CLASS_None)
 
 // FObjectInitializer
@@ -135,6 +138,37 @@ FProperty* UStruct::FindPropertyByName(FName Name) const
 		}
 	}
 	return nullptr;
+}
+
+void UStruct::InitializeStruct(void* Dest, int32 ArrayDim) const
+{
+	std::memset(Dest, 0, static_cast<SIZE_T>(GetStructureSize()) * static_cast<SIZE_T>(ArrayDim));
+	for (int32 Element = 0; Element < ArrayDim; ++Element)
+	{
+		uint8* Data = static_cast<uint8*>(Dest) + static_cast<SIZE_T>(Element) * static_cast<SIZE_T>(GetStructureSize());
+		for (FProperty* Property : GetAllProperties())
+		{
+			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
+			{
+				Property->InitializeValue(Property->ContainerPtrToValuePtr<void>(Data, Index));
+			}
+		}
+	}
+}
+
+void UStruct::DestroyStruct(void* Dest, int32 ArrayDim) const
+{
+	for (int32 Element = 0; Element < ArrayDim; ++Element)
+	{
+		uint8* Data = static_cast<uint8*>(Dest) + static_cast<SIZE_T>(Element) * static_cast<SIZE_T>(GetStructureSize());
+		for (FProperty* Property : GetAllProperties())
+		{
+			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
+			{
+				Property->DestroyValue(Property->ContainerPtrToValuePtr<void>(Data, Index));
+			}
+		}
+	}
 }
 
 const FString& UStruct::GetMetaData(const TCHAR* Key) const
@@ -276,7 +310,53 @@ bool UScriptStruct::UsesBinarySerialization() const
 	return (StructFlags & STRUCT_Immutable) != 0 && CppStructOps && CppStructOps->IsPlainOldData();
 }
 
+// UFunction
+
+UClass* UFunction::GetOuterUClass() const
+{
+	UObject* Outer = GetOuter();
+	return Outer && Outer->IsA(UClass::StaticClass()) ? static_cast<UClass*>(Outer) : nullptr;
+}
+
+FProperty* UFunction::GetReturnProperty() const
+{
+	for (FProperty* Property : GetOwnProperties())
+	{
+		if (Property->HasAnyPropertyFlags(CPF_ReturnParm))
+		{
+			return Property;
+		}
+	}
+	return nullptr;
+}
+
+void UFunction::Invoke(UObject* Obj, FFrame& Stack, RESULT_DECL)
+{
+	checkf(Func, TEXT("%s has no native function"), *GetPathName());
+	(*Func)(Obj, Stack, RESULT_PARAM);
+}
+
 // UClass
+
+void UClass::AddFunctionToFunctionMap(UFunction* Function, FName FuncName)
+{
+	check(Function);
+	checkf(!FuncMap.Contains(FuncName), TEXT("%s declares %s twice"), *GetName(), *FuncName.ToString());
+	FuncMap.Add(FuncName, Function);
+	OwnFunctions.Add(Function);
+}
+
+UFunction* UClass::FindFunctionByName(FName InName, EIncludeSuperFlag::Type IncludeSuper) const
+{
+	for (const UClass* Class = this; Class; Class = IncludeSuper == EIncludeSuperFlag::IncludeSuper ? Class->GetSuperClass() : nullptr)
+	{
+		if (UFunction* const* Found = Class->FuncMap.Find(InName))
+		{
+			return *Found;
+		}
+	}
+	return nullptr;
+}
 
 UObject* UClass::GetDefaultObject(bool bCreateIfNeeded)
 {

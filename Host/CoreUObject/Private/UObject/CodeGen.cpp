@@ -71,11 +71,10 @@ namespace UECodeGen_Private
 		}
 
 		template <typename ObjectType>
-		ObjectType* AllocateTypeObject(UClass* TypeClass, const char* PackageUTF8, const char* NameUTF8)
+		ObjectType* AllocateTypeObject(UClass* TypeClass, UObject* Outer, const char* NameUTF8)
 		{
-			UPackage* Package = CreatePackage(UTF8_TO_TCHAR(PackageUTF8));
 			FStaticConstructObjectParameters Params(TypeClass);
-			Params.Outer = Package;
+			Params.Outer = Outer;
 			Params.Name = NameFromUTF8(NameUTF8);
 			Params.SetFlags = RF_Public | RF_Standalone | RF_MarkAsNative;
 			ObjectType* Object = static_cast<ObjectType*>(StaticConstructObject_Internal(Params));
@@ -90,7 +89,7 @@ namespace UECodeGen_Private
 		{
 			return;
 		}
-		UClass* Class = AllocateTypeObject<UClass>(UClass::StaticClass(), Params.PackageUTF8, Params.NameUTF8);
+		UClass* Class = AllocateTypeObject<UClass>(UClass::StaticClass(), CreatePackage(UTF8_TO_TCHAR(Params.PackageUTF8)), Params.NameUTF8);
 		OutClass = Class;
 		Class->ClassConstructor = Params.Constructor;
 		Class->ClassAddReferencedObjects = Params.AddReferencedObjects;
@@ -100,6 +99,10 @@ namespace UECodeGen_Private
 		Class->SetSuperStruct(Params.SuperFunc ? Params.SuperFunc() : nullptr);
 		ApplyMetaData(*Class, Params.MetaData, Params.NumMetaData);
 		AddProperties(*Class, Params.Properties, Params.NumProperties);
+		for (int32 Index = 0; Index < Params.NumFunctions; ++Index)
+		{
+			Class->AddFunctionToFunctionMap(Params.Functions[Index].CreateFuncPtr(), NameFromUTF8(Params.Functions[Index].FuncNameUTF8));
+		}
 	}
 
 	void ConstructUScriptStruct(UScriptStruct*& OutStruct, const FStructParams& Params)
@@ -108,7 +111,7 @@ namespace UECodeGen_Private
 		{
 			return;
 		}
-		UScriptStruct* Struct = AllocateTypeObject<UScriptStruct>(UScriptStruct::StaticClass(), Params.PackageUTF8, Params.NameUTF8);
+		UScriptStruct* Struct = AllocateTypeObject<UScriptStruct>(UScriptStruct::StaticClass(), CreatePackage(UTF8_TO_TCHAR(Params.PackageUTF8)), Params.NameUTF8);
 		OutStruct = Struct;
 		Struct->StructFlags = Params.StructFlags | STRUCT_Native;
 		Struct->SetCppStructOps(Params.StructOpsFunc());
@@ -116,5 +119,31 @@ namespace UECodeGen_Private
 		Struct->SetSuperStruct(Params.SuperFunc ? Params.SuperFunc() : nullptr);
 		ApplyMetaData(*Struct, Params.MetaData, Params.NumMetaData);
 		AddProperties(*Struct, Params.Properties, Params.NumProperties);
+	}
+
+	void ConstructUFunction(UFunction*& OutFunction, const FFunctionParams& Params)
+	{
+		if (OutFunction)
+		{
+			return;
+		}
+		checkf(Params.ParmsSize <= 0xFFFF && Params.NumProperties <= 0xFF, TEXT("%hs has more parameters than a function may"), Params.NameUTF8);
+		UFunction* Function = AllocateTypeObject<UFunction>(UFunction::StaticClass(), Params.OuterFunc(), Params.NameUTF8);
+		OutFunction = Function;
+		Function->FunctionFlags = Params.FunctionFlags;
+		Function->SetNativeFunc(Params.NativeFunc);
+		Function->SetPropertiesSize(Params.ParmsSize, Params.ParmsAlignment);
+		Function->ParmsSize = static_cast<uint16>(Params.ParmsSize);
+		ApplyMetaData(*Function, Params.MetaData, Params.NumMetaData);
+		AddProperties(*Function, Params.Properties, Params.NumProperties);
+		for (FProperty* Parameter : Function->GetOwnProperties())
+		{
+			checkf(Parameter->HasAnyPropertyFlags(CPF_Parm), TEXT("%hs: %s is not a parameter"), Params.NameUTF8, *Parameter->GetName());
+			++Function->NumParms;
+			if (Parameter->HasAnyPropertyFlags(CPF_ReturnParm))
+			{
+				Function->ReturnValueOffset = static_cast<uint16>(Parameter->GetOffset_ForInternal());
+			}
+		}
 	}
 }

@@ -44,6 +44,106 @@ namespace
 		}
 	}
 
+	/** The C++ declaration of a parameter: "const FString& AbcPath", "TArray<int32>& OutIndices", with its default. */
+	FString DescribeParameter(const FProperty* Parameter, const FString& Default, bool bHasDefault)
+	{
+		const bool bConst = Parameter->HasAnyPropertyFlags(CPF_ConstParm);
+		const bool bReference = Parameter->HasAnyPropertyFlags(CPF_ReferenceParm) || (Parameter->HasAnyPropertyFlags(CPF_OutParm) && !bConst);
+		FString Text = FString::Printf(TEXT("%s%s%s %s"), bConst ? TEXT("const ") : TEXT(""), *Parameter->GetCPPType(), bReference ? TEXT("&") : TEXT(""), *Parameter->GetName());
+		if (bHasDefault)
+		{
+			const bool bQuoted = CastField<FStrProperty>(Parameter) || CastField<FNameProperty>(Parameter) || CastField<FTextProperty>(Parameter);
+			Text += bQuoted ? FString::Printf(TEXT(" = \"%s\""), *Default) : FString::Printf(TEXT(" = %s"), *Default);
+		}
+		return Text;
+	}
+
+	/** The function as it is declared: "static bool CookFromFbx(const FString& FbxPath, int32 Level, USubdivInfo* Out)". */
+	FString DescribeFunction(const UFunction* Function)
+	{
+		TArray<FString> Parameters;
+		for (const FProperty* Parameter : Function->GetOwnProperties())
+		{
+			if (!Parameter->HasAnyPropertyFlags(CPF_ReturnParm))
+			{
+				const FString DefaultKey = FString(TEXT("CPP_Default_")) + Parameter->GetName();
+				Parameters.Add(DescribeParameter(Parameter, Function->GetMetaData(*DefaultKey), Function->HasMetaData(*DefaultKey)));
+			}
+		}
+		const FProperty* ReturnValue = Function->GetReturnProperty();
+		return FString::Printf(TEXT("%s%s %s(%s)%s"), Function->HasAnyFunctionFlags(FUNC_Static) ? TEXT("static ") : TEXT(""),
+			ReturnValue ? *ReturnValue->GetCPPType() : TEXT("void"), *Function->GetName(), *FString::Join(Parameters, TEXT(", ")),
+			Function->HasAnyFunctionFlags(FUNC_Const) ? TEXT(" const") : TEXT(""));
+	}
+
+	/** The flags by their engine names without FUNC_, in bit order: "Final|Native|Static|Public|BlueprintCallable". */
+	FString DescribeFunctionFlags(EFunctionFlags Flags)
+	{
+		static const TPair<EFunctionFlags, const TCHAR*> Names[] = {
+			{FUNC_Final, TEXT("Final")},
+			{FUNC_RequiredAPI, TEXT("RequiredAPI")},
+			{FUNC_BlueprintAuthorityOnly, TEXT("BlueprintAuthorityOnly")},
+			{FUNC_BlueprintCosmetic, TEXT("BlueprintCosmetic")},
+			{FUNC_Net, TEXT("Net")},
+			{FUNC_NetReliable, TEXT("NetReliable")},
+			{FUNC_NetRequest, TEXT("NetRequest")},
+			{FUNC_Exec, TEXT("Exec")},
+			{FUNC_Native, TEXT("Native")},
+			{FUNC_Event, TEXT("Event")},
+			{FUNC_NetResponse, TEXT("NetResponse")},
+			{FUNC_Static, TEXT("Static")},
+			{FUNC_NetMulticast, TEXT("NetMulticast")},
+			{FUNC_UbergraphFunction, TEXT("UbergraphFunction")},
+			{FUNC_MulticastDelegate, TEXT("MulticastDelegate")},
+			{FUNC_Public, TEXT("Public")},
+			{FUNC_Private, TEXT("Private")},
+			{FUNC_Protected, TEXT("Protected")},
+			{FUNC_Delegate, TEXT("Delegate")},
+			{FUNC_NetServer, TEXT("NetServer")},
+			{FUNC_HasOutParms, TEXT("HasOutParms")},
+			{FUNC_HasDefaults, TEXT("HasDefaults")},
+			{FUNC_NetClient, TEXT("NetClient")},
+			{FUNC_DLLImport, TEXT("DLLImport")},
+			{FUNC_BlueprintCallable, TEXT("BlueprintCallable")},
+			{FUNC_BlueprintEvent, TEXT("BlueprintEvent")},
+			{FUNC_BlueprintPure, TEXT("BlueprintPure")},
+			{FUNC_EditorOnly, TEXT("EditorOnly")},
+			{FUNC_Const, TEXT("Const")},
+			{FUNC_NetValidate, TEXT("NetValidate")},
+		};
+		TArray<FString> Set;
+		for (const TPair<EFunctionFlags, const TCHAR*>& Name : Names)
+		{
+			if (Flags & Name.Key)
+			{
+				Set.Add(FString(Name.Value));
+			}
+		}
+		return FString::Join(Set, TEXT("|"));
+	}
+
+	/**
+	 * Lists the reflected functions of a class, those of its supers first: each declaration, its
+	 * flags, then its metadata by key, one line each (a line break inside a value written as \n).
+	 */
+	void DumpFunctions(const UClass* Class, FOutputDevice& Ar)
+	{
+		Ar.Logf(TEXT("=== %s functions ==="), *Class->GetName());
+		for (TFieldIterator<UFunction> It(Class); It; ++It)
+		{
+			const UFunction* Function = *It;
+			Ar.Logf(TEXT("  %s"), *DescribeFunction(Function));
+			Ar.Logf(TEXT("    FunctionFlags=%s"), *DescribeFunctionFlags(Function->FunctionFlags));
+			TArray<FName> Keys;
+			Function->GetMetaDataMap().GetKeys(Keys);
+			Keys.Sort([](const FName& A, const FName& B) { return A.LexicalLess(B); });
+			for (const FName& Key : Keys)
+			{
+				Ar.Logf(TEXT("    %s=%s"), *Key.ToString(), *Function->GetMetaDataMap().FindChecked(Key).Replace(TEXT("\n"), TEXT("\\n")));
+			}
+		}
+	}
+
 	/** The engine's "obj" console commands. */
 	class FObjExec final : public FSelfRegisteringExec
 	{
@@ -69,6 +169,10 @@ namespace
 					return true;
 				}
 				DumpProperties(Object, Ar);
+				if (Object->IsA(UClass::StaticClass()))
+				{
+					DumpFunctions(static_cast<UClass*>(Object), Ar);
+				}
 				return true;
 			}
 			return false;

@@ -186,6 +186,11 @@ void FObjectPropertyBase::ExportObjectPath(FString& ValueStr, const UObject* Obj
 
 FString FObjectProperty::GetCPPType() const
 {
+	// Function parameters are raw pointers (the header tool allows no other); members are TObjectPtr.
+	if (HasAnyPropertyFlags(CPF_Parm))
+	{
+		return GetPropertyClass()->GetNameCPP() + TEXT("*");
+	}
 	return FString::Printf(TEXT("TObjectPtr<%s>"), *GetPropertyClass()->GetNameCPP());
 }
 

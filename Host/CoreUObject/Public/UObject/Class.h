@@ -8,6 +8,7 @@
 
 class FProperty;
 class UClass;
+class UFunction;
 class UScriptStruct;
 
 /** Metadata of a type or property: Category, ToolTip, DisplayName... */
@@ -43,6 +44,13 @@ public:
 	/** Every property, those of the super structs first, each in declaration order. */
 	TArray<FProperty*> GetAllProperties() const;
 	FProperty* FindPropertyByName(FName Name) const;
+
+	/**
+	 * Makes ArrayDim values of this struct in Dest, which holds GetStructureSize() bytes per value:
+	 * zeroed, then every property given its default. DestroyStruct destroys what this made.
+	 */
+	virtual void InitializeStruct(void* Dest, int32 ArrayDim = 1) const;
+	virtual void DestroyStruct(void* Dest, int32 ArrayDim = 1) const;
 
 	/** Writes every property that is not skipped for this archive as a tagged value; reads tags back by name. */
 	virtual void SerializeTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* DefaultsStruct, const uint8* Defaults) const;
@@ -82,6 +90,11 @@ public:
 	virtual bool IsPlainOldData() const = 0;
 	/** Writes the struct's own text form; false when the struct has none. */
 	virtual bool ExportTextItem(FString& ValueStr, const void* PropertyValue) const = 0;
+	/**
+	 * Reads the struct's own text form from Buffer, advancing it past the value. False when the
+	 * struct has none (bOutHasNativeForm false) or the text is not one (bOutHasNativeForm true).
+	 */
+	virtual bool ImportTextItem(const TCHAR*& Buffer, void* Data, bool& bOutHasNativeForm) const = 0;
 
 	int32 GetSize() const { return Size; }
 	int32 GetAlignment() const { return Alignment; }
@@ -96,6 +109,9 @@ namespace UE::CoreUObject
 	/** Customisation point: a struct with its own text form overloads this (FGuid: 32 hex digits). */
 	template <typename T>
 	constexpr bool HasNativeExportText = requires(const T& Value, FString& Out) { ExportNativeText(Value, Out); };
+	/** Its counterpart: ImportNativeText(Value, Buffer) reads the same form, advancing Buffer, and says whether it could. */
+	template <typename T>
+	constexpr bool HasNativeImportText = requires(T& Value, const TCHAR*& Buffer) { ImportNativeText(Value, Buffer); };
 }
 
 /** A reflected struct (USTRUCT). */
@@ -130,6 +146,15 @@ public:
 			}
 			return false;
 		}
+		virtual bool ImportTextItem(const TCHAR*& Buffer, void* Data, bool& bOutHasNativeForm) const override
+		{
+			bOutHasNativeForm = UE::CoreUObject::HasNativeImportText<CppStruct>;
+			if constexpr (UE::CoreUObject::HasNativeImportText<CppStruct>)
+			{
+				return ImportNativeText(*static_cast<CppStruct*>(Data), Buffer);
+			}
+			return false;
+		}
 	};
 
 	UScriptStruct() = default;
@@ -139,8 +164,8 @@ public:
 	ICppStructOps* GetCppStructOps() const { return CppStructOps; }
 	EStructFlags StructFlags = STRUCT_NoFlags;
 
-	void InitializeStruct(void* Dest, int32 ArrayDim = 1) const;
-	void DestroyStruct(void* Dest, int32 ArrayDim = 1) const;
+	virtual void InitializeStruct(void* Dest, int32 ArrayDim = 1) const override;
+	virtual void DestroyStruct(void* Dest, int32 ArrayDim = 1) const override;
 	void CopyScriptStruct(void* Dest, const void* Src, int32 ArrayDim = 1) const;
 	bool CompareScriptStruct(const void* A, const void* B, uint32 PortFlags) const;
 	/** Trivially copyable structs flagged immutable go to disk as their raw bytes. */
@@ -151,6 +176,50 @@ public:
 private:
 	ICppStructOps* CppStructOps = nullptr;
 };
+
+/**
+ * A reflected function (UFUNCTION). Its properties are its parameters in declaration order, the
+ * return value last as "ReturnValue"; their offsets lay out the parameter block a caller fills and
+ * passes to UObject::ProcessEvent. Its outer is the class that declares it.
+ */
+class COREUOBJECT_API UFunction : public UStruct
+{
+	DECLARE_CLASS_INTRINSIC(UFunction, UStruct, COREUOBJECT_API)
+
+public:
+	UFunction() = default;
+
+	bool HasAnyFunctionFlags(EFunctionFlags Flags) const { return (FunctionFlags & Flags) != 0; }
+	bool HasAllFunctionFlags(EFunctionFlags Flags) const { return (FunctionFlags & Flags) == Flags; }
+	UClass* GetOuterUClass() const;
+	/** The return value's property, or null for a function that returns nothing. */
+	FProperty* GetReturnProperty() const;
+
+	FNativeFuncPtr GetNativeFunc() const { return Func; }
+	void SetNativeFunc(FNativeFuncPtr InFunc) { Func = InFunc; }
+	/** Runs the native function on Obj with the parameters Stack reads; the result goes to RESULT_PARAM. */
+	void Invoke(UObject* Obj, FFrame& Stack, RESULT_DECL);
+
+	EFunctionFlags FunctionFlags = FUNC_None;
+	/** Parameters, the return value included. */
+	uint8 NumParms = 0;
+	/** Bytes of the parameter block. */
+	uint16 ParmsSize = 0;
+	/** Where the return value lies in the parameter block; 0xFFFF for a function that returns nothing. */
+	uint16 ReturnValueOffset = 0xFFFF;
+
+private:
+	FNativeFuncPtr Func = nullptr;
+};
+
+namespace EIncludeSuperFlag
+{
+	enum Type
+	{
+		ExcludeSuper,
+		IncludeSuper,
+	};
+}
 
 /** Builds an object of a class in place; the class records one per native C++ type. */
 using FClassConstructorType = void (*)(const FObjectInitializer&);
@@ -175,6 +244,13 @@ public:
 
 	virtual FString GetPrefixCPP() const override { return FString(PrefixCPP); }
 
+	/** Records a function this class declares; FindFunctionByName finds it under FuncName. */
+	void AddFunctionToFunctionMap(UFunction* Function, FName FuncName);
+	/** The function named InName, looked up in this class and then, unless told not to, in its supers; null when none. */
+	UFunction* FindFunctionByName(FName InName, EIncludeSuperFlag::Type IncludeSuper = EIncludeSuperFlag::IncludeSuper) const;
+	/** The functions this class declares, in declaration order. */
+	const TArray<UFunction*>& GetOwnFunctions() const { return OwnFunctions; }
+
 	FClassConstructorType ClassConstructor = nullptr;
 	FClassAddReferencedObjectsType ClassAddReferencedObjects = nullptr;
 	EClassFlags ClassFlags = CLASS_None;
@@ -182,6 +258,8 @@ public:
 
 private:
 	UObject* ClassDefaultObject = nullptr;
+	TMap<FName, UFunction*> FuncMap;
+	TArray<UFunction*> OwnFunctions;
 };
 
 /** Parameters of the object being built, visible to its constructors. */

@@ -3,6 +3,7 @@
 // Included by the header tool's .gen.cpp files: what they need to describe types to the object
 // system. Registration runs when the module's library loads.
 #include "CoreUObject.h"
+#include "UObject/ScriptMacros.h"
 
 #include <cstddef>
 
@@ -52,6 +53,28 @@ namespace UECodeGen_Private
 		int32 NumMetaData;
 	};
 
+	/** A function and the native thunk that runs it; its properties are its parameters. */
+	struct FFunctionParams
+	{
+		UClass* (*OuterFunc)();
+		const char* NameUTF8;
+		const FPropertyParams* const* Properties;
+		int32 NumProperties;
+		int32 ParmsSize;
+		int32 ParmsAlignment;
+		EFunctionFlags FunctionFlags;
+		FNativeFuncPtr NativeFunc;
+		const FMetaDataPairParam* MetaData;
+		int32 NumMetaData;
+	};
+
+	/** A function of a class: made when the class is. */
+	struct FClassFunctionLinkInfo
+	{
+		UFunction* (*CreateFuncPtr)();
+		const char* FuncNameUTF8;
+	};
+
 	struct FClassParams
 	{
 		const char* NameUTF8;
@@ -65,6 +88,8 @@ namespace UECodeGen_Private
 		EClassFlags ClassFlags;
 		const FPropertyParams* const* Properties;
 		int32 NumProperties;
+		const FClassFunctionLinkInfo* Functions;
+		int32 NumFunctions;
 		const FMetaDataPairParam* MetaData;
 		int32 NumMetaData;
 	};
@@ -87,6 +112,8 @@ namespace UECodeGen_Private
 	/** Makes the class object on first call; OutClass is set before properties are built. */
 	COREUOBJECT_API void ConstructUClass(UClass*& OutClass, const FClassParams& Params);
 	COREUOBJECT_API void ConstructUScriptStruct(UScriptStruct*& OutStruct, const FStructParams& Params);
+	/** Makes the function object, inside its class, on first call. */
+	COREUOBJECT_API void ConstructUFunction(UFunction*& OutFunction, const FFunctionParams& Params);
 
 	template <typename T>
 	ICppStructOps* MakeStructOps()

@@ -7,6 +7,8 @@
 
 /** A GUID exports as its 32 hex digits, as the engine writes it. */
 COREUOBJECT_API void ExportNativeText(const FGuid& Value, FString& OutText);
+/** Reads the 32 hex digits back, advancing Buffer past them; false, Buffer unmoved, when they are not there. */
+COREUOBJECT_API bool ImportNativeText(FGuid& Value, const TCHAR*& Buffer);
 
 #if !CPP
 

@@ -9,6 +9,7 @@
 
 class FReferenceCollector;
 class FObjectInitializer;
+class UFunction;
 class UPackage;
 struct FPropertyChangedEvent;
 
@@ -101,6 +102,20 @@ public:
 	//~ End UObject Interface
 
 	SIZE_T GetResourceSizeBytes(EResourceSizeMode::Type Mode);
+
+	// Reflected functions
+
+	/** The function of this object's class named InName, or null. */
+	UFunction* FindFunction(FName InName) const;
+	/** As FindFunction; a name the class does not have is a fatal error. */
+	UFunction* FindFunctionChecked(FName InName) const;
+	/**
+	 * Calls Function on this object with Parms, a parameter block laid out by the function's
+	 * parameter properties and made by the caller (FStructOnScope); the function reads its inputs
+	 * from it and writes its outputs and return value back into it. A static function is called on
+	 * its class's default object. Game thread.
+	 */
+	virtual void ProcessEvent(UFunction* Function, void* Parms);
 
 	/** Adds references the reflected properties do not show to the collector. */
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);

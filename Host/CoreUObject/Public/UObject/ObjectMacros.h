@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Misc/EnumClassFlags.h"
+#include "UObject/Script.h"
 
 // Compiling as C++ (the header tool reads what is inside #if !CPP blocks).
 #define CPP 1

@@ -6,6 +6,9 @@
 #include "UObject/SoftObjectPtr.h"
 #include "UObject/WeakObjectPtr.h"
 
+#include <limits>
+#include <type_traits>
+
 class FReferenceCollector;
 
 /**
@@ -69,6 +72,14 @@ public:
 	virtual void SerializeItem(FArchive& Ar, void* Value) const = 0;
 	/** Appends the engine's text form of the value. */
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const = 0;
+	/**
+	 * Reads a value in the engine's text form, the form ExportTextItem_Direct writes, from Buffer
+	 * into PropertyPtr. With PPF_Delimited (inside an array or a struct) a value ends at ',' or ')'
+	 * unless quoted; without it a string takes the whole text. An object path names an object in
+	 * memory or in a saved package, which is then loaded. Returns the first character after the
+	 * value, or null with the reason written to ErrorText; PropertyPtr may then hold part of a value.
+	 */
+	const TCHAR* ImportText_Direct(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText = GLog) const;
 	virtual void AddReferencedObjects(void* Value, FReferenceCollector& Collector) const
 	{
 		(void)Value;
@@ -90,6 +101,9 @@ public:
 	/** Transient properties stay out of persistent and duplicating archives. */
 	bool ShouldSerializeValue(FArchive& Ar) const;
 
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const = 0;
+
 private:
 	FName NamePrivate;
 	int32 Offset;
@@ -98,10 +112,21 @@ private:
 };
 
 /** Numbers of one C++ type, stored as their bytes and written as text by the engine's rules. */
+namespace UE::CoreUObject::Private
+{
+	/** Reads a whole number in [Min, Max] written in decimal or as 0x and hex digits; null with the reason when it is none. */
+	COREUOBJECT_API const TCHAR* ImportSignedText(const TCHAR* Buffer, int64 Min, int64 Max, const TCHAR* TypeName, int32 PortFlags, int64& OutValue, FOutputDevice* ErrorText);
+	COREUOBJECT_API const TCHAR* ImportUnsignedText(const TCHAR* Buffer, uint64 Max, const TCHAR* TypeName, int32 PortFlags, uint64& OutValue, FOutputDevice* ErrorText);
+	/** Reads a decimal number with an optional fraction and exponent, finite and within +-Max. */
+	COREUOBJECT_API const TCHAR* ImportRealText(const TCHAR* Buffer, double Max, const TCHAR* TypeName, int32 PortFlags, double& OutValue, FOutputDevice* ErrorText);
+}
+
 template <typename NumericType>
 class TProperty_Numeric : public FProperty
 {
 public:
+	using TCppType = NumericType;
+
 	TProperty_Numeric(FName InName, EPropertyFlags InFlags, int32 InOffset)
 		: FProperty(InName, InFlags, InOffset, sizeof(NumericType))
 	{
@@ -131,6 +156,35 @@ public:
 	}
 	NumericType GetPropertyValue(const void* Value) const { return *static_cast<const NumericType*>(Value); }
 	void SetPropertyValue(void* Value, NumericType NewValue) const { *static_cast<NumericType*>(Value) = NewValue; }
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject*, int32 PortFlags, FOutputDevice* ErrorText) const override
+	{
+		using namespace UE::CoreUObject::Private;
+		using FLimits = std::numeric_limits<NumericType>;
+		const FString TypeName = GetCPPType();
+		if constexpr (std::is_floating_point_v<NumericType>)
+		{
+			double Value = 0.0;
+			const TCHAR* End = ImportRealText(Buffer, static_cast<double>(FLimits::max()), *TypeName, PortFlags, Value, ErrorText);
+			*static_cast<NumericType*>(PropertyPtr) = End ? static_cast<NumericType>(Value) : NumericType(0);
+			return End;
+		}
+		else if constexpr (std::is_signed_v<NumericType>)
+		{
+			int64 Value = 0;
+			const TCHAR* End = ImportSignedText(Buffer, static_cast<int64>(FLimits::min()), static_cast<int64>(FLimits::max()), *TypeName, PortFlags, Value, ErrorText);
+			*static_cast<NumericType*>(PropertyPtr) = static_cast<NumericType>(Value);
+			return End;
+		}
+		else
+		{
+			uint64 Value = 0;
+			const TCHAR* End = ImportUnsignedText(Buffer, static_cast<uint64>(FLimits::max()), *TypeName, PortFlags, Value, ErrorText);
+			*static_cast<NumericType*>(PropertyPtr) = static_cast<NumericType>(Value);
+			return End;
+		}
+	}
 };
 
 #define DECLARE_NUMERIC_PROPERTY(TClass, TNumeric, TTypeName, TCppName) \
@@ -156,6 +210,8 @@ DECLARE_NUMERIC_PROPERTY(FDoubleProperty, double, "DoubleProperty", "double")
 class COREUOBJECT_API FBoolProperty : public FProperty
 {
 public:
+	using TCppType = bool;
+
 	FBoolProperty(FName InName, EPropertyFlags InFlags, int32 InOffset)
 		: FProperty(InName, InFlags, InOffset, sizeof(bool)) {}
 	virtual FString GetCPPType() const override { return FString(TEXT("bool")); }
@@ -169,6 +225,9 @@ public:
 	}
 	bool GetPropertyValue(const void* Value) const { return *static_cast<const bool*>(Value); }
 	void SetPropertyValue(void* Value, bool bNewValue) const { *static_cast<bool*>(Value) = bNewValue; }
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
 };
 
 /** Base of properties whose value is a C++ object with its own constructor and destructor. */
@@ -176,6 +235,8 @@ template <typename ValueType>
 class TProperty_WithValue : public FProperty
 {
 public:
+	using TCppType = ValueType;
+
 	TProperty_WithValue(FName InName, EPropertyFlags InFlags, int32 InOffset)
 		: FProperty(InName, InFlags, InOffset, sizeof(ValueType)) {}
 	virtual void InitializeValue(void* Dest) const override { new (Dest) ValueType(); }
@@ -199,6 +260,9 @@ public:
 	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<FString*>(Value); }
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
 	virtual SIZE_T GetValueAllocatedSize(const void* Value) const override { return static_cast<const FString*>(Value)->GetAllocatedSize(); }
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
 };
 
 class COREUOBJECT_API FNameProperty : public TProperty_WithValue<FName>
@@ -209,11 +273,16 @@ public:
 	virtual const TCHAR* GetTypeName() const override { return TEXT("NameProperty"); }
 	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<FName*>(Value); }
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
 };
 
 class COREUOBJECT_API FTextProperty : public FProperty
 {
 public:
+	using TCppType = FText;
+
 	FTextProperty(FName InName, EPropertyFlags InFlags, int32 InOffset)
 		: FProperty(InName, InFlags, InOffset, sizeof(FText)) {}
 	virtual void InitializeValue(void* Dest) const override { new (Dest) FText(); }
@@ -224,6 +293,9 @@ public:
 	virtual bool Identical(const void* A, const void* B, uint32) const override;
 	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
 };
 
 /** Base of the object reference properties; the referenced class is looked up on first use. */
@@ -239,6 +311,13 @@ public:
 
 protected:
 	void ExportObjectPath(FString& ValueStr, const UObject* Object, int32 PortFlags) const;
+	/**
+	 * Reads "None" or a path, bare, quoted or as Class'Path', and finds the object, loading its
+	 * package when it is saved but not in memory; it must be of the property's class.
+	 */
+	const TCHAR* ImportObjectReference(const TCHAR* Buffer, UObject*& OutObject, int32 PortFlags, FOutputDevice* ErrorText) const;
+	/** Reads "None" or a path, bare or quoted, without looking for the object. */
+	const TCHAR* ImportObjectPath(const TCHAR* Buffer, FString& OutPath, int32 PortFlags, FOutputDevice* ErrorText) const;
 
 private:
 	UClass* (*ClassFunc)();
@@ -248,6 +327,8 @@ private:
 class COREUOBJECT_API FObjectProperty : public FObjectPropertyBase
 {
 public:
+	using TCppType = UObject*;
+
 	FObjectProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, UClass* (*InClassFunc)())
 		: FObjectPropertyBase(InName, InFlags, InOffset, sizeof(UObject*), InClassFunc)
 	{
@@ -262,6 +343,9 @@ public:
 	virtual bool ContainsObjectReference() const override { return true; }
 	UObject* GetObjectPropertyValue(const void* Value) const { return *static_cast<UObject* const*>(Value); }
 	void SetObjectPropertyValue(void* Value, UObject* Object) const { *static_cast<UObject**>(Value) = Object; }
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
 };
 
 class COREUOBJECT_API FWeakObjectProperty : public FObjectPropertyBase
@@ -278,6 +362,9 @@ public:
 	virtual bool Identical(const void* A, const void* B, uint32) const override;
 	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<FWeakObjectPtr*>(Value); }
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
 };
 
 class COREUOBJECT_API FSoftObjectProperty : public FObjectPropertyBase
@@ -295,6 +382,9 @@ public:
 	virtual bool Identical(const void* A, const void* B, uint32) const override;
 	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
 };
 
 class COREUOBJECT_API FStructProperty : public FProperty
@@ -318,6 +408,9 @@ public:
 	virtual bool ContainsObjectReference() const override;
 	virtual bool IsArchivedAsBytes() const override;
 	virtual SIZE_T GetValueAllocatedSize(const void* Value) const override;
+
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
 
 private:
 	UScriptStruct* (*StructFunc)();
@@ -383,6 +476,9 @@ public:
 	const uint8* GetElement(const void* Value, int32 Index) const { return Ops->GetData(const_cast<void*>(Value)) + static_cast<SIZE_T>(Index) * Inner->ElementSize; }
 	void SetNum(void* Value, int32 NewNum) const { Ops->SetNum(Value, NewNum); }
 
+protected:
+	virtual const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* PropertyPtr, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
+
 private:
 	const FScriptArrayOps* Ops;
 };
@@ -416,12 +512,31 @@ class TFieldIterator
 public:
 	explicit TFieldIterator(const UStruct* Struct, EFieldIteratorFlags::SuperClassFlags SuperFlags = EFieldIteratorFlags::IncludeSuper)
 	{
-		const TArray<FProperty*> Candidates = SuperFlags == EFieldIteratorFlags::IncludeSuper ? Struct->GetAllProperties() : Struct->GetOwnProperties();
-		for (FProperty* Property : Candidates)
+		if constexpr (std::is_same_v<T, UFunction>)
 		{
-			if (T* Typed = CastField<T>(Property))
+			// Functions belong to classes; those of the supers come first, as properties do.
+			TArray<const UClass*> Classes;
+			for (const UStruct* Current = Struct; Current; Current = SuperFlags == EFieldIteratorFlags::IncludeSuper ? Current->GetSuperStruct() : nullptr)
 			{
-				Fields.Add(Typed);
+				if (Current->IsA(UClass::StaticClass()))
+				{
+					Classes.Insert(static_cast<const UClass*>(Current), 0);
+				}
+			}
+			for (const UClass* Class : Classes)
+			{
+				Fields.Append(Class->GetOwnFunctions());
+			}
+		}
+		else
+		{
+			const TArray<FProperty*> Candidates = SuperFlags == EFieldIteratorFlags::IncludeSuper ? Struct->GetAllProperties() : Struct->GetOwnProperties();
+			for (FProperty* Property : Candidates)
+			{
+				if (T* Typed = CastField<T>(Property))
+				{
+					Fields.Add(Typed);
+				}
 			}
 		}
 	}
