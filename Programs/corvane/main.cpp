@@ -1,5 +1,6 @@
 // corvane: the headless editor. It boots the host, loads the plug-in through its descriptor and
 // runs what the command line asks for.
+#include "Call.h"
 #include "CoreMinimal.h"
 #include "Cook.h"
 #include "Demo.h"
@@ -37,6 +38,7 @@ namespace
 		std::fprintf(stderr,
 			"usage: corvane [--project DIR] exec \"COMMAND\" [\"COMMAND\" ...]\n"
 			"       corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n"
+			"       corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"
 			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n");
 	}
 
@@ -69,7 +71,7 @@ int main(int ArgC, char** ArgV)
 		}
 		Args.Add(Arg);
 	}
-	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("demo")))
+	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("call") && Args[0] != TEXT("demo")))
 	{
 		PrintUsage();
 		return 2;
@@ -94,6 +96,10 @@ int main(int ArgC, char** ArgV)
 	else if (Args[0] == TEXT("cook"))
 	{
 		Result = RunCook(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+	}
+	else if (Args[0] == TEXT("call"))
+	{
+		Result = RunCall(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
 	}
 	else
 	{

@@ -1,5 +1,6 @@
 #include "SubdivCookBPF.h"
 
+#include "CorvaneProgramTestSupport.h"
 #include "SubdivAlembicReader.h"
 #include "Cook/SubdivCookPublish.h"
 #include "Fbx/SubdivFbxReader.h"
@@ -544,41 +545,6 @@ TEST(SubdivCookBPF, SkeletalCookWithoutASourcePathChangesNothing)
 	EXPECT_FALSE(USubdivCookBPF::CookFromSkeletalMesh(Mesh, 1, Info));
 	EXPECT_EQ(ErrorsOf(Log), "CookFromSkeletalMesh: no source FBX path (asset import path empty and no override)\n");
 	EXPECT_TRUE(Before == DumpAsset(Info));
-}
-
-namespace
-{
-	struct FProgramResult
-	{
-		int ExitCode = -1;
-		std::string Output;
-	};
-
-	/** Runs the built corvane program with Args, stdout and stderr together. */
-	FProgramResult RunCorvane(const std::string& Args)
-	{
-		const std::string Command = std::string("\"") + CORVANE_PROGRAM_PATH + "\" " + Args + " 2>&1";
-		FProgramResult Result;
-		FILE* Pipe = popen(Command.c_str(), "r");
-		if (!Pipe)
-		{
-			return Result;
-		}
-		char Buffer[4096];
-		while (std::fgets(Buffer, sizeof(Buffer), Pipe))
-		{
-			Result.Output += Buffer;
-		}
-		const int Status = pclose(Pipe);
-		Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-		return Result;
-	}
-
-	std::string ReadBytes(const std::filesystem::path& Path)
-	{
-		std::ifstream File(Path, std::ios::binary);
-		return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-	}
 }
 
 TEST(SubdivCookBPF, CommandLineCooksSavesDumpsAndKeepsTheSavedAssetOnFailure)
