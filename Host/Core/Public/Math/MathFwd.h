@@ -13,6 +13,7 @@ namespace UE::Math
 	template <typename T> struct TRotator;
 	template <typename T> struct TMatrix;
 	template <typename T> struct TBox;
+	template <typename T, typename TExtent> struct TBoxSphereBounds;
 	template <typename T> struct TTransform;
 	template <typename IntType> struct TIntPoint;
 	template <typename IntType> struct TIntVector3;
@@ -39,6 +40,10 @@ using FMatrix44d = UE::Math::TMatrix<double>;
 using FBox = UE::Math::TBox<double>;
 using FBox3f = UE::Math::TBox<float>;
 using FBox3d = UE::Math::TBox<double>;
+using FBoxSphereBounds = UE::Math::TBoxSphereBounds<double, double>;
+using FBoxSphereBounds3f = UE::Math::TBoxSphereBounds<float, float>;
+using FBoxSphereBounds3d = UE::Math::TBoxSphereBounds<double, double>;
+using FCompactBoxSphereBounds = UE::Math::TBoxSphereBounds<double, float>;
 using FTransform = UE::Math::TTransform<double>;
 using FTransform3f = UE::Math::TTransform<float>;
 using FTransform3d = UE::Math::TTransform<double>;

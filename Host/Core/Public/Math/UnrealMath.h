@@ -26,6 +26,7 @@
 #include "Math/ScaleRotationTranslationMatrix.h"
 #include "Math/Box.h"
 #include "Math/Transform.h"
+#include "Math/BoxSphereBounds.h"
 #include "Math/Color.h"
 
 #ifdef UE_MATH_OPENED_BY_UNREALMATH
