@@ -87,3 +87,8 @@ const FString* FShaderCompilerEnvironment::FindDefine(const TCHAR* Name) const
 	}
 	return nullptr;
 }
+
+bool AllowDebugViewmodes()
+{
+	return true;
+}

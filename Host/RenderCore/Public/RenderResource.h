@@ -52,3 +52,32 @@ public:
 
 	FBufferRHIRef IndexBufferRHI;
 };
+
+/** A render resource that owns one vertex buffer. */
+class RENDERCORE_API FVertexBuffer : public FRenderResource
+{
+public:
+	virtual void ReleaseRHI() override { VertexBufferRHI.SafeRelease(); }
+	virtual FString GetFriendlyName() const override { return TEXT("FVertexBuffer"); }
+
+	FBufferRHIRef VertexBufferRHI;
+};
+
+/**
+ * A vertex buffer with the views shaders read and write it through. Owners that already hold the
+ * RHI objects point the members at them and initialise the wrapper; releasing it drops the references.
+ */
+class RENDERCORE_API FVertexBufferWithSRV : public FVertexBuffer
+{
+public:
+	virtual void ReleaseRHI() override
+	{
+		ShaderResourceViewRHI.SafeRelease();
+		UnorderedAccessViewRHI.SafeRelease();
+		FVertexBuffer::ReleaseRHI();
+	}
+	virtual FString GetFriendlyName() const override { return TEXT("FVertexBufferWithSRV"); }
+
+	FShaderResourceViewRHIRef ShaderResourceViewRHI;
+	FUnorderedAccessViewRHIRef UnorderedAccessViewRHI;
+};

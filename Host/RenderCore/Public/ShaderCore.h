@@ -124,3 +124,6 @@ RENDERCORE_API void ResetAllShaderSourceDirectoryMappings();
  * covers it; the file itself is not checked.
  */
 RENDERCORE_API bool ResolveVirtualShaderPath(const FString& VirtualFilePath, FString& OutRealFilePath);
+
+/** Whether debug view modes (wireframe among them) may be used; they are in every build of this host. */
+RENDERCORE_API bool AllowDebugViewmodes();
