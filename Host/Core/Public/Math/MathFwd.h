@@ -16,6 +16,7 @@ namespace UE::Math
 	template <typename T, typename TExtent> struct TBoxSphereBounds;
 	template <typename T> struct TTransform;
 	template <typename IntType> struct TIntPoint;
+	template <typename IntType> struct TIntRect;
 	template <typename IntType> struct TIntVector3;
 }
 
@@ -49,6 +50,7 @@ using FTransform3f = UE::Math::TTransform<float>;
 using FTransform3d = UE::Math::TTransform<double>;
 using FIntPoint = UE::Math::TIntPoint<int32>;
 using FInt32Point = UE::Math::TIntPoint<int32>;
+using FIntRect = UE::Math::TIntRect<int32>;
 using FIntVector = UE::Math::TIntVector3<int32>;
 using FIntVector3 = UE::Math::TIntVector3<int32>;
 using FInt32Vector = UE::Math::TIntVector3<int32>;

@@ -12,6 +12,7 @@
 #include "Math/Vector2D.h"
 #include "Math/Vector.h"
 #include "Math/IntPoint.h"
+#include "Math/IntRect.h"
 #include "Math/IntVector.h"
 #include "Math/Vector4.h"
 #include "Math/Axis.h"
