@@ -51,15 +51,32 @@ public:
 	/** The render resources, or null when none were built. The mesh owns them. */
 	FSkeletalMeshRenderData* GetResourceForRendering() const { return SkeletalMeshRenderData.Get(); }
 
-	/** Hands the mesh its render resources, replacing any it had. */
-	void SetResourceForRendering(TUniquePtr<FSkeletalMeshRenderData>&& InRenderData) { SkeletalMeshRenderData = MoveTemp(InRenderData); }
+	/** Hands the mesh its render resources, replacing (and first releasing) any it had. Game thread. */
+	void SetResourceForRendering(TUniquePtr<FSkeletalMeshRenderData>&& InRenderData);
 
-	/** Empty render resources, ready to be filled. */
-	void AllocateResourceForRendering() { SkeletalMeshRenderData = MakeUnique<FSkeletalMeshRenderData>(); }
+	/** Empty render resources, ready to be filled; any it had are released first. Game thread. */
+	void AllocateResourceForRendering();
+
+	/**
+	 * Uploads the render resources (LOD 0's positions, with a float view) on the render thread, as a
+	 * loaded mesh has them; needs the RHI. Game thread; a second call does nothing.
+	 */
+	void InitResources();
+	/** Queues the release of the render resources. Game thread. */
+	void ReleaseResources();
+	bool AreRenderResourcesInitialized() const { return bRenderResourcesInitialized; }
+
+	/** The bounds of LOD 0's positions in the mesh's space; zero bounds without render data. */
+	FBoxSphereBounds GetBounds() const;
 
 	/** Where the mesh was imported from, or null for a mesh that was not imported. */
 	UAssetImportData* GetAssetImportData() const { return AssetImportData; }
 	void SetAssetImportData(UAssetImportData* InAssetImportData) { AssetImportData = InAssetImportData; }
+
+	//~ Begin UObject Interface
+	virtual void BeginDestroy() override;
+	virtual void FinishDestroy() override;
+	//~ End UObject Interface
 
 private:
 	UPROPERTY(EditAnywhere, Category = SkeletalMesh)
@@ -69,4 +86,5 @@ private:
 	TObjectPtr<UAssetImportData> AssetImportData = nullptr;
 
 	TUniquePtr<FSkeletalMeshRenderData> SkeletalMeshRenderData;
+	bool bRenderResourcesInitialized = false;
 };

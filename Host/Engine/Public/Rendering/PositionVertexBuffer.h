@@ -1,12 +1,17 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "RenderResource.h"
 
-/** A render vertex buffer of positions: tightly packed FVector3f, one per render vertex. */
-class FPositionVertexBuffer
+/**
+ * A render vertex buffer of positions: tightly packed FVector3f, one per render vertex. The CPU copy
+ * is kept; initialising the resource uploads it to a GPU buffer that shaders read through a typed
+ * float view (three floats per vertex).
+ */
+class ENGINE_API FPositionVertexBuffer : public FVertexBuffer
 {
 public:
-	/** Replaces the buffer's contents with the given positions. */
+	/** Replaces the buffer's contents with the given positions; the GPU copy follows at the next initialisation. */
 	void Init(const TArray<FVector3f>& InPositions) { Positions = InPositions; }
 
 	uint32 GetNumVertices() const { return static_cast<uint32>(Positions.Num()); }
@@ -29,8 +34,18 @@ public:
 		return Positions[static_cast<int32>(VertexIndex)];
 	}
 
+	/** The GPU positions as a float view, while initialised; null otherwise. */
+	FRHIShaderResourceView* GetSRV() const { return PositionComponentSRV.GetReference(); }
+
+	//~ Begin FRenderResource Interface
+	virtual void InitRHI(FRHICommandListBase& RHICmdList) override;
+	virtual void ReleaseRHI() override;
+	virtual FString GetFriendlyName() const override { return TEXT("PositionOnly Static-mesh vertices"); }
+	//~ End FRenderResource Interface
+
 private:
 	TArray<FVector3f> Positions;
+	FShaderResourceViewRHIRef PositionComponentSRV;
 };
 
 /** The vertex streams of a mesh LOD; only the position stream is held here. */

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "MaterialDomain.h"
+#include "Materials/MaterialRelevance.h"
+#include "Materials/MaterialRenderProxy.h"
