@@ -167,10 +167,16 @@ TEST_F(PrimitiveLifecycleTest, DestroyingTheWorldTakesEveryProxyOutOnTheRenderTh
 	FlushRenderingCommands();
 	for (uint32 Id : Ids)
 	{
-		const TArray<FTestLifecycleEvent> Events = EventsOf(Id);
-		ASSERT_GE(Events.Num(), 2);
-		EXPECT_EQ(Events.Last().Name, TEXT("ProxyDeleted"));
-		EXPECT_EQ(Events.Last().Thread, ETestThread::Render);
+		TArray<FString> RenderSide;
+		TArray<FString> GameSide;
+		for (const FTestLifecycleEvent& Event : EventsOf(Id))
+		{
+			(Event.Thread == ETestThread::Render ? RenderSide : GameSide).Add(Event.Name);
+		}
+		EXPECT_EQ(RenderSide,
+			(TArray<FString>{TEXT("TransformChanged"), TEXT("CreateRenderThreadResources"), TEXT("DestroyRenderThreadResources"), TEXT("ProxyDeleted")}));
+		ASSERT_FALSE(GameSide.IsEmpty());
+		EXPECT_EQ(GameSide.Last(), TEXT("OnUnregister"));
 	}
 	CollectGarbage();
 	EXPECT_FALSE(WeakFirst.IsValid()) << "a destroyed world's actors are collected";

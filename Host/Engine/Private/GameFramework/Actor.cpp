@@ -136,12 +136,23 @@ void AActor::UnregisterAllComponents(bool bForReregister)
 {
 	(void)bForReregister;
 	check(IsInGameThread());
-	// Children leave before their parents, the reverse of registration.
-	TArray<UActorComponent*> Components;
-	GetComponents(Components);
-	for (int32 Index = Components.Num() - 1; Index >= 0; --Index)
+	UWorld* World = GetWorld();
+	if (!World)
 	{
-		Components[Index]->UnregisterComponent();
+		return;
+	}
+	// Children leave before their parents: the reverse of the order the world registered them in.
+	TArray<UActorComponent*> Registered;
+	for (UActorComponent* Component : World->RegisteredComponents)
+	{
+		if (Component->GetOwner() == this)
+		{
+			Registered.Add(Component);
+		}
+	}
+	for (int32 Index = Registered.Num() - 1; Index >= 0; --Index)
+	{
+		Registered[Index]->UnregisterComponent();
 	}
 }
 
