@@ -1,9 +1,25 @@
 #include "PrimitiveSceneProxy.h"
 
 #include "Components/PrimitiveComponent.h"
+#include "Engine/World.h"
 #include "GameFramework/Actor.h"
 #include "SceneInterface.h"
 #include "SceneView.h"
+
+namespace
+{
+	/**
+	 * Game views draw what the game would: visible, not hidden in game, owner not hidden. A game world
+	 * folds the hidden-in-game flag into IsVisible; an editor world's game view must check it too.
+	 */
+	bool ShouldDrawInGame(const UPrimitiveComponent* Component)
+	{
+		const UWorld* World = Component->GetWorld();
+		const bool bUsesGameHiddenFlags = World && World->UsesGameHiddenFlags();
+		const AActor* Owner = Component->GetOwner();
+		return Component->IsVisible() && (bUsesGameHiddenFlags || !Component->bHiddenInGame) && !(Owner && Owner->IsHidden());
+	}
+}
 
 FPrimitiveSceneProxy::FPrimitiveSceneProxy(const UPrimitiveComponent* InComponent, FName InResourceName)
 	: LocalToWorld(InComponent->GetRenderMatrix())
@@ -17,7 +33,7 @@ FPrimitiveSceneProxy::FPrimitiveSceneProxy(const UPrimitiveComponent* InComponen
 	, Mobility(InComponent->Mobility)
 	, LightingChannelMask(GetLightingChannelMaskForStruct(InComponent->LightingChannels))
 	, bIsLocalToWorldDeterminantNegative(LocalToWorld.Determinant() < 0.0)
-	, bDrawInGame(InComponent->IsVisible() && !(InComponent->GetOwner() && InComponent->GetOwner()->IsHidden()))
+	, bDrawInGame(ShouldDrawInGame(InComponent))
 	, bDrawInEditor(InComponent->GetVisibleFlag())
 	, bCastShadow(InComponent->CastShadow)
 	, bCastDynamicShadow(InComponent->bCastDynamicShadow)
