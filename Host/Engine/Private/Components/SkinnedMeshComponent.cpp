@@ -77,7 +77,7 @@ UMaterialInterface* USkinnedMeshComponent::GetMaterial(int32 ElementIndex) const
 
 int32 USkinnedMeshComponent::GetNumMaterials() const
 {
-	return SkinnedAsset ? SkinnedAsset->GetMaterials().Num() : 0;
+	return FMath::Max(Super::GetNumMaterials(), SkinnedAsset ? SkinnedAsset->GetMaterials().Num() : 0);
 }
 
 TArray<FName> USkinnedMeshComponent::GetMaterialSlotNames() const

@@ -34,7 +34,7 @@ UMaterialInterface* UStaticMeshComponent::GetMaterial(int32 ElementIndex) const
 
 int32 UStaticMeshComponent::GetNumMaterials() const
 {
-	return StaticMesh ? StaticMesh->GetStaticMaterials().Num() : 0;
+	return FMath::Max(Super::GetNumMaterials(), StaticMesh ? StaticMesh->GetStaticMaterials().Num() : 0);
 }
 
 TArray<FName> UStaticMeshComponent::GetMaterialSlotNames() const

@@ -38,7 +38,7 @@ public:
 	virtual int32 GetNumMaterials() const override { return OverrideMaterials.Num(); }
 	/** Sets the override of one slot (growing the list) and marks the render state dirty. */
 	virtual void SetMaterial(int32 ElementIndex, UMaterialInterface* Material) override;
-	/** Every slot's GetMaterial, then the overlay material when set. */
+	/** Every slot's GetMaterial that is set, then the overlay material when set. */
 	virtual void GetUsedMaterials(TArray<UMaterialInterface*>& OutMaterials, bool bGetDebugMaterials = false) const override;
 
 	/** The names of the material slots, in slot order; none for a mesh without slots. */

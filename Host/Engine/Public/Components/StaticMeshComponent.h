@@ -22,6 +22,7 @@ public:
 
 	//~ Begin UPrimitiveComponent Interface
 	virtual UMaterialInterface* GetMaterial(int32 ElementIndex) const override;
+	/** The mesh's slots, or more when overrides were set past them. */
 	virtual int32 GetNumMaterials() const override;
 	//~ End UPrimitiveComponent Interface
 
