@@ -120,11 +120,12 @@ function(corvane_test NAME)
 	# The discovered tests get their properties from a script CTest runs after the discovered list:
 	# gtest_discover_tests splits its PROPERTIES values apart, so that of a list-valued ENVIRONMENT only
 	# the first variable would arrive. A test that ends in GTEST_SKIP is reported as skipped, not
-	# passed, by gtest's summary of skipped tests (which CMake's own pattern also catches).
+	# passed, by gtest's summary of skipped tests (which CMake's own pattern also catches). Each test is
+	# labelled with its program, so that a run can pick programs (ctest -L).
 	set(PropertiesScript "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_properties.cmake")
 	file(CONFIGURE OUTPUT "${PropertiesScript}" @ONLY CONTENT [==[
 if(@NAME@_TESTS)
-	set_tests_properties(${@NAME@_TESTS} PROPERTIES ENVIRONMENT [=[@CORVANE_TEST_ENVIRONMENT@]=]
+	set_tests_properties(${@NAME@_TESTS} PROPERTIES ENVIRONMENT [=[@CORVANE_TEST_ENVIRONMENT@]=] LABELS @NAME@
 		SKIP_REGULAR_EXPRESSION [=[\[  SKIPPED \] [0-9]+ tests?, listed below]=])
 endif()
 ]==])
