@@ -4,13 +4,29 @@
 #include "Templates/SharedPointer.h"
 
 class FRDGBuilder;
+class FSceneView;
+class FSceneViewFamily;
 
-/** Hooks a plug-in adds to every view-family render. Only the hook the plug-in uses is modelled. */
+/**
+ * Hooks a plug-in adds to every view-family render, called in this order: SetupViewFamily, SetupView
+ * for each view and BeginRenderViewFamily on the game thread, then PreInitViews_RenderThread on the
+ * render thread before the renderer initialises its views.
+ */
 class ISceneViewExtension
 {
 public:
 	virtual ~ISceneViewExtension() = default;
 
+	/** Game thread, when the family is set up. */
+	virtual void SetupViewFamily(FSceneViewFamily& InViewFamily) { (void)InViewFamily; }
+	/** Game thread, for each view of the family. */
+	virtual void SetupView(FSceneViewFamily& InViewFamily, FSceneView& InView)
+	{
+		(void)InViewFamily;
+		(void)InView;
+	}
+	/** Game thread, just before the family is sent to the render thread. */
+	virtual void BeginRenderViewFamily(FSceneViewFamily& InViewFamily) { (void)InViewFamily; }
 	/** Render thread, once per view family, before the renderer initialises its views. */
 	virtual void PreInitViews_RenderThread(FRDGBuilder& GraphBuilder) { (void)GraphBuilder; }
 	virtual int32 GetPriority() const { return 0; }
