@@ -168,8 +168,9 @@ public:
 	template <typename T>
 	T* CreateDefaultSubobject(FName SubobjectName)
 	{
-		T* Component = NewObject<T>(this, SubobjectName, static_cast<EObjectFlags>(GetFlags() & (RF_Transient | RF_ArchetypeObject | RF_ClassDefaultObject)));
-		return Component;
+		// Subobjects of a class default object are templates for the instances' own.
+		const EObjectFlags TemplateFlags = HasAnyFlags(RF_ClassDefaultObject | RF_ArchetypeObject) ? RF_ArchetypeObject : RF_NoFlags;
+		return NewObject<T>(this, SubobjectName, static_cast<EObjectFlags>((GetFlags() & RF_Transient) | TemplateFlags | RF_Transactional));
 	}
 
 	//~ Begin UObject Interface
