@@ -1,21 +1,32 @@
 // BuildAllLevels on torus cages of about 1k, 10k and 50k quads at levels 1 to 4: time, peak heap,
-// output points and stencil weights per point.
+// output points and stencil weights per point. Beside it, the least any cook on OpenSubdiv must do
+// (refine, the level-to-level vertex table, UVs interpolated level by level), and the two
+// alternated in one loop so that their ratio is taken under the same machine load.
 
 #include "CoreMinimal.h"
 #include "Cook/SubdivStencilCook.h"
+#include "MachineLoad.h"
 #include "SubdivTestShapes.h"
 
 #include <benchmark/benchmark.h>
+#include <opensubdiv/far/primvarRefiner.h>
+#include <opensubdiv/far/stencilTable.h>
+#include <opensubdiv/far/stencilTableFactory.h>
+#include <opensubdiv/far/topologyDescriptor.h>
+#include <opensubdiv/far/topologyRefinerFactory.h>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
+#include <vector>
 
 // The glibc allocator behind the counting entry points below.
 extern "C"
@@ -240,38 +251,247 @@ namespace
 		return Found->second;
 	}
 
+	constexpr double BytesPerMiB = 1024.0 * 1024.0;
+
+	/**
+	 * One cook of Cage to MaxLevel: its time, output size and the heap it needed above what was live
+	 * before. Freeing the levels afterwards is not part of the cook and is not timed.
+	 */
+	struct FCookRun
+	{
+		bool bSucceeded = false;
+		FString Error;
+		double Seconds = 0.0;
+		int64 OutputPoints = 0;
+		int64 StencilWeights = 0;
+		int64 PeakBytes = 0;
+	};
+
+	FCookRun RunCook(const FSubdivCage& Cage, int32 MaxLevel)
+	{
+		FCookRun Run;
+		const int64 LiveBefore = ResetPeak();
+		TArray<SubdivCookedLevel> Levels;
+		const auto Start = std::chrono::steady_clock::now();
+		Run.bSucceeded = BuildAllLevels(Cage, MaxLevel, Levels, Run.Error);
+		Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+		benchmark::DoNotOptimize(Levels.GetData());
+		Run.PeakBytes = GHeap.PeakBytes.load() - LiveBefore;
+		for (int32 Level = 1; Run.bSucceeded && Level <= MaxLevel; ++Level)
+		{
+			Run.OutputPoints += Levels[Level].NumOutVerts;
+			Run.StencilWeights += Levels[Level].StencilIndices.Num();
+		}
+		return Run;
+	}
+
+	namespace Far = OpenSubdiv::Far;
+	namespace Sdc = OpenSubdiv::Sdc;
+
+	/** A UV as PrimvarRefiner interpolates it. */
+	struct FRawUV
+	{
+		float U = 0.0f;
+		float V = 0.0f;
+
+		void Clear() { U = V = 0.0f; }
+		void AddWithWeight(const FRawUV& Source, float Weight)
+		{
+			U += Weight * Source.U;
+			V += Weight * Source.V;
+		}
+	};
+
+	/** Seconds spent in each stage of the raw OpenSubdiv work, and its peak heap. */
+	struct FRawRun
+	{
+		double RefineSeconds = 0.0;
+		double VertexTableSeconds = 0.0;
+		double FaceVaryingSeconds = 0.0;
+		double ReleaseSeconds = 0.0;
+		int64 PeakBytes = 0;
+
+		double TotalSeconds() const { return RefineSeconds + VertexTableSeconds + FaceVaryingSeconds + ReleaseSeconds; }
+	};
+
+	double SecondsSince(std::chrono::steady_clock::time_point Start)
+	{
+		return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+	}
+
+	/**
+	 * What any cook of the cage on OpenSubdiv must at least do, configured as the cook configures it:
+	 * refine uniformly, build the level-to-level vertex stencils of every level in one table,
+	 * interpolate the UVs one level at a time, every level's values kept, and release the refiner
+	 * and the table, which no cook keeps.
+	 */
+	FRawRun RunRawOpenSubdiv(const FSubdivCage& Cage, int32 MaxLevel)
+	{
+		FRawRun Run;
+		const int64 LiveBefore = ResetPeak();
+		auto Start = std::chrono::steady_clock::now();
+
+		Far::TopologyDescriptor Descriptor;
+		Descriptor.numVertices = Cage.Positions.Num();
+		Descriptor.numFaces = Cage.VertsPerFace.Num();
+		Descriptor.numVertsPerFace = Cage.VertsPerFace.GetData();
+		Descriptor.vertIndicesPerFace = Cage.FaceVertexIndices.GetData();
+		Far::TopologyDescriptor::FVarChannel UVChannel;
+		UVChannel.numValues = Cage.UVValues.Num();
+		UVChannel.valueIndices = Cage.FaceVertexUVIndices.GetData();
+		Descriptor.numFVarChannels = 1;
+		Descriptor.fvarChannels = &UVChannel;
+		Sdc::Options SchemeOptions;
+		SchemeOptions.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
+		SchemeOptions.SetFVarLinearInterpolation(Sdc::Options::FVAR_LINEAR_CORNERS_ONLY);
+		using FRefinerFactory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
+		FRefinerFactory::Options RefinerOptions(Sdc::SCHEME_CATMARK, SchemeOptions);
+		RefinerOptions.validateFullTopology = false;
+		std::unique_ptr<Far::TopologyRefiner> Refiner(FRefinerFactory::Create(Descriptor, RefinerOptions));
+		Far::TopologyRefiner::UniformOptions RefineOptions(MaxLevel);
+		RefineOptions.fullTopologyInLastLevel = true;
+		Refiner->RefineUniform(RefineOptions);
+		Run.RefineSeconds = SecondsSince(Start);
+
+		Start = std::chrono::steady_clock::now();
+		using FStencilTableFactory = Far::StencilTableFactoryReal<float>;
+		FStencilTableFactory::Options TableOptions;
+		TableOptions.generateIntermediateLevels = true;
+		TableOptions.factorizeIntermediateLevels = false;
+		TableOptions.maxLevel = static_cast<unsigned int>(MaxLevel);
+		std::unique_ptr<const Far::StencilTableReal<float>> Table(FStencilTableFactory::Create(*Refiner, TableOptions));
+		benchmark::DoNotOptimize(Table->GetWeights().data());
+		Run.VertexTableSeconds = SecondsSince(Start);
+
+		Start = std::chrono::steady_clock::now();
+		std::vector<std::vector<FRawUV>> LevelUVs(MaxLevel + 1);
+		for (const FVector2f& UV : Cage.UVValues)
+		{
+			LevelUVs[0].push_back({UV.X, UV.Y});
+		}
+		const Far::PrimvarRefinerReal<float> Primvars(*Refiner);
+		for (int32 Level = 1; Level <= MaxLevel; ++Level)
+		{
+			LevelUVs[Level].resize(Refiner->GetLevel(Level).GetNumFVarValues(0));
+			const FRawUV* Source = LevelUVs[Level - 1].data();
+			FRawUV* Destination = LevelUVs[Level].data();
+			Primvars.InterpolateFaceVarying(Level, Source, Destination);
+		}
+		benchmark::DoNotOptimize(LevelUVs[MaxLevel].data());
+		Run.FaceVaryingSeconds = SecondsSince(Start);
+
+		Start = std::chrono::steady_clock::now();
+		Table.reset();
+		Refiner.reset();
+		Run.ReleaseSeconds = SecondsSince(Start);
+		Run.PeakBytes = GHeap.PeakBytes.load() - LiveBefore;
+		return Run;
+	}
+
+	void SetCookCounters(benchmark::State& State, const FSubdivCage& Cage, const FCookRun& Run)
+	{
+		State.counters["cage_faces"] = Cage.VertsPerFace.Num();
+		State.counters["output_points"] = static_cast<double>(Run.OutputPoints);
+		State.counters["weights_per_point"] = Run.OutputPoints > 0 ? static_cast<double>(Run.StencilWeights) / Run.OutputPoints : 0.0;
+	}
+
 	void BM_BuildAllLevels(benchmark::State& State)
 	{
 		const FSubdivCage& Cage = GetTorusCage(static_cast<int32>(State.range(0)));
 		const int32 MaxLevel = static_cast<int32>(State.range(1));
-		int64 OutputPoints = 0;
-		int64 StencilWeights = 0;
+		FCookRun Last;
 		int64 PeakBytes = 0;
 		for (auto _ : State)
 		{
-			const int64 LiveBefore = ResetPeak();
-			TArray<SubdivCookedLevel> Levels;
-			FString Error;
-			if (!BuildAllLevels(Cage, MaxLevel, Levels, Error))
+			Last = RunCook(Cage, MaxLevel);
+			if (!Last.bSucceeded)
 			{
-				State.SkipWithError(TCHAR_TO_UTF8(*Error));
+				State.SkipWithError(TCHAR_TO_UTF8(*Last.Error));
 				break;
 			}
-			benchmark::DoNotOptimize(Levels.GetData());
-			PeakBytes = std::max(PeakBytes, GHeap.PeakBytes.load() - LiveBefore);
-			OutputPoints = 0;
-			StencilWeights = 0;
-			for (int32 Level = 1; Level <= MaxLevel; ++Level)
-			{
-				OutputPoints += Levels[Level].NumOutVerts;
-				StencilWeights += Levels[Level].StencilIndices.Num();
-			}
+			PeakBytes = std::max(PeakBytes, Last.PeakBytes);
 		}
-		State.SetItemsProcessed(State.iterations() * OutputPoints);
-		State.counters["cage_faces"] = Cage.VertsPerFace.Num();
-		State.counters["output_points"] = static_cast<double>(OutputPoints);
-		State.counters["weights_per_point"] = OutputPoints > 0 ? static_cast<double>(StencilWeights) / OutputPoints : 0.0;
-		State.counters["peak_MiB"] = static_cast<double>(PeakBytes) / (1024.0 * 1024.0);
+		State.SetItemsProcessed(State.iterations() * Last.OutputPoints);
+		SetCookCounters(State, Cage, Last);
+		State.counters["peak_MiB"] = static_cast<double>(PeakBytes) / BytesPerMiB;
+		State.counters["loadavg"] = ReadLoadAverage();
+	}
+
+	/** The raw OpenSubdiv work alone, its stages as counters (milliseconds per run). */
+	void BM_RawOpenSubdiv(benchmark::State& State)
+	{
+		const FSubdivCage& Cage = GetTorusCage(static_cast<int32>(State.range(0)));
+		const int32 MaxLevel = static_cast<int32>(State.range(1));
+		FRawRun Sum;
+		int64 PeakBytes = 0;
+		for (auto _ : State)
+		{
+			const FRawRun Run = RunRawOpenSubdiv(Cage, MaxLevel);
+			Sum.RefineSeconds += Run.RefineSeconds;
+			Sum.VertexTableSeconds += Run.VertexTableSeconds;
+			Sum.FaceVaryingSeconds += Run.FaceVaryingSeconds;
+			Sum.ReleaseSeconds += Run.ReleaseSeconds;
+			PeakBytes = std::max(PeakBytes, Run.PeakBytes);
+		}
+		const double Runs = static_cast<double>(std::max<int64>(State.iterations(), 1));
+		State.counters["refine_ms"] = 1000.0 * Sum.RefineSeconds / Runs;
+		State.counters["vertex_table_ms"] = 1000.0 * Sum.VertexTableSeconds / Runs;
+		State.counters["fvar_ms"] = 1000.0 * Sum.FaceVaryingSeconds / Runs;
+		State.counters["release_ms"] = 1000.0 * Sum.ReleaseSeconds / Runs;
+		State.counters["peak_MiB"] = static_cast<double>(PeakBytes) / BytesPerMiB;
+		State.counters["loadavg"] = ReadLoadAverage();
+	}
+
+	/**
+	 * The cook and the raw OpenSubdiv work in turn, each iteration one of each: the time reported is
+	 * the cook's; "ratio" is the cook's total time over the raw work's, with both peaks beside it.
+	 */
+	void BM_CookOverRaw(benchmark::State& State)
+	{
+		const FSubdivCage& Cage = GetTorusCage(static_cast<int32>(State.range(0)));
+		const int32 MaxLevel = static_cast<int32>(State.range(1));
+		double CookSeconds = 0.0;
+		double RawSeconds = 0.0;
+		int64 CookPeakBytes = 0;
+		int64 RawPeakBytes = 0;
+		double MaxLoad = 0.0;
+		FCookRun Last;
+		bool bCookFirst = true;
+		for (auto _ : State)
+		{
+			// Which runs first alternates, so that neither always meets the heap as the other left it.
+			FRawRun Raw;
+			if (!bCookFirst)
+			{
+				Raw = RunRawOpenSubdiv(Cage, MaxLevel);
+			}
+			Last = RunCook(Cage, MaxLevel);
+			if (!Last.bSucceeded)
+			{
+				State.SkipWithError(TCHAR_TO_UTF8(*Last.Error));
+				break;
+			}
+			if (bCookFirst)
+			{
+				Raw = RunRawOpenSubdiv(Cage, MaxLevel);
+			}
+			bCookFirst = !bCookFirst;
+			State.SetIterationTime(Last.Seconds);
+			CookSeconds += Last.Seconds;
+			CookPeakBytes = std::max(CookPeakBytes, Last.PeakBytes);
+			RawSeconds += Raw.TotalSeconds();
+			RawPeakBytes = std::max(RawPeakBytes, Raw.PeakBytes);
+			MaxLoad = std::max(MaxLoad, ReadLoadAverage());
+		}
+		const double Runs = static_cast<double>(std::max<int64>(State.iterations(), 1));
+		SetCookCounters(State, Cage, Last);
+		State.counters["cook_ms"] = 1000.0 * CookSeconds / Runs;
+		State.counters["raw_ms"] = 1000.0 * RawSeconds / Runs;
+		State.counters["ratio"] = RawSeconds > 0.0 ? CookSeconds / RawSeconds : 0.0;
+		State.counters["cook_peak_MiB"] = static_cast<double>(CookPeakBytes) / BytesPerMiB;
+		State.counters["raw_peak_MiB"] = static_cast<double>(RawPeakBytes) / BytesPerMiB;
+		State.counters["peak_ratio"] = RawPeakBytes > 0 ? static_cast<double>(CookPeakBytes) / static_cast<double>(RawPeakBytes) : 0.0;
+		State.counters["loadavg_max"] = MaxLoad;
 	}
 }
 
@@ -279,6 +499,15 @@ BENCHMARK(BM_BuildAllLevels)
 	->ArgNames({"faces", "level"})
 	->ArgsProduct({{1000, 10000, 50000}, {1, 2, 3, 4}})
 	->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawOpenSubdiv)
+	->ArgNames({"faces", "level"})
+	->ArgsProduct({{1000, 10000, 50000}, {1, 2, 3, 4}})
+	->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CookOverRaw)
+	->ArgNames({"faces", "level"})
+	->ArgsProduct({{1000, 10000, 50000}, {1, 2, 3, 4}})
+	->Unit(benchmark::kMillisecond)
+	->UseManualTime();
 
 int main(int ArgumentCount, char** Arguments)
 {
