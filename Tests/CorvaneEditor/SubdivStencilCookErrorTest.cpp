@@ -2,6 +2,8 @@
 
 #include "SubdivStencilCookTestSupport.h"
 
+#include "Cook/SubdivLevelRenderData.h"
+
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -152,4 +154,43 @@ TEST(SubdivStencilCookErrors, SuccessReplacesTheLevelsAndEmptiesTheError)
 	ASSERT_EQ(Levels.Num(), 2);
 	EXPECT_EQ(Levels[0].NumOutVerts, 4);
 	EXPECT_EQ(Levels[1].NumOutVerts, 9);
+}
+
+TEST(SubdivStencilCookErrors, RefusesUVValuesThatAreNotTheFaceVaryingValuesOfTheLevelBelow)
+{
+	// The cube with seams: 14 UV values on the cage, more at level 1 where the seams split them.
+	const FSubdivCage Cube = MakeCubeCage(ESubdivTestCubeUVs::Seams);
+	const std::unique_ptr<OpenSubdiv::Far::TopologyRefiner> Refiner = MakeReferenceRefiner(Cube, 2);
+	ASSERT_TRUE(Refiner);
+	TArray<SubdivCookedLevel> Levels;
+	ASSERT_TRUE(CookCage(Cube, 1, Levels));
+	const int32 LevelOneValues = Refiner->GetLevel(1).GetNumFVarValues(0);
+	ASSERT_EQ(Levels[1].RenderUVs.Num(), LevelOneValues);
+
+	TArray<FVector2f> CageShort = Cube.UVValues;
+	CageShort.Pop();
+	TArray<FVector2f> LevelOneLong = Levels[1].RenderUVs;
+	LevelOneLong.Add(FVector2f(0.5f, 0.5f));
+	struct FValueCase
+	{
+		const char* Name;
+		int32 Level;
+		const TArray<FVector2f>* ParentUVs;
+		std::string ExpectedError;
+	};
+	const FValueCase Cases[] = {
+		{"the cage one value short", 1, &CageShort, "L0 fvar stencil count 13 != level fvar values 14"},
+		{"level 1 one value long", 2, &LevelOneLong,
+			"L1 fvar stencil count " + std::to_string(LevelOneValues + 1) + " != level fvar values " + std::to_string(LevelOneValues)},
+		{"the cage's values for level 2", 2, &Cube.UVValues, "L1 fvar stencil count 14 != level fvar values " + std::to_string(LevelOneValues)},
+	};
+	for (const FValueCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FSubdivLevelRenderScratch Scratch;
+		SubdivCookedLevel Level;
+		FString Error;
+		EXPECT_FALSE(BuildLevelRenderData(Cube, *Refiner, Case.Level, *Case.ParentUVs, Scratch, Level, Error));
+		EXPECT_EQ(ToUtf8(Error), Case.ExpectedError);
+	}
 }

@@ -1,5 +1,6 @@
 // Cooked levels against OpenSubdiv's own refinement of the same cage: positions and UVs by
-// PrimvarRefiner, sizes against the estimates the cook refuses levels by.
+// PrimvarRefiner, UVs against the per-level UV stencil tables earlier cooks evaluated them with,
+// sizes against the estimates the cook refuses levels by.
 
 #include "SubdivStencilCookTestSupport.h"
 
@@ -195,6 +196,84 @@ TEST(SubdivStencilCookReference, UVsMatchPrimvarRefinerAtEveryRefinedLevel)
 					ASSERT_EQ(Level.RenderVertToPoint[Values[Corner]], Verts[Corner]) << "face " << Face << " corner " << Corner;
 				}
 			}
+		}
+	}
+}
+
+namespace
+{
+	constexpr float FormerUVTolerance = 1e-6f;
+
+	/**
+	 * The UVs of one level as cooks stored them before the level-by-level interpolation: one
+	 * face-varying stencil table for the level, expressed over the cage's UV values, summed in single
+	 * precision in stored order.
+	 */
+	TArray<FVector2f> EvaluateFormerLevelUVs(const Far::TopologyRefiner& Refiner, int32 Level, const TArray<FVector2f>& CageUVs)
+	{
+		FStencilTableFactory::Options Options;
+		Options.interpolationMode = FStencilTableFactory::INTERPOLATE_FACE_VARYING;
+		Options.generateOffsets = true;
+		Options.generateControlVerts = false;
+		Options.generateIntermediateLevels = false;
+		Options.factorizeIntermediateLevels = true;
+		Options.maxLevel = static_cast<unsigned int>(Level);
+		Options.fvarChannel = 0;
+		const std::unique_ptr<const FStencilTable> Table(FStencilTableFactory::Create(Refiner, Options));
+		TArray<FVector2f> UVs;
+		if (!Table)
+		{
+			return UVs;
+		}
+		for (int32 Value = 0; Value < Table->GetNumStencils(); ++Value)
+		{
+			const Far::StencilReal<float> Stencil = Table->GetStencil(Value);
+			float U = 0.0f;
+			float V = 0.0f;
+			for (int32 Entry = 0; Entry < Stencil.GetSize(); ++Entry)
+			{
+				U += Stencil.GetWeights()[Entry] * CageUVs[Stencil.GetVertexIndices()[Entry]].X;
+				V += Stencil.GetWeights()[Entry] * CageUVs[Stencil.GetVertexIndices()[Entry]].Y;
+			}
+			UVs.Add(FVector2f(U, V));
+		}
+		return UVs;
+	}
+}
+
+TEST(SubdivStencilCookReference, UVsEqualThoseOfThePerLevelUVStencilTables)
+{
+	for (const FSubdivTestShape& Shape : MakeSubdivTestShapes())
+	{
+		if (!ShapeHasUVs(Shape.Cage))
+		{
+			continue;
+		}
+		SCOPED_TRACE(Shape.Name);
+		TArray<SubdivCookedLevel> Levels;
+		ASSERT_TRUE(CookCage(Shape.Cage, ReferenceMaxLevel, Levels));
+		const std::unique_ptr<Far::TopologyRefiner> Refiner = MakeReferenceRefiner(Shape.Cage, ReferenceMaxLevel);
+		ASSERT_TRUE(Refiner);
+		for (int32 LevelIndex = 1; LevelIndex <= ReferenceMaxLevel; ++LevelIndex)
+		{
+			SCOPED_TRACE(testing::Message() << "level " << LevelIndex);
+			const TArray<FVector2f> Former = EvaluateFormerLevelUVs(*Refiner, LevelIndex, Shape.Cage.UVValues);
+			const TArray<FVector2f>& Cooked = Levels[LevelIndex].RenderUVs;
+			ASSERT_EQ(Cooked.Num(), Former.Num());
+			ASSERT_EQ(Levels[LevelIndex].NumRenderVertsUnwelded, Former.Num());
+			float Largest = 0.0f;
+			int32 Worst = 0;
+			for (int32 Value = 0; Value < Former.Num(); ++Value)
+			{
+				const float Difference = std::max(std::abs(Cooked[Value].X - Former[Value].X), std::abs(Cooked[Value].Y - Former[Value].Y));
+				if (Difference > Largest)
+				{
+					Largest = Difference;
+					Worst = Value;
+				}
+			}
+			EXPECT_LE(Largest, FormerUVTolerance) << "uv value " << Worst << ": cooked (" << Cooked[Worst].X << ", " << Cooked[Worst].Y
+												  << "), per-level table (" << Former[Worst].X << ", " << Former[Worst].Y << ")";
 		}
 	}
 }

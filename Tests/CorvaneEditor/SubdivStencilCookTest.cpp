@@ -408,3 +408,58 @@ TEST(SubdivStencilCook, CagesWithoutUsableUVsRenderTheirPoints)
 		}
 	}
 }
+
+TEST(SubdivStencilCook, ALevelsRenderDataDoesNotDependOnTheLevelsBuiltBeforeIt)
+{
+	// Two materials interleaved, UV seams and faces of 3, 4 and 5 corners: every step of the render
+	// data has something to get wrong when a level is built out of order.
+	const FSubdivCage Cage = MakeMixedSampleCage();
+	constexpr int32 MaxLevel = 3;
+	TArray<SubdivCookedLevel> Levels;
+	ASSERT_TRUE(CookCage(Cage, MaxLevel, Levels));
+	const std::unique_ptr<OpenSubdiv::Far::TopologyRefiner> Refiner = MakeReferenceRefiner(Cage, MaxLevel);
+	ASSERT_TRUE(Refiner);
+
+	struct FOrderCase
+	{
+		const char* Name;
+		std::vector<int32> Order;
+		bool bFreshScratchEachLevel;
+	};
+	const FOrderCase Cases[] = {
+		{"each level alone", {1, 2, 3}, true},
+		{"descending with one scratch", {3, 2, 1}, false},
+		{"a level skipped", {1, 3}, false},
+	};
+	for (const FOrderCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FSubdivLevelRenderScratch Scratch;
+		for (const int32 LevelIndex : Case.Order)
+		{
+			SCOPED_TRACE(testing::Message() << "level " << LevelIndex);
+			if (Case.bFreshScratchEachLevel)
+			{
+				Scratch = FSubdivLevelRenderScratch();
+			}
+			const TArray<FVector2f>& ParentUVs = LevelIndex == 1 ? Cage.UVValues : Levels[LevelIndex - 1].RenderUVs;
+			SubdivCookedLevel Built;
+			FString Error;
+			ASSERT_TRUE(BuildLevelRenderData(Cage, *Refiner, LevelIndex, ParentUVs, Scratch, Built, Error)) << ToUtf8(Error);
+			const SubdivCookedLevel& Cooked = Levels[LevelIndex];
+			EXPECT_TRUE(Built.RenderIndices == Cooked.RenderIndices);
+			EXPECT_TRUE(Built.RenderIndicesUnwelded == Cooked.RenderIndicesUnwelded);
+			EXPECT_TRUE(Built.RenderVertToPoint == Cooked.RenderVertToPoint);
+			EXPECT_TRUE(Built.RenderUVs == Cooked.RenderUVs);
+			EXPECT_EQ(Built.NumRenderTriangles, Cooked.NumRenderTriangles);
+			EXPECT_EQ(Built.NumRenderVertsUnwelded, Cooked.NumRenderVertsUnwelded);
+			ASSERT_EQ(Built.Sections.Num(), Cooked.Sections.Num());
+			for (int32 Section = 0; Section < Built.Sections.Num(); ++Section)
+			{
+				EXPECT_EQ(Built.Sections[Section].MaterialIndex, Cooked.Sections[Section].MaterialIndex) << "section " << Section;
+				EXPECT_EQ(Built.Sections[Section].FirstIndex, Cooked.Sections[Section].FirstIndex) << "section " << Section;
+				EXPECT_EQ(Built.Sections[Section].NumTriangles, Cooked.Sections[Section].NumTriangles) << "section " << Section;
+			}
+		}
+	}
+}

@@ -89,44 +89,6 @@ namespace
 		return true;
 	}
 
-	template <typename ElementType>
-	int64 CountDistinctSorted(const TArray<ElementType>& Sorted)
-	{
-		int64 NumDistinct = 0;
-		for (int32 Index = 0; Index < Sorted.Num(); ++Index)
-		{
-			NumDistinct += (Index == 0 || Sorted[Index] != Sorted[Index - 1]) ? 1 : 0;
-		}
-		return NumDistinct;
-	}
-
-	/** Distinct undirected edges of the cage as the refiner will find them, as sorted (low << 32 | high) keys. */
-	void CollectCageEdges(const FSubdivCage& Cage, TArray<uint64>& OutEdges)
-	{
-		TArray<uint64> EdgeKeys;
-		EdgeKeys.Reserve(Cage.FaceVertexIndices.Num());
-		int32 FirstCorner = 0;
-		for (const int32 Count : Cage.VertsPerFace)
-		{
-			for (int32 Corner = 0; Corner < Count; ++Corner)
-			{
-				const uint32 A = static_cast<uint32>(Cage.FaceVertexIndices[FirstCorner + Corner]);
-				const uint32 B = static_cast<uint32>(Cage.FaceVertexIndices[FirstCorner + (Corner + 1) % Count]);
-				EdgeKeys.Add((static_cast<uint64>(std::min(A, B)) << 32) | std::max(A, B));
-			}
-			FirstCorner += Count;
-		}
-		EdgeKeys.Sort();
-		OutEdges.Reset(EdgeKeys.Num());
-		for (int32 Index = 0; Index < EdgeKeys.Num(); ++Index)
-		{
-			if (Index == 0 || EdgeKeys[Index] != EdgeKeys[Index - 1])
-			{
-				OutEdges.Add(EdgeKeys[Index]);
-			}
-		}
-	}
-
 	/** Corners of each cage face, faces concatenated, as offsets into FaceVertexIndices. */
 	void ComputeFirstCorners(const FSubdivCage& Cage, TArray<int32>& OutFirstCorners)
 	{
@@ -146,24 +108,45 @@ namespace
 	int64 BoundFVarStencilSize(const FSubdivCage& Cage)
 	{
 		constexpr int64 MaxSupportToDeduplicate = 4096;
+		const int32 NumFaces = Cage.VertsPerFace.Num();
+		const int32 NumVerts = Cage.Positions.Num();
 		TArray<int32> FirstCorners;
 		ComputeFirstCorners(Cage, FirstCorners);
-		TArray<TArray<int32>> FacesAroundVertex;
-		FacesAroundVertex.SetNum(Cage.Positions.Num());
+
+		// The faces around each vertex, all vertices' lists in one array (a vertex's faces are
+		// [FirstFaceOfVertex[v], FirstFaceOfVertex[v + 1])), in face order.
+		TArray<int32> FirstFaceOfVertex;
 		TArray<int64> CornersAroundVertex;
-		CornersAroundVertex.SetNumZeroed(Cage.Positions.Num());
-		for (int32 Face = 0; Face < Cage.VertsPerFace.Num(); ++Face)
+		FirstFaceOfVertex.SetNumZeroed(NumVerts + 1);
+		CornersAroundVertex.SetNumZeroed(NumVerts);
+		for (int32 Face = 0; Face < NumFaces; ++Face)
 		{
 			for (int32 Corner = FirstCorners[Face]; Corner < FirstCorners[Face + 1]; ++Corner)
 			{
-				FacesAroundVertex[Cage.FaceVertexIndices[Corner]].Add(Face);
+				++FirstFaceOfVertex[Cage.FaceVertexIndices[Corner] + 1];
 				CornersAroundVertex[Cage.FaceVertexIndices[Corner]] += Cage.VertsPerFace[Face];
 			}
 		}
+		for (int32 Vert = 0; Vert < NumVerts; ++Vert)
+		{
+			FirstFaceOfVertex[Vert + 1] += FirstFaceOfVertex[Vert];
+		}
+		TArray<int32> FacesAroundVertex;
+		FacesAroundVertex.SetNumUninitialized(FirstFaceOfVertex.Last());
+		TArray<int32> Cursors = FirstFaceOfVertex;
+		for (int32 Face = 0; Face < NumFaces; ++Face)
+		{
+			for (int32 Corner = FirstCorners[Face]; Corner < FirstCorners[Face + 1]; ++Corner)
+			{
+				FacesAroundVertex[Cursors[Cage.FaceVertexIndices[Corner]]++] = Face;
+			}
+		}
 
+		// A value counts once per face: it is marked with the face that saw it last.
+		TArray<int32> LastFaceOfValue;
+		LastFaceOfValue.Init(INDEX_NONE, Cage.UVValues.Num());
 		int64 Largest = 0;
-		TArray<int32> SupportValues;
-		for (int32 Face = 0; Face < Cage.VertsPerFace.Num(); ++Face)
+		for (int32 Face = 0; Face < NumFaces; ++Face)
 		{
 			int64 SupportCorners = 0;
 			for (int32 Corner = FirstCorners[Face]; Corner < FirstCorners[Face + 1]; ++Corner)
@@ -175,16 +158,22 @@ namespace
 				Largest = std::max(Largest, SupportCorners);
 				continue;
 			}
-			SupportValues.Reset();
+			int64 NumDistinct = 0;
 			for (int32 Corner = FirstCorners[Face]; Corner < FirstCorners[Face + 1]; ++Corner)
 			{
-				for (const int32 Neighbour : FacesAroundVertex[Cage.FaceVertexIndices[Corner]])
+				const int32 Vert = Cage.FaceVertexIndices[Corner];
+				for (int32 Slot = FirstFaceOfVertex[Vert]; Slot < FirstFaceOfVertex[Vert + 1]; ++Slot)
 				{
-					SupportValues.Append(&Cage.FaceVertexUVIndices[FirstCorners[Neighbour]], Cage.VertsPerFace[Neighbour]);
+					const int32 Neighbour = FacesAroundVertex[Slot];
+					for (int32 NeighbourCorner = FirstCorners[Neighbour]; NeighbourCorner < FirstCorners[Neighbour + 1]; ++NeighbourCorner)
+					{
+						int32& Mark = LastFaceOfValue[Cage.FaceVertexUVIndices[NeighbourCorner]];
+						NumDistinct += Mark != Face ? 1 : 0;
+						Mark = Face;
+					}
 				}
 			}
-			SupportValues.Sort();
-			Largest = std::max(Largest, CountDistinctSorted(SupportValues));
+			Largest = std::max(Largest, NumDistinct);
 		}
 		return std::min<int64>(Largest, Cage.UVValues.Num());
 	}
@@ -202,6 +191,32 @@ namespace
 		// One render vertex per distinct (vertex, UV value) pair of the corners.
 		Sizes.MaxFVarValues = bHasUVs ? Sizes.NumFaceCorners : 0;
 		return Sizes;
+	}
+}
+
+void CollectCageEdges(const FSubdivCage& Cage, TArray<uint64>& OutEdges)
+{
+	TArray<uint64> EdgeKeys;
+	EdgeKeys.Reserve(Cage.FaceVertexIndices.Num());
+	int32 FirstCorner = 0;
+	for (const int32 Count : Cage.VertsPerFace)
+	{
+		for (int32 Corner = 0; Corner < Count; ++Corner)
+		{
+			const uint32 A = static_cast<uint32>(Cage.FaceVertexIndices[FirstCorner + Corner]);
+			const uint32 B = static_cast<uint32>(Cage.FaceVertexIndices[FirstCorner + (Corner + 1) % Count]);
+			EdgeKeys.Add((static_cast<uint64>(std::min(A, B)) << 32) | std::max(A, B));
+		}
+		FirstCorner += Count;
+	}
+	EdgeKeys.Sort();
+	OutEdges.Reset(EdgeKeys.Num());
+	for (int32 Index = 0; Index < EdgeKeys.Num(); ++Index)
+	{
+		if (Index == 0 || EdgeKeys[Index] != EdgeKeys[Index - 1])
+		{
+			OutEdges.Add(EdgeKeys[Index]);
+		}
 	}
 }
 
@@ -227,12 +242,21 @@ bool ValidateCage(const FSubdivCage& Cage, FString& OutError)
 
 void EstimateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, TArray<FSubdivLevelSizes>& OutSizes)
 {
+	TArray<uint64> CageEdges;
+	CollectCageEdges(Cage, CageEdges);
+	EstimateLevelSizes(Cage, MaxLevel, CageEdges, OutSizes);
+}
+
+void EstimateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, const TArray<uint64>& CageEdges, TArray<FSubdivLevelSizes>& OutSizes)
+{
 	const bool bHasUVs = HasCookableUVs(Cage);
 	OutSizes.Reset();
 	OutSizes.Add(EstimateCageLevel(Cage, bHasUVs));
+	if (MaxLevel <= 0)
+	{
+		return;
+	}
 
-	TArray<uint64> CageEdges;
-	CollectCageEdges(Cage, CageEdges);
 	int64 NumEdges = CageEdges.Num();
 	int64 SumOfSquaredFaceSizes = 0;
 	for (const int32 Count : Cage.VertsPerFace)
@@ -270,14 +294,12 @@ void EstimateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, TArray<FSubdivL
 	}
 }
 
-bool ValidateRefinerLimits(const FSubdivCage& Cage, FString& OutError)
+bool ValidateRefinerLimits(const FSubdivCage& Cage, const TArray<uint64>& CageEdges, FString& OutError)
 {
 	TArray<int32> EdgesAtVertex;
 	TArray<int32> CornersAtVertex;
 	EdgesAtVertex.SetNumZeroed(Cage.Positions.Num());
 	CornersAtVertex.SetNumZeroed(Cage.Positions.Num());
-	TArray<uint64> CageEdges;
-	CollectCageEdges(Cage, CageEdges);
 	for (const uint64 Edge : CageEdges)
 	{
 		++EdgesAtVertex[static_cast<int32>(Edge >> 32)];
@@ -299,10 +321,10 @@ bool ValidateRefinerLimits(const FSubdivCage& Cage, FString& OutError)
 	return true;
 }
 
-bool ValidateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, FString& OutError)
+bool ValidateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, const TArray<uint64>& CageEdges, FString& OutError)
 {
 	TArray<FSubdivLevelSizes> Sizes;
-	EstimateLevelSizes(Cage, MaxLevel, Sizes);
+	EstimateLevelSizes(Cage, MaxLevel, CageEdges, Sizes);
 	struct FCountCheck
 	{
 		int64 FSubdivLevelSizes::*Count;

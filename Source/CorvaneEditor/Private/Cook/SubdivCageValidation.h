@@ -42,10 +42,16 @@ struct FSubdivLevelSizes
 bool ValidateCage(const FSubdivCage& Cage, FString& OutError);
 
 /**
- * Refuses a cage the refiner cannot hold at any level: a vertex with more edges or face corners
- * than OpenSubdiv's valence limit. Only levels above 0 need it.
+ * The distinct undirected edges of a cage that passed ValidateCage, as the refiner will find them:
+ * sorted keys (lower vertex << 32 | higher vertex). Collected once per cook for both checks below.
  */
-bool ValidateRefinerLimits(const FSubdivCage& Cage, FString& OutError);
+void CollectCageEdges(const FSubdivCage& Cage, TArray<uint64>& OutEdges);
+
+/**
+ * Refuses a cage the refiner cannot hold at any level: a vertex with more edges or face corners
+ * than OpenSubdiv's valence limit. Only levels above 0 need it. CageEdges from CollectCageEdges.
+ */
+bool ValidateRefinerLimits(const FSubdivCage& Cage, const TArray<uint64>& CageEdges, FString& OutError);
 
 /**
  * Sizes of levels 0..MaxLevel of a cage that passed ValidateCage. Counts past the first level that
@@ -53,8 +59,12 @@ bool ValidateRefinerLimits(const FSubdivCage& Cage, FString& OutError);
  */
 CORVANEEDITOR_TESTING_API void EstimateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, TArray<FSubdivLevelSizes>& OutSizes);
 
+/** EstimateLevelSizes with the cage's edges from CollectCageEdges, which only levels above 0 read. */
+void EstimateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, const TArray<uint64>& CageEdges, TArray<FSubdivLevelSizes>& OutSizes);
+
 /**
  * Refuses MaxLevel when some count of a level up to it exceeds int32, naming the level and the
- * count: exact counts of every level first, then the bounds ("needs up to").
+ * count: exact counts of every level first, then the bounds ("needs up to"). CageEdges from
+ * CollectCageEdges; only levels above 0 read them.
  */
-bool ValidateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, FString& OutError);
+bool ValidateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, const TArray<uint64>& CageEdges, FString& OutError);

@@ -1,19 +1,24 @@
 #include "Cook/SubdivLevelRenderData.h"
 
-#include <opensubdiv/far/stencilTable.h>
-#include <opensubdiv/far/stencilTableFactory.h>
+#include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyLevel.h>
 #include <opensubdiv/far/topologyRefiner.h>
 
 namespace Far = OpenSubdiv::Far;
 
-// The single-precision factory proper: the float-named wrapper downcasts its result to a type the
-// table was never created as.
-using FStencilTable = Far::StencilTableReal<float>;
-using FStencilTableFactory = Far::StencilTableFactoryReal<float>;
-
 namespace
 {
+	/** Writes the quad (c0, c1, c2, c3) as the triangles (c0, c1, c2) and (c0, c2, c3) at Destination. */
+	void WriteQuadTriangles(const Far::ConstIndexArray& Corners, int32* Destination)
+	{
+		Destination[0] = Corners[0];
+		Destination[1] = Corners[1];
+		Destination[2] = Corners[2];
+		Destination[3] = Corners[0];
+		Destination[4] = Corners[2];
+		Destination[5] = Corners[3];
+	}
+
 	void SetIdentityStencils(int32 NumVerts, SubdivCookedLevel& OutLevel)
 	{
 		OutLevel.NumOutVerts = NumVerts;
@@ -74,11 +79,11 @@ namespace
 	 * Section of each face: the rank of its material in order of first appearance. OutSectionMaterials
 	 * receives the material of each section.
 	 */
-	void RankFaceMaterials(const TArray<int32>& FaceMaterials, TArray<int32>& OutFaceSections, TArray<int32>& OutSectionMaterials)
+	void RankFaceSections(const TArray<int32>& FaceMaterials, TArray<int32>& OutFaceSections, TArray<int32>& OutSectionMaterials)
 	{
-		TMap<int32, int32> SectionOfMaterial;
-		OutFaceSections.SetNumUninitialized(FaceMaterials.Num());
+		OutFaceSections.SetNumUninitialized(FaceMaterials.Num(), EAllowShrinking::No);
 		OutSectionMaterials.Reset();
+		TMap<int32, int32> SectionOfMaterial;
 		int32 PreviousMaterial = INDEX_NONE;
 		int32 PreviousSection = INDEX_NONE;
 		for (int32 Face = 0; Face < FaceMaterials.Num(); ++Face)
@@ -96,163 +101,185 @@ namespace
 	}
 
 	/**
-	 * Appends one section per material, in order of first appearance, to OutLevel.Sections, filling
-	 * RenderIndicesUnwelded through AppendFaceTriangles(Face, Indices) -> triangles appended.
-	 * Within a section faces keep their order.
+	 * Brings InOutScratch.FaceMaterials to the faces of refined level Level, each child face taking
+	 * its parent's material (children nobody names keep 0); from the scratch's level when it lies
+	 * below, else from the cage.
 	 */
-	template <typename AppendFaceTrianglesType>
-	void AppendMaterialSections(const TArray<int32>& FaceMaterials, SubdivCookedLevel& OutLevel, AppendFaceTrianglesType&& AppendFaceTriangles)
+	void PropagateFaceMaterials(const FSubdivCage& Cage, const Far::TopologyRefiner& Refiner, int32 Level, FSubdivLevelRenderScratch& InOutScratch)
 	{
-		TArray<int32> FaceSections;
-		TArray<int32> SectionMaterials;
-		RankFaceMaterials(FaceMaterials, FaceSections, SectionMaterials);
-
-		// A counting sort of the faces by section is stable, so face order survives inside a section.
-		TArray<int32> SectionStarts;
-		SectionStarts.SetNumZeroed(SectionMaterials.Num() + 1);
-		for (const int32 Section : FaceSections)
+		TArray<int32>& FaceMaterials = InOutScratch.FaceMaterials;
+		if (InOutScratch.MaterialsLevel > Level || FaceMaterials.Num() != Refiner.GetLevel(InOutScratch.MaterialsLevel).GetNumFaces())
 		{
-			++SectionStarts[Section + 1];
-		}
-		for (int32 Section = 0; Section < SectionMaterials.Num(); ++Section)
-		{
-			SectionStarts[Section + 1] += SectionStarts[Section];
-		}
-		TArray<int32> Cursors = SectionStarts;
-		TArray<int32> FacesBySection;
-		FacesBySection.SetNumUninitialized(FaceSections.Num());
-		for (int32 Face = 0; Face < FaceSections.Num(); ++Face)
-		{
-			FacesBySection[Cursors[FaceSections[Face]]++] = Face;
-		}
-
-		for (int32 Section = 0; Section < SectionMaterials.Num(); ++Section)
-		{
-			FSubdivSection Added;
-			Added.MaterialIndex = SectionMaterials[Section];
-			Added.FirstIndex = OutLevel.RenderIndicesUnwelded.Num();
-			Added.NumTriangles = 0;
-			for (int32 Slot = SectionStarts[Section]; Slot < SectionStarts[Section + 1]; ++Slot)
+			FaceMaterials.SetNumUninitialized(Cage.VertsPerFace.Num());
+			for (int32 Face = 0; Face < Cage.VertsPerFace.Num(); ++Face)
 			{
-				Added.NumTriangles += AppendFaceTriangles(FacesBySection[Slot], OutLevel.RenderIndicesUnwelded);
+				FaceMaterials[Face] = GetCageFaceMaterial(Cage, Face);
 			}
-			OutLevel.Sections.Add(Added);
+			InOutScratch.MaterialsLevel = 0;
 		}
-	}
-
-	/** Material of every face of refined level Level: each child face takes its parent's. */
-	void PropagateFaceMaterials(const FSubdivCage& Cage, const Far::TopologyRefiner& Refiner, int32 Level, TArray<int32>& OutFaceMaterials)
-	{
-		OutFaceMaterials.SetNumUninitialized(Cage.VertsPerFace.Num());
-		for (int32 Face = 0; Face < Cage.VertsPerFace.Num(); ++Face)
+		TArray<int32>& ChildMaterials = InOutScratch.ChildFaceMaterials;
+		for (; InOutScratch.MaterialsLevel < Level; ++InOutScratch.MaterialsLevel)
 		{
-			OutFaceMaterials[Face] = GetCageFaceMaterial(Cage, Face);
-		}
-		for (int32 Parent = 0; Parent < Level; ++Parent)
-		{
-			const Far::TopologyLevel& ParentLevel = Refiner.GetLevel(Parent);
-			TArray<int32> ChildMaterials;
-			ChildMaterials.SetNumZeroed(Refiner.GetLevel(Parent + 1).GetNumFaces());
+			const Far::TopologyLevel& ParentLevel = Refiner.GetLevel(InOutScratch.MaterialsLevel);
+			ChildMaterials.Reset();
+			ChildMaterials.SetNumZeroed(Refiner.GetLevel(InOutScratch.MaterialsLevel + 1).GetNumFaces());
 			for (int32 Face = 0; Face < ParentLevel.GetNumFaces(); ++Face)
 			{
 				const Far::ConstIndexArray Children = ParentLevel.GetFaceChildFaces(Face);
 				for (int32 Child = 0; Child < Children.size(); ++Child)
 				{
-					ChildMaterials[Children[Child]] = OutFaceMaterials[Face];
+					ChildMaterials[Children[Child]] = FaceMaterials[Face];
 				}
 			}
-			OutFaceMaterials = MoveTemp(ChildMaterials);
+			Swap(FaceMaterials, ChildMaterials);
 		}
 	}
 
-	/** Two triangles per quad of the level, in face order; every face after one refinement is a quad. */
-	void BuildWeldedQuadTriangles(const Far::TopologyLevel& Topology, SubdivCookedLevel& OutLevel)
+	/**
+	 * One UV of a level's face-varying values as PrimvarRefiner reads and writes it: a view of the
+	 * level's own array, so the interpolation lands where the level keeps it.
+	 */
+	template <typename UVType>
+	struct TUVValueRef
 	{
-		OutLevel.RenderIndices.Reset();
-		OutLevel.RenderIndices.Reserve(6 * Topology.GetNumFaces());
+		UVType& Value;
+
+		void Clear() { Value = FVector2f(0.0f, 0.0f); }
+
+		template <typename SourceUVType>
+		void AddWithWeight(const TUVValueRef<SourceUVType>& Source, float Weight)
+		{
+			Value.X += Weight * Source.Value.X;
+			Value.Y += Weight * Source.Value.Y;
+		}
+	};
+
+	/** A level's face-varying UV values as PrimvarRefiner indexes them. */
+	template <typename UVType>
+	struct TUVValues
+	{
+		UVType* Values;
+
+		TUVValueRef<UVType> operator[](int Index) const { return TUVValueRef<UVType>{Values[Index]}; }
+	};
+
+	/**
+	 * The UVs of a refined level: one per face-varying value of the level, each interpolated from the
+	 * values of the level below, which must be exactly the refiner's values there.
+	 */
+	bool InterpolateLevelUVs(const Far::TopologyRefiner& Refiner, int32 Level, const TArray<FVector2f>& ParentUVValues, SubdivCookedLevel& OutLevel,
+		FString& OutError)
+	{
+		// PrimvarRefiner reads every parent value the refiner has, so a shorter array must never reach it.
+		const int32 NumParentValues = Refiner.GetLevel(Level - 1).GetNumFVarValues(0);
+		if (ParentUVValues.Num() != NumParentValues)
+		{
+			OutError = FString::Printf(TEXT("L%d fvar stencil count %d != level fvar values %d"), Level - 1, ParentUVValues.Num(), NumParentValues);
+			return false;
+		}
+		OutLevel.NumRenderVertsUnwelded = Refiner.GetLevel(Level).GetNumFVarValues(0);
+		OutLevel.RenderUVs.Reset();
+		OutLevel.RenderUVs.SetNumUninitialized(OutLevel.NumRenderVertsUnwelded);
+		const TUVValues<const FVector2f> Source{ParentUVValues.GetData()};
+		TUVValues<FVector2f> Destination{OutLevel.RenderUVs.GetData()};
+		Far::PrimvarRefinerReal<float>(Refiner).InterpolateFaceVarying(Level, Source, Destination, 0);
+		return true;
+	}
+
+	/**
+	 * Where each section's unwelded triangles start, plus the end of the last: every quad of a
+	 * section adds its 6 indices, so each face's triangles can be written in one pass over the faces.
+	 */
+	void ComputeSectionStarts(const Far::TopologyLevel& Topology, const TArray<int32>& FaceSections, int32 NumSections, TArray<int32>& OutStarts)
+	{
+		OutStarts.Reset();
+		OutStarts.SetNumZeroed(NumSections + 1);
+		int32* Counts = OutStarts.GetData() + 1;
+		for (int32 Face = 0; Face < FaceSections.Num(); ++Face)
+		{
+			Counts[FaceSections[Face]] += Topology.GetFaceVertices(Face).size() == 4 ? 6 : 0;
+		}
+		for (int32 Section = 0; Section < NumSections; ++Section)
+		{
+			OutStarts[Section + 1] += OutStarts[Section];
+		}
+	}
+
+	/**
+	 * The face loop of BuildRefinedTriangles, once with UVs (corners are face-varying values, and
+	 * each value's point is recorded) and once without (corners are points).
+	 */
+	template <bool bWithUVs>
+	void WriteRefinedTriangles(const Far::TopologyLevel& Topology, const int32* FaceSections, int32* SectionCursors, int32* Welded,
+		int32* Unwelded, int32* VertToPoint)
+	{
 		for (int32 Face = 0; Face < Topology.GetNumFaces(); ++Face)
 		{
 			const Far::ConstIndexArray Verts = Topology.GetFaceVertices(Face);
+			const Far::ConstIndexArray Corners = bWithUVs ? Topology.GetFaceFVarValues(Face, 0) : Verts;
 			if (Verts.size() == 4)
 			{
-				OutLevel.RenderIndices.Append({Verts[0], Verts[1], Verts[2], Verts[0], Verts[2], Verts[3]});
+				WriteQuadTriangles(Verts, Welded);
+				Welded += 6;
+				int32& Cursor = SectionCursors[FaceSections[Face]];
+				WriteQuadTriangles(Corners, Unwelded + Cursor);
+				Cursor += 6;
 			}
-		}
-		OutLevel.NumRenderTriangles = OutLevel.RenderIndices.Num() / 3;
-	}
-
-	/** UV stencils of one level's face-varying values, expressed directly over the cage's UV values. */
-	TUniquePtr<const FStencilTable> CreateUVStencilTable(const Far::TopologyRefiner& Refiner, int32 Level)
-	{
-		FStencilTableFactory::Options Options;
-		Options.interpolationMode = FStencilTableFactory::INTERPOLATE_FACE_VARYING;
-		Options.generateOffsets = true;
-		Options.generateControlVerts = false;
-		Options.generateIntermediateLevels = false;
-		Options.factorizeIntermediateLevels = true;
-		Options.maxLevel = static_cast<unsigned int>(Level);
-		Options.fvarChannel = 0;
-		return TUniquePtr<const FStencilTable>(FStencilTableFactory::Create(Refiner, Options));
-	}
-
-	void EvaluateRenderUVs(const FStencilTable& Table, const TArray<FVector2f>& UVValues, TArray<FVector2f>& OutUVs)
-	{
-		OutUVs.SetNumUninitialized(Table.GetNumStencils());
-		for (int32 Value = 0; Value < Table.GetNumStencils(); ++Value)
-		{
-			const Far::StencilReal<float> Stencil = Table.GetStencil(Value);
-			const Far::Index* Indices = Stencil.GetVertexIndices();
-			const float* Weights = Stencil.GetWeights();
-			float U = 0.0f;
-			float V = 0.0f;
-			for (int32 Entry = 0; Entry < Stencil.GetSize(); ++Entry)
+			if constexpr (bWithUVs)
 			{
-				U += Weights[Entry] * UVValues[Indices[Entry]].X;
-				V += Weights[Entry] * UVValues[Indices[Entry]].Y;
+				for (int32 Corner = 0; Corner < Verts.size(); ++Corner)
+				{
+					VertToPoint[Corners[Corner]] = Verts[Corner];
+				}
 			}
-			OutUVs[Value] = FVector2f(U, V);
 		}
 	}
 
-	bool MapFVarValuesToPoints(const Far::TopologyLevel& Topology, SubdivCookedLevel& OutLevel, FString& OutError)
+	/**
+	 * One pass over the faces of a refined level: two triangles per quad, welded over the level's
+	 * points in face order and unwelded over its render vertices grouped into one section per
+	 * material (face order within a section); faces of another size are skipped. With UVs the
+	 * corners' face-varying values are the render vertices, and each one's point is recorded (later
+	 * faces overwrite); a value no corner uses fails the level.
+	 */
+	bool BuildRefinedTriangles(const Far::TopologyLevel& Topology, bool bHasUVs, FSubdivLevelRenderScratch& InOutScratch, SubdivCookedLevel& OutLevel,
+		FString& OutError)
 	{
+		TArray<int32>& FaceSections = InOutScratch.FaceSections;
+		TArray<int32>& SectionMaterials = InOutScratch.SectionMaterials;
+		TArray<int32>& SectionCursors = InOutScratch.SectionCursors;
+		RankFaceSections(InOutScratch.FaceMaterials, FaceSections, SectionMaterials);
+		ComputeSectionStarts(Topology, FaceSections, SectionMaterials.Num(), SectionCursors);
+		OutLevel.Sections.Reset();
+		for (int32 Section = 0; Section < SectionMaterials.Num(); ++Section)
+		{
+			FSubdivSection& Added = OutLevel.Sections.AddDefaulted_GetRef();
+			Added.MaterialIndex = SectionMaterials[Section];
+			Added.FirstIndex = SectionCursors[Section];
+			Added.NumTriangles = (SectionCursors[Section + 1] - SectionCursors[Section]) / 3;
+		}
+
+		const int32 NumIndices = SectionCursors.Last();
+		OutLevel.RenderIndices.Reset();
+		OutLevel.RenderIndices.SetNumUninitialized(NumIndices);
+		OutLevel.RenderIndicesUnwelded.Reset();
+		OutLevel.RenderIndicesUnwelded.SetNumUninitialized(NumIndices);
+		OutLevel.NumRenderTriangles = NumIndices / 3;
+		if (!bHasUVs)
+		{
+			WriteRefinedTriangles<false>(Topology, FaceSections.GetData(), SectionCursors.GetData(), OutLevel.RenderIndices.GetData(),
+				OutLevel.RenderIndicesUnwelded.GetData(), nullptr);
+			return true;
+		}
 		OutLevel.RenderVertToPoint.Init(INDEX_NONE, OutLevel.NumRenderVertsUnwelded);
-		for (int32 Face = 0; Face < Topology.GetNumFaces(); ++Face)
-		{
-			const Far::ConstIndexArray Verts = Topology.GetFaceVertices(Face);
-			const Far::ConstIndexArray Values = Topology.GetFaceFVarValues(Face, 0);
-			for (int32 Corner = 0; Corner < Verts.size(); ++Corner)
-			{
-				OutLevel.RenderVertToPoint[Values[Corner]] = Verts[Corner];
-			}
-		}
+		WriteRefinedTriangles<true>(Topology, FaceSections.GetData(), SectionCursors.GetData(), OutLevel.RenderIndices.GetData(),
+			OutLevel.RenderIndicesUnwelded.GetData(), OutLevel.RenderVertToPoint.GetData());
 		if (OutLevel.RenderVertToPoint.Contains(INDEX_NONE))
 		{
 			OutError = TEXT("fvar value unmapped to point");
 			return false;
 		}
 		return true;
-	}
-
-	/** Render vertices of a refined level with UVs: one per face-varying value of the level. */
-	bool BuildLevelUVs(const FSubdivCage& Cage, const Far::TopologyRefiner& Refiner, int32 Level, SubdivCookedLevel& OutLevel, FString& OutError)
-	{
-		const TUniquePtr<const FStencilTable> Table = CreateUVStencilTable(Refiner, Level);
-		if (!Table)
-		{
-			OutError = TEXT("fvar stencil create failed");
-			return false;
-		}
-		const Far::TopologyLevel& Topology = Refiner.GetLevel(Level);
-		const int32 NumValues = Topology.GetNumFVarValues(0);
-		if (Table->GetNumStencils() != NumValues)
-		{
-			OutError = FString::Printf(TEXT("L%d fvar stencil count %d != level fvar values %d"), Level, Table->GetNumStencils(), NumValues);
-			return false;
-		}
-		OutLevel.NumRenderVertsUnwelded = NumValues;
-		EvaluateRenderUVs(*Table, Cage.UVValues, OutLevel.RenderUVs);
-		return MapFVarValuesToPoints(Topology, OutLevel, OutError);
 	}
 }
 
@@ -302,18 +329,15 @@ bool BuildLevelZero(const FSubdivCage& Cage, SubdivCookedLevel& OutLevel, FStrin
 	return true;
 }
 
-bool BuildLevelRenderData(const FSubdivCage& Cage, const Far::TopologyRefiner& Refiner, int32 Level,
-	SubdivCookedLevel& OutLevel, FString& OutError)
+bool BuildLevelRenderData(const FSubdivCage& Cage, const Far::TopologyRefiner& Refiner, int32 Level, const TArray<FVector2f>& ParentUVValues,
+	FSubdivLevelRenderScratch& InOutScratch, SubdivCookedLevel& OutLevel, FString& OutError)
 {
 	const Far::TopologyLevel& Topology = Refiner.GetLevel(Level);
-	TArray<int32> FaceMaterials;
-	PropagateFaceMaterials(Cage, Refiner, Level, FaceMaterials);
-	BuildWeldedQuadTriangles(Topology, OutLevel);
-
+	PropagateFaceMaterials(Cage, Refiner, Level, InOutScratch);
 	const bool bHasUVs = HasCookableUVs(Cage);
 	if (bHasUVs)
 	{
-		if (!BuildLevelUVs(Cage, Refiner, Level, OutLevel, OutError))
+		if (!InterpolateLevelUVs(Refiner, Level, ParentUVValues, OutLevel, OutError))
 		{
 			return false;
 		}
@@ -322,8 +346,10 @@ bool BuildLevelRenderData(const FSubdivCage& Cage, const Far::TopologyRefiner& R
 	{
 		SetIdentityRenderVertices(Topology.GetNumVertices(), OutLevel);
 	}
-	BuildUnweldedSections(Topology, FaceMaterials, bHasUVs, OutLevel);
-
+	if (!BuildRefinedTriangles(Topology, bHasUVs, InOutScratch, OutLevel, OutError))
+	{
+		return false;
+	}
 	ensure(OutLevel.RenderIndicesUnwelded.Num() == OutLevel.RenderIndices.Num());
 	OutError.Empty();
 	return true;
@@ -342,29 +368,41 @@ void BuildLevelZeroUnweldedSections(const FSubdivCage& Cage, const TArray<int32>
 		FirstCornerOfFace[Face] = FirstCorner;
 		FirstCorner += Cage.VertsPerFace[Face];
 	}
+	TArray<int32> FaceSections;
+	TArray<int32> SectionMaterials;
+	RankFaceSections(FaceMaterials, FaceSections, SectionMaterials);
+
+	// A counting sort of the faces by section is stable, so face order survives inside a section.
+	TArray<int32> SectionStarts;
+	SectionStarts.SetNumZeroed(SectionMaterials.Num() + 1);
+	for (const int32 Section : FaceSections)
+	{
+		++SectionStarts[Section + 1];
+	}
+	for (int32 Section = 0; Section < SectionMaterials.Num(); ++Section)
+	{
+		SectionStarts[Section + 1] += SectionStarts[Section];
+	}
+	TArray<int32> Cursors = SectionStarts;
+	TArray<int32> FacesBySection;
+	FacesBySection.SetNumUninitialized(FaceSections.Num());
+	for (int32 Face = 0; Face < FaceSections.Num(); ++Face)
+	{
+		FacesBySection[Cursors[FaceSections[Face]]++] = Face;
+	}
 
 	OutLevel.RenderIndicesUnwelded.Reset();
 	OutLevel.Sections.Reset();
-	AppendMaterialSections(FaceMaterials, OutLevel, [&](int32 Face, TArray<int32>& OutIndices) {
-		int32 NumTriangles = 0;
-		TriangulatePolygonFan(UnweldedCorners, FirstCornerOfFace[Face], Cage.VertsPerFace[Face], OutIndices, NumTriangles);
-		return NumTriangles;
-	});
-}
-
-void BuildUnweldedSections(const Far::TopologyLevel& Level, const TArray<int32>& FaceMaterials,
-	bool bCornersAreFVarValues, SubdivCookedLevel& OutLevel)
-{
-	OutLevel.RenderIndicesUnwelded.Reset();
-	OutLevel.RenderIndicesUnwelded.Reserve(6 * Level.GetNumFaces());
-	OutLevel.Sections.Reset();
-	AppendMaterialSections(FaceMaterials, OutLevel, [&](int32 Face, TArray<int32>& OutIndices) {
-		const Far::ConstIndexArray Corners = bCornersAreFVarValues ? Level.GetFaceFVarValues(Face, 0) : Level.GetFaceVertices(Face);
-		if (Corners.size() != 4)
+	for (int32 Section = 0; Section < SectionMaterials.Num(); ++Section)
+	{
+		FSubdivSection& Added = OutLevel.Sections.AddDefaulted_GetRef();
+		Added.MaterialIndex = SectionMaterials[Section];
+		Added.FirstIndex = OutLevel.RenderIndicesUnwelded.Num();
+		Added.NumTriangles = 0;
+		for (int32 Slot = SectionStarts[Section]; Slot < SectionStarts[Section + 1]; ++Slot)
 		{
-			return 0;
+			const int32 Face = FacesBySection[Slot];
+			TriangulatePolygonFan(UnweldedCorners, FirstCornerOfFace[Face], Cage.VertsPerFace[Face], OutLevel.RenderIndicesUnwelded, Added.NumTriangles);
 		}
-		OutIndices.Append({Corners[0], Corners[1], Corners[2], Corners[0], Corners[2], Corners[3]});
-		return 2;
-	});
+	}
 }

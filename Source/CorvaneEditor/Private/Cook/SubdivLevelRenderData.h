@@ -25,11 +25,41 @@ namespace OpenSubdiv
 bool BuildLevelZero(const FSubdivCage& Cage, SubdivCookedLevel& OutLevel, FString& OutError);
 
 /**
- * Fills the render fields of level Level >= 1 (triangles, render vertices, UVs, sections) from a
- * refiner refined uniformly to at least Level with the cage's face-varying channel.
+ * What building one refined level hands to the next: the material of every face of the level built
+ * last, and scratch arrays reused from level to level so that a level allocates only its own
+ * arrays. One scratch serves levels built in ascending order; any other order still gives the same
+ * levels, only slower.
  */
-bool BuildLevelRenderData(const FSubdivCage& Cage, const OpenSubdiv::Far::TopologyRefiner& Refiner, int32 Level,
-	SubdivCookedLevel& OutLevel, FString& OutError);
+struct FSubdivLevelRenderScratch
+{
+	/** Level whose faces FaceMaterials describes; 0 with an empty FaceMaterials before any level is built. */
+	int32 MaterialsLevel = 0;
+
+	/** Material of each face of MaterialsLevel. */
+	TArray<int32> FaceMaterials;
+
+	/** The next level's face materials while they are propagated. */
+	TArray<int32> ChildFaceMaterials;
+
+	/** Section of each face: the rank of its material in order of first appearance. */
+	TArray<int32> FaceSections;
+
+	/** Material of each section. */
+	TArray<int32> SectionMaterials;
+
+	/** Next entry of RenderIndicesUnwelded each section writes, plus the end of the last section. */
+	TArray<int32> SectionCursors;
+};
+
+/**
+ * Fills the render fields of level Level >= 1 (triangles, render vertices, UVs, sections) from a
+ * refiner refined uniformly to at least Level with the cage's face-varying channel. With UVs,
+ * ParentUVValues are the face-varying values of level Level - 1 (the cage's UVValues for level 1),
+ * as many as the refiner has there; without UVs it is not read. InOutScratch carries the face
+ * materials from the level built before.
+ */
+CORVANEEDITOR_TESTING_API bool BuildLevelRenderData(const FSubdivCage& Cage, const OpenSubdiv::Far::TopologyRefiner& Refiner, int32 Level,
+	const TArray<FVector2f>& ParentUVValues, FSubdivLevelRenderScratch& InOutScratch, SubdivCookedLevel& OutLevel, FString& OutError);
 
 /**
  * Appends (c0, ck, ck+1) for k = 1..n-2 over CornerValues[FirstCorner, FirstCorner + CornerCount)
@@ -43,11 +73,3 @@ CORVANEEDITOR_TESTING_API void TriangulatePolygonFan(const TArray<int32>& Corner
  * corner) into RenderIndicesUnwelded, one section per material in order of first appearance.
  */
 void BuildLevelZeroUnweldedSections(const FSubdivCage& Cage, const TArray<int32>& UnweldedCorners, SubdivCookedLevel& OutLevel);
-
-/**
- * Levels >= 1: splits the quads of Level into RenderIndicesUnwelded, one section per material of
- * FaceMaterials (one per face) in order of first appearance. The corners are the faces'
- * face-varying values when bCornersAreFVarValues, else their vertices.
- */
-void BuildUnweldedSections(const OpenSubdiv::Far::TopologyLevel& Level, const TArray<int32>& FaceMaterials,
-	bool bCornersAreFVarValues, SubdivCookedLevel& OutLevel);

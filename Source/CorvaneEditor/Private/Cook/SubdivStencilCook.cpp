@@ -100,18 +100,87 @@ namespace
 		}
 	}
 
+	/** Counts of the stencils [FirstStencil, FirstStencil + NumOutVerts) and their running offsets from 0. */
 	void CopyStencilCounts(const FStencilTable& Table, int32 FirstStencil, SubdivCookedLevel& OutLevel)
 	{
-		const std::vector<int>& Sizes = Table.GetSizes();
+		const int32* Sizes = Table.GetSizes().data() + FirstStencil;
 		OutLevel.StencilCounts.SetNumUninitialized(OutLevel.NumOutVerts);
 		OutLevel.StencilOffsets.SetNumUninitialized(OutLevel.NumOutVerts);
+		FMemory::Memcpy(OutLevel.StencilCounts.GetData(), Sizes, sizeof(int32) * static_cast<SIZE_T>(OutLevel.NumOutVerts));
+		int32* Offsets = OutLevel.StencilOffsets.GetData();
 		int32 RunningOffset = 0;
 		for (int32 Vert = 0; Vert < OutLevel.NumOutVerts; ++Vert)
 		{
-			OutLevel.StencilCounts[Vert] = Sizes[FirstStencil + Vert];
-			OutLevel.StencilOffsets[Vert] = RunningOffset;
-			RunningOffset += Sizes[FirstStencil + Vert];
+			Offsets[Vert] = RunningOffset;
+			RunningOffset += Sizes[Vert];
 		}
+	}
+
+	/**
+	 * Copies the entries of the level's stencils from the table, each stencil from the table's own
+	 * offset. Stencils the table stores back to back go in one copy, which is all of them when the
+	 * table has no gaps.
+	 */
+	void CopyStencilEntries(const FStencilTable& Table, int32 FirstStencil, SubdivCookedLevel& InOutLevel)
+	{
+		const Far::Index* TableOffsets = Table.GetOffsets().data() + FirstStencil;
+		const Far::Index* Indices = Table.GetControlIndices().data();
+		const float* Weights = Table.GetWeights().data();
+		const int32* Offsets = InOutLevel.StencilOffsets.GetData();
+		// The stencils from RunStart up to the entry RunEntryEnd of the level's arrays.
+		const auto CopyRun = [&](int32 RunStart, int32 RunEntryEnd) {
+			const SIZE_T Count = static_cast<SIZE_T>(RunEntryEnd - Offsets[RunStart]);
+			FMemory::Memcpy(InOutLevel.StencilIndices.GetData() + Offsets[RunStart], Indices + TableOffsets[RunStart], sizeof(int32) * Count);
+			FMemory::Memcpy(InOutLevel.StencilWeights.GetData() + Offsets[RunStart], Weights + TableOffsets[RunStart], sizeof(float) * Count);
+		};
+		int32 RunStart = 0;
+		for (int32 Vert = 1; Vert < InOutLevel.NumOutVerts; ++Vert)
+		{
+			// In 64 bits: the comparison must hold for any offsets the table holds.
+			if (int64(TableOffsets[Vert]) - TableOffsets[RunStart] != int64(Offsets[Vert]) - Offsets[RunStart])
+			{
+				CopyRun(RunStart, Offsets[Vert]);
+				RunStart = Vert;
+			}
+		}
+		if (InOutLevel.NumOutVerts > 0)
+		{
+			CopyRun(RunStart, InOutLevel.StencilIndices.Num());
+		}
+	}
+
+	/**
+	 * Whether every stencil index lies in [0, NumPreviousVerts): one pass over all of them, and only
+	 * on a failure a second one to name the first offender.
+	 */
+	bool AreStencilIndicesInRange(int32 Level, int32 NumPreviousVerts, const SubdivCookedLevel& InLevel, FString& OutError)
+	{
+		const int32* Indices = InLevel.StencilIndices.GetData();
+		const int32 NumEntries = InLevel.StencilIndices.Num();
+		// As unsigned, a negative index is above every level size, so one comparison covers both ends.
+		uint32 Largest = 0;
+		for (int32 Entry = 0; Entry < NumEntries; ++Entry)
+		{
+			Largest = std::max(Largest, static_cast<uint32>(Indices[Entry]));
+		}
+		if (NumEntries == 0 || Largest < static_cast<uint32>(NumPreviousVerts))
+		{
+			return true;
+		}
+		for (int32 Vert = 0; Vert < InLevel.NumOutVerts; ++Vert)
+		{
+			const int32 First = InLevel.StencilOffsets[Vert];
+			for (int32 Entry = First; Entry < First + InLevel.StencilCounts[Vert]; ++Entry)
+			{
+				if (Indices[Entry] < 0 || Indices[Entry] >= NumPreviousVerts)
+				{
+					OutError = FString::Printf(TEXT("L%d vert %d stencil index %d outside previous level [0,%d)"), Level, Vert, Indices[Entry],
+						NumPreviousVerts);
+					return false;
+				}
+			}
+		}
+		return true;
 	}
 
 	/** Copies the stencils [FirstStencil, FirstStencil + NumOutVerts) of Table into OutLevel, without gaps. */
@@ -139,24 +208,8 @@ namespace
 		const int32 NumEntries = OutLevel.NumOutVerts > 0 ? OutLevel.StencilOffsets.Last() + OutLevel.StencilCounts.Last() : 0;
 		OutLevel.StencilIndices.SetNumUninitialized(NumEntries);
 		OutLevel.StencilWeights.SetNumUninitialized(NumEntries);
-		for (int32 Vert = 0; Vert < OutLevel.NumOutVerts; ++Vert)
-		{
-			const int32 Source = Offsets[FirstStencil + Vert];
-			const int32 Destination = OutLevel.StencilOffsets[Vert];
-			for (int32 Entry = 0; Entry < OutLevel.StencilCounts[Vert]; ++Entry)
-			{
-				const int32 Index = Indices[Source + Entry];
-				if (Index < 0 || Index >= NumPreviousVerts)
-				{
-					OutError = FString::Printf(TEXT("L%d vert %d stencil index %d outside previous level [0,%d)"),
-						Level, Vert, Index, NumPreviousVerts);
-					return false;
-				}
-				OutLevel.StencilIndices[Destination + Entry] = Index;
-				OutLevel.StencilWeights[Destination + Entry] = Weights[Source + Entry];
-			}
-		}
-		return true;
+		CopyStencilEntries(Table, FirstStencil, OutLevel);
+		return AreStencilIndicesInRange(Level, NumPreviousVerts, OutLevel, OutError);
 	}
 
 	/** Positions of a level from those of the level below, through the level's own stencils. */
@@ -196,6 +249,7 @@ namespace
 			return false;
 		}
 
+		FSubdivLevelRenderScratch Scratch;
 		for (int32 Level = 1; Level <= MaxLevel; ++Level)
 		{
 			if (Level > 1)
@@ -205,8 +259,18 @@ namespace
 			SubdivCookedLevel& Cooked = InOutLevels[Level];
 			Cooked.NumOutVerts = LevelOffsets[Level + 1] - LevelOffsets[Level];
 			const int32 NumPreviousVerts = InOutLevels[Level - 1].NumOutVerts;
-			if (!CopyLevelStencils(*Table, Level, LevelOffsets[Level], NumPreviousVerts, Cooked, OutError)
-				|| !BuildLevelRenderData(Cage, *Refiner, Level, Cooked, OutError))
+			if (!CopyLevelStencils(*Table, Level, LevelOffsets[Level], NumPreviousVerts, Cooked, OutError))
+			{
+				return false;
+			}
+			if (Level == MaxLevel)
+			{
+				// Every stencil is copied out: the table's memory goes before the largest level's render data.
+				Table.Reset();
+			}
+			// Above level 0 the render vertices are the level's face-varying values.
+			const TArray<FVector2f>& ParentUVValues = Level == 1 ? Cage.UVValues : InOutLevels[Level - 1].RenderUVs;
+			if (!BuildLevelRenderData(Cage, *Refiner, Level, ParentUVValues, Scratch, Cooked, OutError))
 			{
 				return false;
 			}
@@ -248,9 +312,16 @@ bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCooked
 		return false;
 	}
 	// OpenSubdiv trusts every index and count it is given: refuse what would overflow or corrupt it first.
-	if (!ValidateCage(Cage, OutError)
-		|| (MaxLevel > 0 && !ValidateRefinerLimits(Cage, OutError))
-		|| !ValidateLevelSizes(Cage, MaxLevel, OutError))
+	if (!ValidateCage(Cage, OutError))
+	{
+		return false;
+	}
+	TArray<uint64> CageEdges;
+	if (MaxLevel > 0)
+	{
+		CollectCageEdges(Cage, CageEdges);
+	}
+	if ((MaxLevel > 0 && !ValidateRefinerLimits(Cage, CageEdges, OutError)) || !ValidateLevelSizes(Cage, MaxLevel, CageEdges, OutError))
 	{
 		return false;
 	}
