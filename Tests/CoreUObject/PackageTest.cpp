@@ -9,7 +9,9 @@
 #include "UObject/Linker.h"
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -43,6 +45,22 @@ namespace
 			const FString Filename = File(FileName);
 			FSavePackageArgs Args;
 			EXPECT_TRUE(UPackage::SavePackage(Package, Object, *Filename, Args));
+			Object->ClearFlags(RF_Standalone);
+			CollectGarbage();
+			EXPECT_EQ(FindPackage(nullptr, PackageName), nullptr);
+			return Filename;
+		}
+
+		/** SaveBulkPackage as builds before XXH3 wrote it: format version 1, FNV-1a payload hashes. */
+		FString SaveFnvHashedBulkPackage(const TCHAR* PackageName, const TArray<uint8>& Bytes, const char* FileName)
+		{
+			UPackage* Package = CreatePackage(PackageName);
+			UBulkTestObject* Object = NewObject<UBulkTestObject>(Package, TEXT("Bulk"), RF_Public | RF_Standalone);
+			Object->Value = 17;
+			Object->SetPayload(Bytes);
+			Object->Payload.SetBulkDataFlags(BULKDATA_Force_NOT_InlinePayload);
+			const FString Filename = File(FileName);
+			EXPECT_TRUE(FPackageTestControl::SaveFnvHashedPackage(Package, *Filename));
 			Object->ClearFlags(RF_Standalone);
 			CollectGarbage();
 			EXPECT_EQ(FindPackage(nullptr, PackageName), nullptr);
@@ -184,6 +202,163 @@ TEST_F(PackageFiles, ABrokenSidecarFailsWithAWarningNeverWithPartialBytes)
 	}
 }
 
+namespace
+{
+	/** FNV-1a over 64 bits, as its authors publish it: what format version 1 stores for a payload. */
+	uint64 Fnv1a64(const TArray<uint8>& Bytes)
+	{
+		uint64 Hash = 0xcbf29ce484222325ull;
+		for (const uint8 Byte : Bytes)
+		{
+			Hash = (Hash ^ Byte) * 0x100000001b3ull;
+		}
+		return Hash;
+	}
+
+	/** Whether File holds the eight bytes of Value (little-endian) anywhere. */
+	bool HoldsWord(const TArray<uint8>& File, uint64 Value)
+	{
+		uint8 Word[sizeof(Value)];
+		FMemory::Memcpy(Word, &Value, sizeof(Value));
+		return std::search(File.GetData(), File.GetData() + File.Num(), Word, Word + sizeof(Word)) != File.GetData() + File.Num();
+	}
+
+	int32 HeaderVersion(const TArray<uint8>& File)
+	{
+		int32 Version = -1;
+		if (File.Num() >= 8)
+		{
+			FMemory::Memcpy(&Version, File.GetData() + 4, sizeof(Version));
+		}
+		return Version;
+	}
+}
+
+TEST_F(PackageFiles, PayloadsOfBothFormatVersionsLoadCheckedByTheirOwnHash)
+{
+	struct FFormatCase
+	{
+		const char* Name;
+		bool bFnvHashed;
+		int32 Version;
+	};
+	const FFormatCase Cases[] = {{"version 2: XXH3", false, 2}, {"version 1: FNV-1a", true, 1}};
+	// Large enough that a read crosses the reader's internal chunks, with a tail that is not whole.
+	const TArray<uint8> Bytes = MakeBytes(1024 * 1024 + 123, 11);
+	const uint64 Xxh3 = XXH3_64bits(Bytes.GetData(), static_cast<size_t>(Bytes.Num()));
+	const uint64 Fnv = Fnv1a64(Bytes);
+	for (const FFormatCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FString PackageName = FString::Printf(TEXT("/Game/Tests/Format%d"), Case.Version);
+		const std::string FileName = "Format" + std::to_string(Case.Version) + ".uasset";
+		const FString Filename =
+			Case.bFnvHashed ? SaveFnvHashedBulkPackage(*PackageName, Bytes, FileName.c_str()) : SaveBulkPackage(*PackageName, Bytes, FileName.c_str());
+		TArray<uint8> File;
+		ASSERT_TRUE(FFileHelper::LoadFileToArray(File, *Filename));
+		EXPECT_EQ(HeaderVersion(File), Case.Version);
+		EXPECT_EQ(HoldsWord(File, Fnv), Case.bFnvHashed);
+		EXPECT_EQ(HoldsWord(File, Xxh3), !Case.bFnvHashed);
+
+		UBulkTestObject* Loaded = LoadBulk(Filename);
+		ASSERT_NE(Loaded, nullptr);
+		EXPECT_EQ(Loaded->CopyPayload(true), Bytes);
+		EXPECT_FALSE(Loaded->Payload.IsBulkDataLoaded());
+		const void* Resident = Loaded->Payload.LockReadOnly();
+		ASSERT_NE(Resident, nullptr);
+		EXPECT_EQ(FMemory::Memcmp(Resident, Bytes.GetData(), Bytes.Num()), 0);
+		Loaded->Payload.Unlock();
+
+		// One changed byte anywhere, the last chunk included, and the payload is refused whole.
+		const FString Sidecar = FLinker::SidecarFilenameFor(Filename);
+		TArray<uint8> Changed = Bytes;
+		Changed.Last() ^= 0x01;
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Changed, *Sidecar));
+		ASSERT_TRUE(Loaded->Payload.UnloadBulkData());
+		FLogCapture Capture;
+		EXPECT_TRUE(Loaded->CopyPayload(true).IsEmpty());
+		EXPECT_EQ(Loaded->Payload.LockReadOnly(), nullptr);
+		EXPECT_EQ(Capture.Count(ELogVerbosity::Warning, TEXT("the file has changed since the package was saved")), 2);
+		CollectGarbage();
+	}
+}
+
+TEST_F(PackageFiles, AHeaderVersionThatDoesNotMatchThePayloadHashesNeverYieldsBytes)
+{
+	// Each format's hashes read as the other's: the payload is refused, never handed out unchecked.
+	const TArray<uint8> Bytes = MakeBytes(6000, 4);
+	const FString Files[] = {SaveBulkPackage(TEXT("/Game/Tests/Relabel2"), Bytes, "Relabel2.uasset"),
+		SaveFnvHashedBulkPackage(TEXT("/Game/Tests/Relabel1"), Bytes, "Relabel1.uasset")};
+	for (const FString& Filename : Files)
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(*Filename));
+		TArray<uint8> File;
+		ASSERT_TRUE(FFileHelper::LoadFileToArray(File, *Filename));
+		File[4] = File[4] == 2 ? 1 : 2;
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(File, *Filename));
+		UBulkTestObject* Loaded = LoadBulk(Filename);
+		ASSERT_NE(Loaded, nullptr);
+		EXPECT_EQ(Loaded->Value, 17);
+		FLogCapture Capture;
+		EXPECT_TRUE(Loaded->CopyPayload(false).IsEmpty());
+		EXPECT_TRUE(Capture.Contains(ELogVerbosity::Warning, TEXT("the file has changed since the package was saved")));
+		CollectGarbage();
+	}
+}
+
+TEST_F(PackageFiles, ACopyIntoTheCallersBufferIsReadStraightThereOrSaysItFailed)
+{
+	const TArray<uint8> Bytes = MakeBytes(70000, 6);
+	const FString Filename = SaveBulkPackage(TEXT("/Game/Tests/Buffer"), Bytes, "Buffer.uasset");
+	UBulkTestObject* Loaded = LoadBulk(Filename);
+	ASSERT_NE(Loaded, nullptr);
+
+	struct FCopyCase
+	{
+		const char* Name;
+		bool bResident;
+		bool bDiscard;
+	};
+	const FCopyCase Cases[] = {
+		{"from disk, discarding", false, true},
+		{"from disk, keeping", false, false},
+		{"resident, discarding", true, true},
+		{"resident, keeping", true, false},
+	};
+	for (const FCopyCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Loaded->Payload.UnloadBulkData();
+		if (Case.bResident)
+		{
+			ASSERT_NE(Loaded->Payload.LockReadOnly(), nullptr);
+			Loaded->Payload.Unlock();
+		}
+		const int64 ReadsBefore = FPackageTestControl::GetNumSidecarReads();
+		TArray<uint8> Buffer;
+		Buffer.Init(0xAB, Bytes.Num());
+		void* Destination = Buffer.GetData();
+		Loaded->Payload.GetCopy(&Destination, Case.bDiscard);
+		EXPECT_EQ(Destination, Buffer.GetData());
+		EXPECT_EQ(Buffer, Bytes);
+		EXPECT_EQ(FPackageTestControl::GetNumSidecarReads() - ReadsBefore, Case.bResident ? 0 : 1);
+		// Whatever was resident stays so unless dropping it was asked for, and disk can give it back.
+		EXPECT_EQ(Loaded->Payload.IsBulkDataLoaded(), !Case.bDiscard);
+	}
+
+	// Without its sidecar the copy fails: the pointer comes back null and the buffer stays the caller's.
+	Loaded->Payload.UnloadBulkData();
+	ASSERT_TRUE(IFileManager::Get().Delete(*FLinker::SidecarFilenameFor(Filename)));
+	TArray<uint8> Buffer;
+	Buffer.SetNumZeroed(Bytes.Num());
+	void* Destination = Buffer.GetData();
+	FLogCapture Capture;
+	Loaded->Payload.GetCopy(&Destination, true);
+	EXPECT_EQ(Destination, nullptr);
+	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Warning, TEXT("the file is missing")));
+	EXPECT_FALSE(Loaded->Payload.IsBulkDataLoaded());
+}
+
 TEST_F(PackageFiles, SavingAgainCarriesPayloadsThatWereNeverLoaded)
 {
 	const TArray<uint8> Bytes = MakeBytes(3000, 5);
@@ -252,11 +427,11 @@ TEST_F(PackageFiles, FilesThatAreNotPackagesAreRefused)
 	TArray<uint8> BadMagic = Bytes;
 	BadMagic[0] ^= 1;
 	TArray<uint8> NewerFormat = Bytes;
-	NewerFormat[4] = 2;
+	NewerFormat[4] = 3;
 	const FCase Cases[] = {
 		{"empty", TArray<uint8>(), TEXT("not a package file")},
 		{"bad magic", BadMagic, TEXT("not a package file")},
-		{"newer format", NewerFormat, TEXT("package format version 2 is not one this build reads")},
+		{"newer format", NewerFormat, TEXT("package format version 3 is not one this build reads")},
 		{"header cut short", TArray<uint8>(Bytes.GetData(), 20), TEXT("truncated")},
 		{"data cut short", TArray<uint8>(Bytes.GetData(), Bytes.Num() - 3), TEXT("lies outside the file")},
 	};

@@ -1,10 +1,13 @@
 #include "CoreUObject.h"
 #include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
 #include "SubdivCookedAsset.h"
 #include "UObject/UObjectGlobals.h"
 #include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
+#include "Tests/LogCapture.h"
 #include "Tests/PackageTestControl.h"
+#include "UObject/Linker.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +42,48 @@ namespace
 		std::filesystem::path Directory;
 	};
 
+	/** How a package is written: as this build saves, or as builds before XXH3 payload hashes did. */
+	enum class ESaveFormat
+	{
+		Current,
+		FnvHashed,
+	};
+
+	/** Both formats, each with its name and the format version its package header holds. */
+	struct FSaveFormatCase
+	{
+		const char* Name;
+		ESaveFormat Format;
+		int32 HeaderVersion;
+	};
+	constexpr FSaveFormatCase SaveFormats[] = {{"current", ESaveFormat::Current, 2}, {"saved before XXH3", ESaveFormat::FnvHashed, 1}};
+
+	bool SaveInFormat(USubdivInfo* Asset, const FString& Filename, ESaveFormat Format)
+	{
+		if (Format == ESaveFormat::FnvHashed)
+		{
+			return FPackageTestControl::SaveFnvHashedPackage(Asset->GetPackage(), *Filename);
+		}
+		FSavePackageArgs Args;
+		return UPackage::SavePackage(Asset->GetPackage(), Asset, *Filename, Args);
+	}
+
+	/** The format version in a package file's header: the four bytes after the magic. */
+	int32 ReadHeaderVersion(const FString& Filename)
+	{
+		TArray<uint8> Bytes;
+		if (!FFileHelper::LoadFileToArray(Bytes, *Filename) || Bytes.Num() < 8)
+		{
+			return -1;
+		}
+		int32 Version = 0;
+		FMemory::Memcpy(&Version, Bytes.GetData() + 4, sizeof(Version));
+		return Version;
+	}
+
 	/** Cooks the shape to level 3 into package PackageName, saves it to Filename and returns a copy of its levels. */
-	TArray<FSubdivLevel> CookAndSave(const FSubdivCage& Cage, const TCHAR* PackageName, const FString& Filename, FGuid& OutCookVersion)
+	TArray<FSubdivLevel> CookAndSave(const FSubdivCage& Cage, const TCHAR* PackageName, const FString& Filename, FGuid& OutCookVersion,
+		ESaveFormat Format = ESaveFormat::Current)
 	{
 		FString Error;
 		USubdivInfo* Asset = MakeCookedAsset(Cage, CookLevel, CreatePackage(PackageName), TEXT("Cage"), Error);
@@ -49,8 +92,7 @@ namespace
 		{
 			return {};
 		}
-		FSavePackageArgs Args;
-		EXPECT_TRUE(UPackage::SavePackage(Asset->GetPackage(), Asset, *Filename, Args));
+		EXPECT_TRUE(SaveInFormat(Asset, Filename, Format));
 		OutCookVersion = Asset->CookVersion;
 		TArray<FSubdivLevel> Levels = Asset->Levels;
 		CollectGarbage();
@@ -68,7 +110,11 @@ namespace
 	void ExpectSameBytes(const TArray<T>& Actual, const TArray<T>& Expected, const char* Name)
 	{
 		ASSERT_EQ(Actual.Num(), Expected.Num()) << Name;
-		EXPECT_EQ(FMemory::Memcmp(Actual.GetData(), Expected.GetData(), static_cast<SIZE_T>(Actual.Num()) * sizeof(T)), 0) << Name;
+		// Two empty arrays are equal; their data pointers may be null, which memcmp must not see.
+		if (Actual.Num() > 0)
+		{
+			EXPECT_EQ(FMemory::Memcmp(Actual.GetData(), Expected.GetData(), static_cast<SIZE_T>(Actual.Num()) * sizeof(T)), 0) << Name;
+		}
 	}
 
 	/** Every one of the nine arrays equal to the byte. */
@@ -99,14 +145,28 @@ namespace
 
 TEST_F(SubdivInfoStorage, CookedLevelThreeComesBackBitExactAndOnlyWhenLoaded)
 {
-	const FSubdivTestShape Shapes[] = {{"MixedSample", MakeMixedSampleCage()}, {"Torus200", MakeTorusCage(200)}};
-	for (const FSubdivTestShape& Shape : Shapes)
+	struct FStorageCase
 	{
-		SCOPED_TRACE(Shape.Name);
+		const char* Name;
+		FSubdivCage Cage;
+		FSaveFormatCase Format;
+	};
+	TArray<FStorageCase> Cases;
+	for (const FSaveFormatCase& Format : SaveFormats)
+	{
+		Cases.Add({"MixedSample", MakeMixedSampleCage(), Format});
+		Cases.Add({"Torus200", MakeTorusCage(200), Format});
+	}
+	for (const FStorageCase& Case : Cases)
+	{
+		const FSubdivCage& Cage = Case.Cage;
+		const FSaveFormatCase& Format = Case.Format;
+		SCOPED_TRACE(testing::Message() << Case.Name << ", " << Format.Name);
 		const FString Filename = File("Cage.uasset");
 		FGuid CookVersion;
-		const TArray<FSubdivLevel> Cooked = CookAndSave(Shape.Cage, TEXT("/Game/StorageTest/Cage"), Filename, CookVersion);
+		const TArray<FSubdivLevel> Cooked = CookAndSave(Cage, TEXT("/Game/StorageTest/Cage"), Filename, CookVersion, Format.Format);
 		ASSERT_EQ(Cooked.Num(), CookLevel + 1);
+		EXPECT_EQ(ReadHeaderVersion(Filename), Format.HeaderVersion);
 
 		const int64 ReadsBefore = FPackageTestControl::GetNumSidecarReads();
 		USubdivInfo* Loaded = Load(Filename);
@@ -114,8 +174,8 @@ TEST_F(SubdivInfoStorage, CookedLevelThreeComesBackBitExactAndOnlyWhenLoaded)
 		EXPECT_EQ(Loaded->CookVersion, CookVersion);
 		EXPECT_EQ(Loaded->MaxLevel, CookLevel);
 		EXPECT_EQ(Loaded->StencilFormatVersion, USubdivInfo::CurrentStencilFormatVersion);
-		EXPECT_EQ(Loaded->CageVertices, Shape.Cage.Positions);
-		EXPECT_EQ(Loaded->MaterialSlots.Num(), Shape.Cage.MaterialNames.Num());
+		EXPECT_EQ(Loaded->CageVertices, Cage.Positions);
+		EXPECT_EQ(Loaded->MaterialSlots.Num(), Cage.MaterialNames.Num());
 		ASSERT_EQ(Loaded->Levels.Num(), CookLevel + 1);
 		for (int32 LevelIndex = 0; LevelIndex <= CookLevel; ++LevelIndex)
 		{
@@ -160,31 +220,82 @@ TEST_F(SubdivInfoStorage, ReleasedLevelsOfACookComeBackUnchanged)
 
 TEST_F(SubdivInfoStorage, ResavingWithUnloadedLevelsKeepsTheirStoredPayloads)
 {
-	const FString Filename = File("Cage.uasset");
-	FGuid CookVersion;
-	const TArray<FSubdivLevel> Cooked = CookAndSave(MakeMixedSampleCage(), TEXT("/Game/StorageTest/Cage"), Filename, CookVersion);
-	ASSERT_EQ(Cooked.Num(), CookLevel + 1);
-	USubdivInfo* Loaded = Load(Filename);
-	ASSERT_NE(Loaded, nullptr);
-	// Only level 1 is resident, and it was edited: the save stores the edit and the rest as it was.
-	Loaded->EnsureLevelsLoaded(1);
-	Loaded->Levels[1].StencilWeights[0] = 0.125f;
-	FSavePackageArgs Args;
-	ASSERT_TRUE(UPackage::SavePackage(Loaded->GetPackage(), Loaded, *Filename, Args));
-	for (const int32 LevelIndex : {0, 2, 3})
+	// A package saved before XXH3 is resaved in the current format, its unloaded payloads checked
+	// against their old hashes on the way.
+	for (const FSaveFormatCase& Format : SaveFormats)
 	{
-		EXPECT_EQ(SubdivBulk::ResidentArrayBytes(Loaded->Levels[LevelIndex]), 0) << LevelIndex;
-	}
+		SCOPED_TRACE(Format.Name);
+		const FString Filename = File("Cage.uasset");
+		FGuid CookVersion;
+		const TArray<FSubdivLevel> Cooked = CookAndSave(MakeMixedSampleCage(), TEXT("/Game/StorageTest/Cage"), Filename, CookVersion, Format.Format);
+		ASSERT_EQ(Cooked.Num(), CookLevel + 1);
+		USubdivInfo* Loaded = Load(Filename);
+		ASSERT_NE(Loaded, nullptr);
+		// Only level 1 is resident, and it was edited: the save stores the edit and the rest as it was.
+		Loaded->EnsureLevelsLoaded(1);
+		Loaded->Levels[1].StencilWeights[0] = 0.125f;
+		FSavePackageArgs Args;
+		ASSERT_TRUE(UPackage::SavePackage(Loaded->GetPackage(), Loaded, *Filename, Args));
+		EXPECT_EQ(ReadHeaderVersion(Filename), 2);
+		for (const int32 LevelIndex : {0, 2, 3})
+		{
+			EXPECT_EQ(SubdivBulk::ResidentArrayBytes(Loaded->Levels[LevelIndex]), 0) << LevelIndex;
+		}
 
-	USubdivInfo* Reloaded = Load(Filename);
-	ASSERT_NE(Reloaded, nullptr);
-	Reloaded->EnsureLevelsLoaded(0);
-	Reloaded->EnsureLevelsLoaded(CookLevel);
-	TArray<FSubdivLevel> Expected = Cooked;
-	Expected[1].StencilWeights[0] = 0.125f;
-	for (int32 LevelIndex = 0; LevelIndex <= CookLevel; ++LevelIndex)
+		USubdivInfo* Reloaded = Load(Filename);
+		ASSERT_NE(Reloaded, nullptr);
+		Reloaded->EnsureLevelsLoaded(0);
+		Reloaded->EnsureLevelsLoaded(CookLevel);
+		TArray<FSubdivLevel> Expected = Cooked;
+		Expected[1].StencilWeights[0] = 0.125f;
+		for (int32 LevelIndex = 0; LevelIndex <= CookLevel; ++LevelIndex)
+		{
+			SCOPED_TRACE(LevelIndex);
+			ExpectBitExactArrays(Reloaded->Levels[LevelIndex], Expected[LevelIndex]);
+		}
+		CollectGarbage();
+	}
+}
+
+TEST_F(SubdivInfoStorage, AChangedPayloadIsLeftUnloadedAloneWithItsWarningInEitherFormat)
+{
+	for (const FSaveFormatCase& Format : SaveFormats)
 	{
-		SCOPED_TRACE(LevelIndex);
-		ExpectBitExactArrays(Reloaded->Levels[LevelIndex], Expected[LevelIndex]);
+		SCOPED_TRACE(Format.Name);
+		const FString Filename = File("Cage.uasset");
+		FGuid CookVersion;
+		const TArray<FSubdivLevel> Cooked = CookAndSave(MakeTorusCage(200), TEXT("/Game/StorageTest/Cage"), Filename, CookVersion, Format.Format);
+		ASSERT_EQ(Cooked.Num(), CookLevel + 1);
+		// Payloads follow each other in level and stream order, so the sidecar's last byte is in
+		// the top level's reference positions, whose length still matches.
+		const FString Sidecar = FLinker::SidecarFilenameFor(Filename);
+		TArray<uint8> Bytes;
+		ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Sidecar));
+		Bytes.Last() ^= 0x40;
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
+
+		USubdivInfo* Loaded = Load(Filename);
+		ASSERT_NE(Loaded, nullptr);
+		FLogCapture Log;
+		Loaded->EnsureLevelsLoaded(CookLevel);
+		const FSubdivLevel& Top = Loaded->Levels[CookLevel];
+		EXPECT_TRUE(Top.RefLimitPositions.IsEmpty());
+		EXPECT_EQ(Top.RefLimitPositions.Max(), 0);
+		const int64 PositionBytes = static_cast<int64>(Cooked[CookLevel].RefLimitPositions.Num()) * 12;
+		const FString Expected = FString::Printf(
+			TEXT("Corvane: 'Cage' bulk payload could not be loaded (%lld bytes expected) -- level left unloaded. Check the asset's .ubulk sidecar is present."),
+			PositionBytes);
+		EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, Expected)) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+		EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, TEXT("the file has changed since the package was saved")));
+		// Every other array of every level is there, to the byte.
+		FSubdivLevel TopWithoutPositions = Cooked[CookLevel];
+		TopWithoutPositions.RefLimitPositions.Empty();
+		ExpectBitExactArrays(Top, TopWithoutPositions);
+		for (int32 LevelIndex = 1; LevelIndex < CookLevel; ++LevelIndex)
+		{
+			SCOPED_TRACE(LevelIndex);
+			ExpectBitExactArrays(Loaded->Levels[LevelIndex], Cooked[LevelIndex]);
+		}
+		CollectGarbage();
 	}
 }

@@ -1,26 +1,83 @@
 #include "Serialization/BulkData.h"
 
-#include "HAL/FileManager.h"
+#include "GenericPlatform/GenericPlatformFile.h"
+#include "HAL/PlatformFileManager.h"
 #include "Templates/UniquePtr.h"
 #include "UObject/Linker.h"
 #include "UObject/Object.h"
+#include "UObject/PackageFormat.h"
 
+#include <xxhash.h>
+
+#include <algorithm>
 #include <atomic>
 
 DEFINE_LOG_CATEGORY_STATIC(LogSerialization, Log, All)
 
 namespace
 {
+	using UE::CoreUObject::Private::FirstPackageFileVersionWithXXH3;
+
 	std::atomic<int64> GNumSidecarReads{0};
 
-	uint64 HashPayload(const uint8* Bytes, int64 Size)
+	/** Bytes read from a sidecar between two hash updates: small enough that the hash finds them in cache. */
+	constexpr int64 SidecarReadChunkBytes = int64(1) << 18;
+
+	/** The check of a payload's bytes that a package of PackageFileVersion stores. */
+	class FPayloadHasher
 	{
-		uint64 Hash = 14695981039346656037ull;
-		for (int64 Index = 0; Index < Size; ++Index)
+	public:
+		explicit FPayloadHasher(int32 PackageFileVersion)
+			: bXXH3(PackageFileVersion >= FirstPackageFileVersionWithXXH3)
 		{
-			Hash = (Hash ^ Bytes[Index]) * 1099511628211ull;
+			if (bXXH3)
+			{
+				State = XXH3_createState();
+				check(State);
+				XXH3_64bits_reset(State);
+			}
 		}
-		return Hash;
+		~FPayloadHasher()
+		{
+			if (State)
+			{
+				XXH3_freeState(State);
+			}
+		}
+		FPayloadHasher(const FPayloadHasher&) = delete;
+		FPayloadHasher& operator=(const FPayloadHasher&) = delete;
+
+		void Update(const uint8* Bytes, int64 Size)
+		{
+			if (bXXH3)
+			{
+				XXH3_64bits_update(State, Bytes, static_cast<size_t>(Size));
+				return;
+			}
+			// FNV-1a, as version 1 files hold it.
+			for (int64 Index = 0; Index < Size; ++Index)
+			{
+				Fnv = (Fnv ^ Bytes[Index]) * 1099511628211ull;
+			}
+		}
+
+		uint64 Digest() const { return bXXH3 ? XXH3_64bits_digest(State) : Fnv; }
+
+	private:
+		bool bXXH3;
+		XXH3_state_t* State = nullptr;
+		uint64 Fnv = 14695981039346656037ull;
+	};
+
+	uint64 HashPayload(const uint8* Bytes, int64 Size, int32 PackageFileVersion)
+	{
+		if (PackageFileVersion >= FirstPackageFileVersionWithXXH3)
+		{
+			return XXH3_64bits(Bytes, static_cast<size_t>(Size));
+		}
+		FPayloadHasher Hasher(PackageFileVersion);
+		Hasher.Update(Bytes, Size);
+		return Hasher.Digest();
 	}
 }
 
@@ -46,6 +103,7 @@ FBulkData& FBulkData::operator=(const FBulkData& Other)
 		SidecarFilename = Other.SidecarFilename;
 		OffsetInSidecar = Other.OffsetInSidecar;
 		PayloadHash = Other.PayloadHash;
+		PackageFileVersion = Other.PackageFileVersion;
 		OwnerName = Other.OwnerName;
 	}
 	return *this;
@@ -56,9 +114,9 @@ FBulkData::~FBulkData()
 	check(!IsLocked());
 }
 
-bool FBulkData::LoadFromSidecar(TArray<uint8>& OutBytes) const
+bool FBulkData::LoadFromSidecar(uint8* Destination) const
 {
-	// Every way a sidecar can go wrong ends here, with the reason, and never with partial bytes.
+	// Every way a sidecar can go wrong ends here, with the reason; the caller drops what was read.
 	auto Fail = [this](const TCHAR* Reason) {
 		UE_LOG(LogSerialization, Warning, TEXT("Bulk data of '%s' (%lld bytes at %lld) could not be read from %s: %s"), *OwnerName,
 			BulkDataSize, OffsetInSidecar, *SidecarFilename, Reason);
@@ -68,29 +126,34 @@ bool FBulkData::LoadFromSidecar(TArray<uint8>& OutBytes) const
 	{
 		return Fail(TEXT("the payload is too large"));
 	}
-	TUniquePtr<FArchive> Reader(IFileManager::Get().CreateFileReader(*SidecarFilename));
-	if (!Reader)
+	// The platform's own handle: the payload goes from the system straight into Destination.
+	TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*SidecarFilename));
+	if (!Handle)
 	{
 		return Fail(TEXT("the file is missing"));
 	}
-	if (Reader->TotalSize() < OffsetInSidecar + BulkDataSize)
+	if (Handle->Size() < OffsetInSidecar + BulkDataSize)
 	{
 		return Fail(TEXT("the file is shorter than the payload"));
 	}
-	TArray<uint8> Bytes;
-	Bytes.SetNumUninitialized(static_cast<int32>(BulkDataSize));
-	Reader->Seek(OffsetInSidecar);
-	Reader->Serialize(Bytes.GetData(), BulkDataSize);
+	FPayloadHasher Hasher(PackageFileVersion);
+	bool bRead = Handle->Seek(OffsetInSidecar);
+	for (int64 Done = 0; bRead && Done < BulkDataSize;)
+	{
+		const int64 Chunk = std::min(SidecarReadChunkBytes, BulkDataSize - Done);
+		bRead = Handle->Read(Destination + Done, Chunk);
+		Hasher.Update(Destination + Done, Chunk);
+		Done += Chunk;
+	}
 	++GNumSidecarReads;
-	if (Reader->IsError())
+	if (!bRead)
 	{
 		return Fail(TEXT("the file could not be read"));
 	}
-	if (HashPayload(Bytes.GetData(), BulkDataSize) != PayloadHash)
+	if (Hasher.Digest() != PayloadHash)
 	{
 		return Fail(TEXT("the file has changed since the package was saved"));
 	}
-	OutBytes = MoveTemp(Bytes);
 	return true;
 }
 
@@ -105,8 +168,14 @@ bool FBulkData::MakeResident()
 		bDataLoaded = true;
 		return true;
 	}
-	if (!CanLoadFromDisk() || !LoadFromSidecar(Data))
+	if (!CanLoadFromDisk())
 	{
+		return false;
+	}
+	Data.SetNumUninitialized(static_cast<int32>(BulkDataSize));
+	if (!LoadFromSidecar(Data.GetData()))
+	{
+		Data.Empty();
 		return false;
 	}
 	bDataLoaded = true;
@@ -159,27 +228,44 @@ void* FBulkData::ReallocBytes(int64 SizeInBytes)
 void FBulkData::GetCopy(void** Dest, bool bDiscardInternalCopy)
 {
 	check(Dest && !IsLocked());
-	TArray<uint8> Loaded;
-	const TArray<uint8>* Source = &Data;
+	const bool bCallerBuffer = *Dest != nullptr;
 	if (!bDataLoaded && BulkDataSize > 0)
 	{
-		if (!CanLoadFromDisk() || !LoadFromSidecar(Loaded))
+		// Read from the sidecar straight into the destination, without a resident copy in between.
+		if (!CanLoadFromDisk())
 		{
+			*Dest = nullptr;
 			return;
 		}
-		Source = &Loaded;
+		if (!bCallerBuffer)
+		{
+			*Dest = FMemory::Malloc(static_cast<SIZE_T>(BulkDataSize));
+		}
+		if (!LoadFromSidecar(static_cast<uint8*>(*Dest)))
+		{
+			if (!bCallerBuffer)
+			{
+				FMemory::Free(*Dest);
+			}
+			*Dest = nullptr;
+			return;
+		}
+		if (!bDiscardInternalCopy)
+		{
+			Data = TArray<uint8>(static_cast<const uint8*>(*Dest), static_cast<int32>(BulkDataSize));
+			bDataLoaded = true;
+		}
+		return;
 	}
-	if (!*Dest)
+	if (!bCallerBuffer)
 	{
 		*Dest = FMemory::Malloc(static_cast<SIZE_T>(BulkDataSize));
 	}
-	FMemory::Memcpy(*Dest, Source->GetData(), static_cast<SIZE_T>(BulkDataSize));
-	if (Source == &Loaded && !bDiscardInternalCopy)
+	if (BulkDataSize > 0)
 	{
-		Data = MoveTemp(Loaded);
-		bDataLoaded = true;
+		FMemory::Memcpy(*Dest, Data.GetData(), static_cast<SIZE_T>(BulkDataSize));
 	}
-	else if (bDiscardInternalCopy && bDataLoaded && CanLoadFromDisk())
+	if (bDiscardInternalCopy && bDataLoaded && CanLoadFromDisk())
 	{
 		UnloadBulkData();
 	}
@@ -227,7 +313,7 @@ void FBulkData::Serialize(FArchive& Ar, UObject* Owner, bool, int32 ElementSize,
 		if (bToSidecar)
 		{
 			int64 Offset = Linker->AppendToSidecar(Data.GetData(), Size);
-			uint64 Hash = HashPayload(Data.GetData(), Size);
+			uint64 Hash = HashPayload(Data.GetData(), Size, Linker->GetPackageFileVersion());
 			Ar << Offset << Hash;
 		}
 		else
@@ -259,6 +345,7 @@ void FBulkData::Serialize(FArchive& Ar, UObject* Owner, bool, int32 ElementSize,
 			return;
 		}
 		SidecarFilename = Linker->GetSidecarFilename();
+		PackageFileVersion = Linker->GetPackageFileVersion();
 		return;
 	}
 	if (!Ar.CanHoldElements(Size, 1))

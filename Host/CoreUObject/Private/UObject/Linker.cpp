@@ -1,9 +1,13 @@
 #include "UObject/Linker.h"
 
 #include "Misc/Paths.h"
+#include "PackageFormat.h"
 
 FLinker::FLinker(UPackage* InPackage, const FString& InFilename)
-	: Package(InPackage), Filename(InFilename), SidecarFilename(SidecarFilenameFor(InFilename))
+	: Package(InPackage)
+	, Filename(InFilename)
+	, SidecarFilename(SidecarFilenameFor(InFilename))
+	, PackageFileVersion(UE::CoreUObject::Private::PackageFileVersion)
 {
 }
 

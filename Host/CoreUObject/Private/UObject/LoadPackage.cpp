@@ -188,6 +188,7 @@ namespace
 		}
 		UPackage* Package = CreatePackage(*Summary.PackageName);
 		FLinker Linker(Package, Filename);
+		Linker.SetPackageFileVersion(Summary.FileVersion);
 		TArray<UObject*> Exports;
 		if (!CreateExports(Package, Summary, Exports, Error) || !SerializeExports(FileBytes, Linker, Summary, Exports, Error))
 		{

@@ -5,7 +5,6 @@ namespace UE::CoreUObject::Private
 	bool SerializeSummary(FArchive& Ar, FPackageSummary& Summary, FString& OutError)
 	{
 		uint32 Magic = PackageFileMagic;
-		int32 Version = PackageFileVersion;
 		Ar << Magic;
 		if (Ar.IsError() || Magic != PackageFileMagic)
 		{
@@ -13,10 +12,10 @@ namespace UE::CoreUObject::Private
 			Ar.SetError();
 			return false;
 		}
-		Ar << Version;
-		if (Version < 1 || Version > PackageFileVersion)
+		Ar << Summary.FileVersion;
+		if (Summary.FileVersion < 1 || Summary.FileVersion > PackageFileVersion)
 		{
-			OutError = FString::Printf(TEXT("package format version %d is not one this build reads (1 to %d)"), Version, PackageFileVersion);
+			OutError = FString::Printf(TEXT("package format version %d is not one this build reads (1 to %d)"), Summary.FileVersion, PackageFileVersion);
 			Ar.SetError();
 			return false;
 		}

@@ -12,7 +12,13 @@
 namespace UE::CoreUObject::Private
 {
 	constexpr uint32 PackageFileMagic = 0x4B505643; // "CVPK"
-	constexpr int32 PackageFileVersion = 1;
+
+	/**
+	 * What the header's version says of the file. 1: sidecar payloads are checked with FNV-1a (64
+	 * bits). 2: with XXH3 (64 bits). Files of either are read; files are written at the newest.
+	 */
+	constexpr int32 PackageFileVersion = 2;
+	constexpr int32 FirstPackageFileVersionWithXXH3 = 2;
 
 	struct FPackageImport
 	{
@@ -32,6 +38,8 @@ namespace UE::CoreUObject::Private
 
 	struct FPackageSummary
 	{
+		/** Written as given; on loading, the version the file was written at. */
+		int32 FileVersion = PackageFileVersion;
 		FString PackageName;
 		FCustomVersionContainer CustomVersions;
 		TArray<FString> Names;

@@ -67,6 +67,8 @@ namespace
 		Current,
 		/** As builds before custom versions: reflected properties only, no custom versions. */
 		LegacyInline,
+		/** As builds before XXH3: package format version 1, sidecar payloads checked with FNV-1a. */
+		FnvPayloadHashes,
 	};
 
 	TArray<UObject*> GatherExports(UPackage* Package)
@@ -175,7 +177,7 @@ namespace
 		check(Package);
 		const FString File = FPaths::ConvertRelativePathToFull(FString(Filename));
 		const TArray<UObject*> Exports = GatherExports(Package);
-		if (Layout == ESaveLayout::Current)
+		if (Layout != ESaveLayout::LegacyInline)
 		{
 			for (UObject* Export : Exports)
 			{
@@ -184,6 +186,12 @@ namespace
 		}
 		FLinker Linker(Package, File);
 		FPackageSummary Summary;
+		// Both older layouts come from builds that wrote version 1.
+		if (Layout != ESaveLayout::Current)
+		{
+			Summary.FileVersion = 1;
+			Linker.SetPackageFileVersion(1);
+		}
 		Summary.PackageName = Package->GetName();
 		TArray<TArray<uint8>> ExportData;
 		FString Error;
@@ -221,4 +229,9 @@ bool UPackage::SavePackage(UPackage* InOuter, UObject* InAsset, const TCHAR* Fil
 bool FPackageTestControl::SaveLegacyInlinePackage(UPackage* Package, const TCHAR* Filename)
 {
 	return SavePackageWithLayout(Package, Filename, ESaveLayout::LegacyInline, nullptr);
+}
+
+bool FPackageTestControl::SaveFnvHashedPackage(UPackage* Package, const TCHAR* Filename)
+{
+	return SavePackageWithLayout(Package, Filename, ESaveLayout::FnvPayloadHashes, nullptr);
 }

@@ -59,9 +59,11 @@ public:
 	void* ReallocBytes(int64 SizeInBytes);
 
 	/**
-	 * Copies the payload into *Dest (allocated with FMemory::Malloc when null), loading it from disk
-	 * if needed. With bDiscardInternalCopy the resident copy is dropped, but only when it can be
-	 * loaded again. *Dest stays null when the payload cannot be had.
+	 * Copies the payload into *Dest: into the caller's buffer of at least GetBulkDataSize() bytes
+	 * when *Dest is not null, else into memory allocated with FMemory::Malloc. A payload that is not
+	 * resident is read from disk straight into *Dest. With bDiscardInternalCopy the resident copy is
+	 * dropped, but only when it can be loaded again. When the payload cannot be had *Dest is null
+	 * afterwards (a caller's buffer stays the caller's, its contents undefined).
 	 */
 	void GetCopy(void** Dest, bool bDiscardInternalCopy = true);
 
@@ -83,7 +85,8 @@ public:
 	void Serialize(FArchive& Ar, UObject* Owner, bool bAttemptFileMapping = false, int32 ElementSize = 1, EFileRegionType FileRegionType = EFileRegionType::None);
 
 private:
-	bool LoadFromSidecar(TArray<uint8>& OutBytes) const;
+	/** Reads the payload from the sidecar into Destination (GetBulkDataSize() bytes) and checks it; false with a warning. */
+	bool LoadFromSidecar(uint8* Destination) const;
 	bool MakeResident();
 
 	TArray<uint8> Data;
@@ -94,6 +97,8 @@ private:
 	FString SidecarFilename;
 	int64 OffsetInSidecar = 0;
 	uint64 PayloadHash = 0;
+	/** Format version of the package the sidecar reference came from: how PayloadHash was made. */
+	int32 PackageFileVersion = 0;
 	FString OwnerName;
 };
 

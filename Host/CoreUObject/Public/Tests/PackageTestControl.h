@@ -15,6 +15,12 @@ struct COREUOBJECT_API FPackageTestControl
 	 */
 	static bool SaveLegacyInlinePackage(UPackage* Package, const TCHAR* Filename);
 
+	/**
+	 * Saves the package as a build from before XXH3 payload hashes did: package format version 1,
+	 * every sidecar payload's descriptor holding the FNV-1a hash of its bytes. Otherwise as a save.
+	 */
+	static bool SaveFnvHashedPackage(UPackage* Package, const TCHAR* Filename);
+
 	/** Number of payload reads from sidecar files since start-up. */
 	static int64 GetNumSidecarReads();
 };

@@ -19,6 +19,13 @@ public:
 	/** "<package file without extension>.ubulk". */
 	const FString& GetSidecarFilename() const { return SidecarFilename; }
 
+	/**
+	 * Format version of the package file: the one a load read from its header, or the one a save
+	 * writes. Payload descriptors are read and written in its form.
+	 */
+	int32 GetPackageFileVersion() const { return PackageFileVersion; }
+	void SetPackageFileVersion(int32 InVersion) { PackageFileVersion = InVersion; }
+
 	/** While saving: appends a payload to the sidecar and returns its offset there. */
 	int64 AppendToSidecar(const void* Bytes, int64 Size);
 	const TArray<uint8>& GetSidecarBytes() const { return SidecarBytes; }
@@ -30,4 +37,5 @@ private:
 	FString Filename;
 	FString SidecarFilename;
 	TArray<uint8> SidecarBytes;
+	int32 PackageFileVersion;
 };

@@ -35,19 +35,19 @@ namespace SubdivBulk
 			return false;
 		}
 
-		// The payload keeps its own copy unless it can read it from disk again.
-		void* Copy = nullptr;
-		Bulk.GetCopy(&Copy, true);
-		if (Copy == nullptr)
+		// The payload lands in the array itself, read from disk when it is not resident; the payload
+		// keeps its own copy unless it can read it from disk again.
+		Array.SetNumUninitialized(static_cast<int32>(ExpectedNum));
+		void* Destination = Array.GetData();
+		Bulk.GetCopy(&Destination, true);
+		if (Destination == nullptr)
 		{
+			Array.Empty();
 			UE_LOG(LogTemp, Warning,
 				TEXT("Corvane: '%s' bulk payload could not be loaded (%lld bytes expected) -- level left unloaded. Check the asset's .ubulk sidecar is present."),
 				*OwnerName, PayloadBytes);
 			return false;
 		}
-		Array.SetNumUninitialized(static_cast<int32>(PayloadBytes / ElementBytes));
-		FMemory::Memcpy(Array.GetData(), Copy, static_cast<SIZE_T>(PayloadBytes));
-		FMemory::Free(Copy);
 		return true;
 	}
 
@@ -74,9 +74,10 @@ namespace SubdivBulk
 			return INDEX_NONE;
 		}
 		int64 NumWeights = 0;
-		for (const int32 Count : Level.StencilCounts)
+		const int32* Counts = Level.StencilCounts.GetData();
+		for (int32 Vert = 0; Vert < Level.StencilCounts.Num(); ++Vert)
 		{
-			NumWeights += Count;
+			NumWeights += Counts[Vert];
 		}
 		return NumWeights;
 	}

@@ -7,9 +7,25 @@ namespace
 	/** Refills every empty array of the level from its payload; each pair is tried whatever the others do. */
 	void LoadLevelFromBulk(FSubdivLevel& Level, const UObject* Owner)
 	{
-		// Counts come first in the table, so the weight total below is taken from resident counts.
-		ForEachSubdivBulkPair([&Level, Owner](const auto& Pair) {
-			const int64 ExpectedNum = SubdivBulk::ExpectedElementCount(Level, Pair.SizeRule);
+		// Counts come first in the table, so the weight total is taken from resident counts, once
+		// for both stencil arrays that need it.
+		bool bHasWeightTotal = false;
+		int64 WeightTotal = 0;
+		ForEachSubdivBulkPair([&Level, Owner, &bHasWeightTotal, &WeightTotal](const auto& Pair) {
+			int64 ExpectedNum = 0;
+			if (Pair.SizeRule != ESubdivBulkSizeRule::PerStencilWeight)
+			{
+				ExpectedNum = SubdivBulk::ExpectedElementCount(Level, Pair.SizeRule);
+			}
+			else
+			{
+				if (!bHasWeightTotal)
+				{
+					WeightTotal = SubdivBulk::ExpectedElementCount(Level, Pair.SizeRule);
+					bHasWeightTotal = true;
+				}
+				ExpectedNum = WeightTotal;
+			}
 			SubdivBulk::LoadArrayFromBulk(Level.*Pair.Bulk, Level.*Pair.Array, Owner, ExpectedNum);
 		});
 	}
