@@ -2,9 +2,11 @@
 // the GPU path (a DispatchFromCage frame: cage upload, stencils, normals, unwelded gather, tangents,
 // GPU wait), its stencil stage alone, and the same stencil tables on the CPU through OpenSubdiv's
 // CpuEvaluator, its OmpEvaluator and the plug-in's own FSubdivCpuEvaluator on one thread; plus the one-time cost of creating
-// a level's GPU buffers and releasing them.
+// a level's GPU buffers and releasing them, and InitResources' upload speed against memcpy of the
+// same bytes. Every figure carries the machine's load average: lavapipe's times move with it.
 
 #include "CoreMinimal.h"
+#include "MachineLoad.h"
 #include "Misc/Paths.h"
 #include "RHI.h"
 #include "RenderGraphBuilder.h"
@@ -27,9 +29,12 @@
 #include <opensubdiv/osd/cpuEvaluator.h>
 #include <opensubdiv/osd/ompEvaluator.h>
 
+#include <sys/mman.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -86,6 +91,7 @@ namespace
 		State.counters["cage_points"] = Info.NumCageVertices;
 		State.counters["points"] = Evaluated.NumOutVerts;
 		State.counters["render_verts"] = Evaluated.NumRenderVertsUnwelded;
+		State.counters["loadavg"] = ReadLoadAverage();
 	}
 
 	/**
@@ -249,6 +255,113 @@ namespace
 		}
 	}
 
+	/**
+	 * Bytes InitResources takes from the asset for Level: every table it uploads (the stencils of
+	 * the evaluated levels, both triangle lists, the render-vertex map, the UVs, the cage and its
+	 * map) and the index buffer's own copy of the unwelded triangles.
+	 */
+	int64 CountUploadedBytes(const USubdivInfo& Info, int32 Level)
+	{
+		const FSubdivLevel& Evaluated = Info.Levels[Level];
+		int64 Bytes = 4 * int64(Info.CtrlPointToRenderVertex.Num()) + 12 * int64(Info.CageVertices.Num()) + 8 * int64(Evaluated.RenderUVs.Num())
+			+ 4 * int64(Evaluated.RenderVertToPoint.Num()) + 4 * int64(Evaluated.RenderIndices.Num()) + 2 * 4 * int64(Evaluated.RenderIndicesUnwelded.Num());
+		for (int32 StencilLevel = Level > 0 ? 1 : 0; StencilLevel <= Level; ++StencilLevel)
+		{
+			const FSubdivLevel& Stencils = Info.Levels[StencilLevel];
+			Bytes += 4 * int64(Stencils.StencilCounts.Num() + Stencils.StencilOffsets.Num() + Stencils.StencilIndices.Num() + Stencils.StencilWeights.Num());
+		}
+		return Bytes;
+	}
+
+	/** Seconds to memcpy Size bytes of Source into memory the process never touched, as a new buffer's is; -1 when none is had. */
+	double TimeMemcpyToFreshMemory(const uint8* Source, int64 Size)
+	{
+		const auto Start = std::chrono::steady_clock::now();
+		void* Mapped = mmap(nullptr, static_cast<size_t>(Size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+		if (Mapped == MAP_FAILED)
+		{
+			return -1.0;
+		}
+		std::memcpy(Mapped, Source, static_cast<size_t>(Size));
+		benchmark::DoNotOptimize(Mapped);
+		benchmark::ClobberMemory();
+		const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+		munmap(Mapped, static_cast<size_t>(Size));
+		return Seconds;
+	}
+
+	/**
+	 * InitResources alone (buffer creation, uploads and recording the first evaluation; the GPU is
+	 * waited on and the buffers released outside the time), and in turn a memcpy of as many bytes as
+	 * it uploads, into fresh memory and into memory already in use. "ratio" is InitResources' bytes
+	 * per second over the fresh memcpy's, "ratio_warm" over the other's.
+	 */
+	void BM_InitResourcesOverMemcpy(benchmark::State& State)
+	{
+		const USubdivInfo* Info = HasDeviceOrSkip(State) ? GetInfoOrSkip(State) : nullptr;
+		if (Info == nullptr)
+		{
+			return;
+		}
+		const int32 Level = static_cast<int32>(State.range(1));
+		const int64 Bytes = CountUploadedBytes(*Info, Level);
+		TArray<uint8> Source;
+		Source.SetNumUninitialized(static_cast<int32>(Bytes));
+		std::memset(Source.GetData(), 0x5A, static_cast<size_t>(Bytes));
+		TArray<uint8> WarmDestination;
+		WarmDestination.SetNumZeroed(static_cast<int32>(Bytes));
+		double WarmCopySeconds = 0.0;
+		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
+		FRHITestControl::Reset();
+		double InitSeconds = 0.0;
+		double CopySeconds = 0.0;
+		double MaxLoad = 0.0;
+		for (auto _ : State)
+		{
+			FSubdivRenderBuffers Buffers;
+			const auto Start = std::chrono::steady_clock::now();
+			Buffers.InitResources(RHICmdList, Info, Level);
+			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+			State.SetIterationTime(Seconds);
+			InitSeconds += Seconds;
+			const bool bInitialised = Buffers.bInitialised;
+			RHICmdList.SubmitCommandsAndFlushGPU();
+			Buffers.Release();
+			RHICmdList.SubmitCommandsAndFlushGPU();
+			if (!bInitialised)
+			{
+				State.SkipWithError("the level's GPU buffers could not be created");
+				break;
+			}
+			const double CopyTime = TimeMemcpyToFreshMemory(Source.GetData(), Bytes);
+			if (CopyTime < 0.0)
+			{
+				State.SkipWithError("no memory to copy into");
+				break;
+			}
+			CopySeconds += CopyTime;
+			const auto WarmStart = std::chrono::steady_clock::now();
+			std::memcpy(WarmDestination.GetData(), Source.GetData(), static_cast<size_t>(Bytes));
+			benchmark::ClobberMemory();
+			WarmCopySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - WarmStart).count();
+			MaxLoad = std::max(MaxLoad, ReadLoadAverage());
+		}
+		if (!HasNoRHIErrors(State))
+		{
+			return;
+		}
+		const double Runs = static_cast<double>(std::max<int64>(State.iterations(), 1));
+		SetLevelCounters(State, *Info, Level);
+		State.SetBytesProcessed(State.iterations() * Bytes);
+		State.counters["uploaded_bytes"] = benchmark::Counter(static_cast<double>(Bytes), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+		State.counters["init_GBps"] = InitSeconds > 0.0 ? 1e-9 * static_cast<double>(Bytes) * Runs / InitSeconds : 0.0;
+		State.counters["memcpy_GBps"] = CopySeconds > 0.0 ? 1e-9 * static_cast<double>(Bytes) * Runs / CopySeconds : 0.0;
+		State.counters["memcpy_warm_GBps"] = WarmCopySeconds > 0.0 ? 1e-9 * static_cast<double>(Bytes) * Runs / WarmCopySeconds : 0.0;
+		State.counters["ratio"] = InitSeconds > 0.0 ? CopySeconds / InitSeconds : 0.0;
+		State.counters["ratio_warm"] = InitSeconds > 0.0 ? WarmCopySeconds / InitSeconds : 0.0;
+		State.counters["loadavg_max"] = MaxLoad;
+	}
+
 	/** Evaluates one level's stencils from the xyz points below into Destination (NumOutVerts xyz). */
 	using FLevelEvaluator = void (*)(const FSubdivLevel& Stencils, const float* Source, float* Destination);
 
@@ -361,6 +474,7 @@ BENCHMARK_CAPTURE(BM_CpuStencils, OsdCpuEvaluator, &EvaluateWithCpuEvaluator)->A
 BENCHMARK_CAPTURE(BM_CpuStencils, OsdOmpEvaluator, &EvaluateWithOmpEvaluator)->Apply(ApplyEvaluationArgs);
 BENCHMARK_CAPTURE(BM_CpuStencils, SubdivCpuEvaluator, &EvaluateWithSubdivCpuEvaluator)->Apply(ApplyEvaluationArgs);
 BENCHMARK(BM_GpuInitAndRelease)->Apply(ApplyEvaluationArgs);
+BENCHMARK(BM_InitResourcesOverMemcpy)->ArgNames({"faces", "level"})->ArgsProduct({{1000, 10000}, {1, 2, 3}})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int ArgumentCount, char** Arguments)
 {
@@ -384,6 +498,7 @@ int main(int ArgumentCount, char** Arguments)
 	benchmark::AddCustomContext("device", IsRHIInitialized() ? TCHAR_TO_UTF8(*GetRHIAdapterName()) : "none (GPU benchmarks skipped)");
 	benchmark::AddCustomContext("first_init_ms", std::to_string(WarmUpMilliseconds) + " (shader compile and pipeline creation, 1k faces level 1)");
 	benchmark::AddCustomContext("omp_threads", std::to_string(omp_get_max_threads()));
+	benchmark::AddCustomContext("loadavg_at_start", std::to_string(ReadLoadAverage()));
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	StaticExit();

@@ -351,6 +351,9 @@ namespace
 				Level.RenderIndices.Empty();
 				Level.RenderIndicesUnwelded.Empty();
 			}},
+		{"an unwelded triangle naming the render vertex one past the last", 2,
+			[](USubdivInfo& Info) { Info.Levels[2].RenderIndicesUnwelded.Last() = Info.Levels[2].NumRenderVertsUnwelded; }},
+		{"an unwelded triangle naming a negative render vertex", 2, [](USubdivInfo& Info) { Info.Levels[2].RenderIndicesUnwelded[7] = -1; }},
 	};
 }
 

@@ -34,6 +34,32 @@ namespace
 		return NumWeights > 0 && Level.StencilIndices.Num() >= NumWeights && Level.StencilWeights.Num() >= NumWeights;
 	}
 
+	/**
+	 * Whether every entry of Indices names one of NumTargets elements. One pass that the compiler
+	 * can vectorise: as unsigned, a negative index lies above every count.
+	 */
+	bool AreIndicesBelow(const TArray<int32>& Indices, int32 NumTargets)
+	{
+		const int32* Entries = Indices.GetData();
+		uint32 Largest = 0;
+		for (int32 Entry = 0; Entry < Indices.Num(); ++Entry)
+		{
+			Largest = FMath::Max(Largest, static_cast<uint32>(Entries[Entry]));
+		}
+		return Indices.IsEmpty() || Largest < static_cast<uint32>(NumTargets);
+	}
+
+	/** Copies Source whole into a resource array of the same elements: one copy of the bytes. */
+	template <typename ElementType>
+	void CopyToResourceArray(const TArray<ElementType>& Source, TResourceArray<ElementType>& OutContents)
+	{
+		OutContents.SetNumUninitialized(Source.Num());
+		if (Source.Num() > 0)
+		{
+			FMemory::Memcpy(OutContents.GetData(), Source.GetData(), sizeof(ElementType) * static_cast<SIZE_T>(Source.Num()));
+		}
+	}
+
 	/** Whether Count elements of ElementBytes each fit one buffer, whose size is 32-bit. */
 	bool FitsOneBuffer(int64 Count, uint32 ElementBytes)
 	{
@@ -49,7 +75,9 @@ namespace
 
 	/**
 	 * Every condition under which Level of Info can be drawn, in the order they are checked. A level
-	 * without triangles is refused too: its triangle buffers and index buffer would have no entries.
+	 * without triangles is refused too: its triangle buffers and index buffer would have no entries;
+	 * so is one whose unwelded triangles name a render vertex it does not have, since the index
+	 * buffer takes them as unsigned indices for the draw.
 	 */
 	bool IsDrawableLevel(const USubdivInfo* Info, int32 Level)
 	{
@@ -84,7 +112,7 @@ namespace
 			return false;
 		}
 		return FitsOneBuffer(Evaluated.NumRenderVertsUnwelded, PositionBytes) && FitsOneBuffer(Evaluated.RenderIndices.Num(), sizeof(int32))
-			&& FitsOneBuffer(Info->CageVertices.Num(), PositionBytes);
+			&& FitsOneBuffer(Info->CageVertices.Num(), PositionBytes) && AreIndicesBelow(Evaluated.RenderIndicesUnwelded, Evaluated.NumRenderVertsUnwelded);
 	}
 
 	/** Points of the largest intermediate level (1 to Level - 1): both scratch buffers hold any of them. */
@@ -150,7 +178,7 @@ namespace
 	{
 		static_assert(sizeof(ElementType) == 4, "tables are uploaded as 32-bit elements");
 		TResourceArray<ElementType> Contents;
-		Contents.Append(Source);
+		CopyToResourceArray(Source, Contents);
 		OutBuffer = CreateBuffer(RHICmdList, sizeof(ElementType) * uint32(Source.Num()), BUF_VertexBuffer | BUF_ShaderResource, 0,
 			ERHIAccess::SRVMask, DebugName, &Contents);
 		OutSRV = RHICreateShaderResourceView(OutBuffer, sizeof(ElementType), Format);
@@ -208,7 +236,7 @@ void FSubdivRenderBuffers::InitResources(FRHICommandListImmediate& RHICmdList, c
 	CreateTangentBuffer(RHICmdList, NumRenderVerts, TEXT("SubdivRenderTangentZ"), TangentZBuffer, TangentZSRV, TangentZUAV);
 	{
 		TResourceArray<FVector2f> UVs;
-		UVs.Append(Evaluated.RenderUVs);
+		CopyToResourceArray(Evaluated.RenderUVs, UVs);
 		RenderUVBuffer = CreateBuffer(RHICmdList, UVBytes * uint32(NumRenderVerts), BUF_VertexBuffer | BUF_ShaderResource | BUF_Static, 0,
 			ERHIAccess::SRVMask, TEXT("SubdivRenderUV"), &UVs);
 		RenderUVSRV = RHICreateShaderResourceView(RenderUVBuffer, UVBytes, PF_G32R32F);
@@ -217,11 +245,10 @@ void FSubdivRenderBuffers::InitResources(FRHICommandListImmediate& RHICmdList, c
 	CreateAccumulatorBuffer(RHICmdList, NumRenderVerts, TEXT("SubdivRenderTanAccum"), TangentAccumUBuffer, TangentAccumUUAV);
 	CreateAccumulatorBuffer(RHICmdList, NumRenderVerts, TEXT("SubdivRenderTanAccumV"), TangentAccumVBuffer, TangentAccumVUAV);
 
+	// Every index was checked to lie in [0, NumRenderVerts), where int32 and uint32 share their bits.
+	static_assert(sizeof(int32) == sizeof(uint32), "indices keep their bits as unsigned");
 	IndexBuffer.Indices.SetNumUninitialized(NumRenderIndices);
-	for (int32 Index = 0; Index < NumRenderIndices; ++Index)
-	{
-		IndexBuffer.Indices[Index] = uint32(Evaluated.RenderIndicesUnwelded[Index]);
-	}
+	FMemory::Memcpy(IndexBuffer.Indices.GetData(), Evaluated.RenderIndicesUnwelded.GetData(), sizeof(uint32) * static_cast<SIZE_T>(NumRenderIndices));
 	IndexBuffer.InitResource(RHICmdList);
 
 	if (Info->CtrlPointToRenderVertex.Num() > 0)
@@ -247,15 +274,10 @@ void FSubdivRenderBuffers::InitResources(FRHICommandListImmediate& RHICmdList, c
 	CreateTableBuffer(RHICmdList, Evaluated.RenderVertToPoint, PF_R32_SINT, TEXT("SubdivRVtoPoint"), RenderVertToPointBuffer, RenderVertToPointSRV);
 
 	{
+		static_assert(sizeof(FVector3f) == PositionBytes, "a cage vertex is three packed floats, as the buffer holds them");
 		TResourceArray<float> CagePositions;
 		CagePositions.SetNumUninitialized(3 * NumCageVerts);
-		for (int32 Vertex = 0; Vertex < NumCageVerts; ++Vertex)
-		{
-			const FVector3f& Position = Info->CageVertices[Vertex];
-			CagePositions[3 * Vertex + 0] = Position.X;
-			CagePositions[3 * Vertex + 1] = Position.Y;
-			CagePositions[3 * Vertex + 2] = Position.Z;
-		}
+		FMemory::Memcpy(CagePositions.GetData(), Info->CageVertices.GetData(), PositionBytes * static_cast<SIZE_T>(NumCageVerts));
 		CreatePositionBuffer(RHICmdList, NumCageVerts, WritablePositionUsage, ERHIAccess::SRVCompute, TEXT("SubdivCagePos"), &CagePositions,
 			CagePosBuffer, CagePosSRV, CagePosUAV);
 	}
