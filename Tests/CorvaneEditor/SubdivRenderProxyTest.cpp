@@ -1,0 +1,453 @@
+// The component, its render proxy and the view extension in a world: the lifecycle on its threads, the
+// buffer pool across proxy rebuilds, the position history of pushed cages read back from the GPU, and
+// the game-thread rules of the component (levels, source hiding, materials, bounds).
+
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/World.h"
+#include "GameFramework/Actor.h"
+#include "HAL/IConsoleManager.h"
+#include "Interfaces/IPluginManager.h"
+#include "Materials/Material.h"
+#include "Misc/CoreDelegates.h"
+#include "Misc/Paths.h"
+#include "Modules/ModuleManager.h"
+#include "RenderGraphBuilder.h"
+#include "RenderingThread.h"
+#include "Scene/SubdivRenderProxy.h"
+#include "SubdivBufferPool.h"
+#include "SubdivComponent.h"
+#include "SubdivCookedAsset.h"
+#include "SubdivGpuTestSupport.h"
+#include "SubdivInfo.h"
+#include "SubdivRenderBuffers.h"
+#include "SubdivRuntimeModule.h"
+#include "SubdivTestShapes.h"
+#include "SubdivViewExtension.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/Package.h"
+
+#include <atomic>
+
+namespace
+{
+	const FName CorvaneModuleName(TEXT("Corvane"));
+	constexpr int32 CookedLevels = 2;
+
+	FString GetPluginDescriptorFile()
+	{
+		FString SourceDir = FPlatformMisc::GetEnvironmentVariable(TEXT("CORVANE_SOURCE_DIR"));
+		if (SourceDir.IsEmpty())
+		{
+			SourceDir = FPaths::GetPath(FPaths::GetPath(FPaths::GetPath(FString(UTF8_TO_TCHAR(__FILE__)))));
+		}
+		return FPaths::Combine(SourceDir, TEXT("Corvane.uplugin"));
+	}
+
+	void SetPoolSeconds(const TCHAR* Value)
+	{
+		IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.BufferPoolSeconds"));
+		ASSERT_NE(Variable, nullptr);
+		Variable->Set(Value);
+	}
+
+	/** Runs Body on the render thread and waits for it. */
+	template <typename BodyType>
+	void RunOnRenderThread(BodyType&& Body)
+	{
+		ENQUEUE_RENDER_COMMAND(SubdivProxyTestStep)([&Body](FRHICommandListImmediate& RHICmdList) { Body(RHICmdList); });
+		FlushRenderingCommands();
+	}
+
+	/**
+	 * A world with the runtime module loaded and its view extension live, a render thread, and one actor
+	 * per component a test makes. Everything is torn down in the engine's order at the end.
+	 */
+	class SubdivRenderProxyTest : public FSubdivGpuTest
+	{
+	protected:
+		virtual void SetUp() override
+		{
+			FSubdivGpuTest::SetUp();
+			if (IsSkipped())
+			{
+				return;
+			}
+			FText FailReason;
+			ASSERT_TRUE(IPluginManager::Get().AddToPluginsList(GetPluginDescriptorFile(), &FailReason));
+			Module = static_cast<FSubdivRuntimeModule*>(FModuleManager::Get().LoadModule(CorvaneModuleName));
+			ASSERT_NE(Module, nullptr);
+			FCoreDelegates::GetOnPostEngineInit().Broadcast();
+			ASSERT_TRUE(Module->ViewExtension.IsValid());
+			StartRenderingThread();
+			World = UWorld::CreateWorld(EWorldType::Game, false);
+			FString Error;
+			Asset = MakeCookedAsset(MakeCubeCage(ESubdivTestCubeUVs::None), CookedLevels, GetTransientPackage(),
+				*FString::Printf(TEXT("ProxyTestCube%d"), ++AssetSerial), Error);
+			ASSERT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
+		}
+
+		virtual void TearDown() override
+		{
+			if (World)
+			{
+				World->DestroyWorld(false);
+				World = nullptr;
+			}
+			FlushRenderingCommands();
+			if (Module)
+			{
+				ENQUEUE_RENDER_COMMAND(SubdivProxyTestClearPool)([](FRHICommandListImmediate&) { GetSubdivBufferPool().Clear(); });
+				FModuleManager::Get().UnloadModule(CorvaneModuleName);
+				Module = nullptr;
+			}
+			StopRenderingThread();
+			SetPoolSeconds(TEXT("30"));
+			CollectGarbage();
+			FSubdivGpuTest::TearDown();
+		}
+
+		/** A registered component drawing Asset at Level on a new actor. */
+		USubdivComponent* SpawnComponent(int32 Level, USkeletalMeshComponent** OutSource = nullptr)
+		{
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			USkeletalMeshComponent* Source = nullptr;
+			if (OutSource)
+			{
+				Source = NewObject<USkeletalMeshComponent>(Actor);
+				Actor->SetRootComponent(Source);
+				Source->RegisterComponent();
+				*OutSource = Source;
+			}
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			Component->SubdivInfo = Asset;
+			Component->SubdivLevel = Level;
+			Component->SourceSkeletalMeshComponent = Source;
+			if (!Source)
+			{
+				Actor->SetRootComponent(Component);
+			}
+			Component->RegisterComponent();
+			return Component;
+		}
+
+		static FSubdivRenderProxy* ProxyOf(const USubdivComponent* Component)
+		{
+			return static_cast<FSubdivRenderProxy*>(Component->SceneProxy);
+		}
+
+		/** One render-thread frame in which NumFamilies view families run the extension's hook. */
+		void RenderFrame(int32 NumFamilies = 1)
+		{
+			AdvanceRenderThreadFrame();
+			FSubdivViewExtension* Extension = Module->ViewExtension.Get();
+			RunOnRenderThread([Extension, NumFamilies](FRHICommandListImmediate& RHICmdList) {
+				for (int32 Family = 0; Family < NumFamilies; ++Family)
+				{
+					FRDGBuilder GraphBuilder(RHICmdList);
+					Extension->PreInitViews_RenderThread(GraphBuilder);
+					GraphBuilder.Execute();
+				}
+			});
+		}
+
+		static int32 CountParkedSets()
+		{
+			int32 Count = -1;
+			RunOnRenderThread([&Count](FRHICommandListImmediate&) { Count = GetSubdivBufferPool().Num(); });
+			return Count;
+		}
+
+		FSubdivRuntimeModule* Module = nullptr;
+		UWorld* World = nullptr;
+		USubdivInfo* Asset = nullptr;
+		static inline int32 AssetSerial = 0;
+	};
+
+	TEST_F(SubdivRenderProxyTest, TheProxyIsMadeOnTheGameThreadUpdatedOncePerFrameAndLeavesTheExtension)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr) << "a usable asset at a cooked level gets a proxy as soon as it is registered";
+		EXPECT_TRUE(Module->ViewExtension->IsProxyRegistered(Proxy)) << "the proxy registers when it is made";
+
+		bool bInitialised = false;
+		bool bOnRenderThread = false;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			bInitialised = Proxy->GetBuffers().bInitialised;
+			bOnRenderThread = IsInRenderingThread();
+		});
+		ASSERT_TRUE(bOnRenderThread);
+		EXPECT_TRUE(bInitialised) << "the render thread created the buffers";
+
+		// Two view families in one frame: one cage, one evaluation.
+		const TSharedPtr<const TArray<FVector3f>> Cage = MakeShared<const TArray<FVector3f>>(Asset->CageVertices);
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Cage, 0.0); });
+		RenderFrame(2);
+		int32 IndexAfterFirstFrame = -1;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexAfterFirstFrame = Proxy->GetPositionIndex(); });
+		EXPECT_EQ(IndexAfterFirstFrame, 1) << "the second family of the frame must not evaluate again";
+
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Cage, 1.0); });
+		RenderFrame(2);
+		int32 IndexAfterSecondFrame = -1;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexAfterSecondFrame = Proxy->GetPositionIndex(); });
+		EXPECT_EQ(IndexAfterSecondFrame, 0) << "a new frame evaluates the new cage";
+
+		Component->UnregisterComponent();
+		FlushRenderingCommands();
+		EXPECT_EQ(Component->SceneProxy, nullptr);
+		EXPECT_FALSE(Module->ViewExtension->IsProxyRegistered(Proxy)) << "a destroyed proxy left the walk";
+		RenderFrame();
+		EXPECT_EQ(CountParkedSets(), 1) << "the destroyed proxy parked its buffers";
+	}
+
+	TEST_F(SubdivRenderProxyTest, ARebuiltProxyOfTheSameComponentAndLevelTakesTheParkedBuffers)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		const FSubdivRenderBuffers* First = nullptr;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { First = &ProxyOf(Component)->GetBuffers(); });
+
+		Component->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 1);
+		Component->RegisterComponent();
+		ASSERT_NE(ProxyOf(Component), nullptr);
+		const FSubdivRenderBuffers* Second = nullptr;
+		bool bInitialised = false;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			Second = &ProxyOf(Component)->GetBuffers();
+			bInitialised = Second->bInitialised;
+		});
+		EXPECT_EQ(Second, First) << "the same component at the same level reuses its parked set";
+		EXPECT_TRUE(bInitialised);
+		EXPECT_EQ(CountParkedSets(), 0);
+	}
+
+	TEST_F(SubdivRenderProxyTest, AnotherLevelAnotherComponentOrAnotherCookNeverTakesAParkedSet)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		Component->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 1);
+
+		Component->SubdivLevel = 2;
+		Component->RegisterComponent();
+		EXPECT_EQ(CountParkedSets(), 1) << "another level misses";
+		Component->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 2);
+
+		USubdivComponent* Other = SpawnComponent(1);
+		ASSERT_NE(ProxyOf(Other), nullptr);
+		EXPECT_EQ(CountParkedSets(), 2) << "another component misses";
+		Other->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 3);
+
+		// A re-cook writes a new CookVersion: the parked sets of the old cook stay unused.
+		Asset->CookVersion = FGuid::NewGuid();
+		Component->SubdivLevel = 1;
+		Component->RegisterComponent();
+		bool bInitialised = false;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { bInitialised = ProxyOf(Component)->GetBuffers().bInitialised; });
+		EXPECT_TRUE(bInitialised);
+		EXPECT_EQ(CountParkedSets(), 3) << "a re-cooked asset misses";
+	}
+
+	TEST_F(SubdivRenderProxyTest, WithPoolingOffDestructionReleasesAndCreationNeverTakes)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		SetPoolSeconds(TEXT("0"));
+		FlushRenderingCommands();
+		Component->UnregisterComponent();
+		EXPECT_EQ(CountParkedSets(), 0);
+	}
+
+	TEST_F(SubdivRenderProxyTest, AProxyDeletedWithoutItsResourceTeardownStillLeavesTheWalkAndParksItsBuffers)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Loose = new FSubdivRenderProxy(Component);
+		ASSERT_TRUE(Module->ViewExtension->IsProxyRegistered(Loose));
+		RunOnRenderThread([&](FRHICommandListImmediate& RHICmdList) { Loose->CreateRenderThreadResources(RHICmdList); });
+		const int32 ParkedBefore = CountParkedSets();
+		RunOnRenderThread([&](FRHICommandListImmediate&) { delete Loose; });
+		EXPECT_FALSE(Module->ViewExtension->IsProxyRegistered(Loose));
+		EXPECT_EQ(CountParkedSets(), ParkedBefore + 1) << "initialised buffers are parked, never dropped unreleased";
+		RenderFrame();
+	}
+
+	/** Reads both render-position buffers of Proxy: current first. */
+	void ReadPositions(FSubdivRenderProxy* Proxy, TArray<FVector3f>& OutCurrent, TArray<FVector3f>& OutPrevious)
+	{
+		RunOnRenderThread([&](FRHICommandListImmediate& RHICmdList) {
+			const FSubdivRenderBuffers& Buffers = Proxy->GetBuffers();
+			const int32 Current = Proxy->GetPositionIndex();
+			EXPECT_TRUE(SubdivGpuReadback::ReadElements(RHICmdList, Buffers.RenderPosBuffers[Current], ERHIAccess::SRVMask, Buffers.NumRenderVerts, OutCurrent,
+				TEXT("ProxyTestCurrent")));
+			EXPECT_TRUE(SubdivGpuReadback::ReadElements(RHICmdList, Buffers.RenderPosBuffers[1 - Current], ERHIAccess::SRVMask, Buffers.NumRenderVerts,
+				OutPrevious, TEXT("ProxyTestPrevious")));
+		});
+	}
+
+	TEST_F(SubdivRenderProxyTest, PushedCagesResetThePositionHistoryExactlyWhenPlaybackDoesNotStepForward)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+
+		struct FStep
+		{
+			const char* Name;
+			bool bPush;
+			double SampleTime;
+			bool bHistoryReset;
+		};
+		const FStep Steps[] = {
+			{"no previous time", true, 0.0, true},
+			{"next sample", true, 1.0, false},
+			{"a sixteenth further", true, 1.0625, false},
+			{"repeated", true, 1.0625, true},
+			{"backwards", true, 0.5, true},
+			{"a jump just over one sample", true, 1.5021, true},
+			{"one sample on", true, 2.5021, false},
+			{"first held frame", false, 0.0, true},
+			{"second held frame", false, 0.0, false},
+			{"playback resumes with a step", true, 3.5021, false},
+			{"held again", false, 0.0, true},
+		};
+		int32 Step = 0;
+		for (const FStep& Case : Steps)
+		{
+			++Step;
+			if (Case.bPush)
+			{
+				// Every pushed cage differs from the one before, so an unreset history differs from the current frame.
+				TArray<FVector3f> Points = Asset->CageVertices;
+				for (FVector3f& Point : Points)
+				{
+					Point += FVector3f(0.25f * float(Step), 0.0f, 0.0f);
+				}
+				TSharedPtr<const TArray<FVector3f>> Cage = MakeShared<const TArray<FVector3f>>(MoveTemp(Points));
+				RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Cage, Case.SampleTime); });
+			}
+			RenderFrame();
+			TArray<FVector3f> Current;
+			TArray<FVector3f> Previous;
+			ReadPositions(Proxy, Current, Previous);
+			ASSERT_GT(Current.Num(), 0);
+			ASSERT_EQ(Current.Num(), Previous.Num());
+			const bool bEqual = Current == Previous;
+			if (Case.bPush || Case.bHistoryReset)
+			{
+				EXPECT_EQ(bEqual, Case.bHistoryReset) << Case.Name;
+			}
+			else
+			{
+				EXPECT_TRUE(bEqual) << Case.Name << ": a held frame keeps the reset history";
+			}
+		}
+	}
+
+	class SubdivComponentTest : public SubdivRenderProxyTest
+	{
+	};
+
+	TEST_F(SubdivComponentTest, TheSourceIsHiddenOnlyWhileAProxyDraws)
+	{
+		struct FCase
+		{
+			const char* Name;
+			int32 Level;
+			bool bHidden;
+		};
+		const FCase Cases[] = {
+			{"the cage level", 0, false},
+			{"a cooked level", 1, true},
+			{"the top cooked level", CookedLevels, true},
+			{"a level the asset lacks", CookedLevels + 3, false},
+		};
+		for (const FCase& Case : Cases)
+		{
+			USkeletalMeshComponent* Source = nullptr;
+			USubdivComponent* Component = SpawnComponent(Case.Level, &Source);
+			EXPECT_EQ(Source->bRenderInMainPass, !Case.bHidden) << Case.Name;
+			EXPECT_EQ(Source->bRenderInDepthPass, !Case.bHidden) << Case.Name;
+			EXPECT_EQ(Source->CastShadow, !Case.bHidden) << Case.Name;
+			EXPECT_EQ(Component->GetVisibleFlag(), Case.bHidden) << Case.Name;
+			EXPECT_EQ(ProxyOf(Component) != nullptr, Case.bHidden) << Case.Name << ": an invisible component has no proxy";
+			Component->UnregisterComponent();
+			EXPECT_TRUE(Source->bRenderInMainPass) << Case.Name << ": teardown gives the source back";
+			EXPECT_TRUE(Source->bRenderInDepthPass) << Case.Name;
+			EXPECT_TRUE(Source->CastShadow) << Case.Name;
+		}
+	}
+
+	TEST_F(SubdivComponentTest, AStaleStencilFormatIsRefusedAndLeavesTheSourceShown)
+	{
+		for (const int32 Version : {0, 1})
+		{
+			Asset->StencilFormatVersion = Version;
+			USkeletalMeshComponent* Source = nullptr;
+			USubdivComponent* Component = SpawnComponent(1, &Source);
+			EXPECT_FALSE(Component->IsSubdivInfoUsable());
+			EXPECT_EQ(ProxyOf(Component), nullptr);
+			EXPECT_TRUE(Source->bRenderInMainPass) << "version " << Version;
+			EXPECT_TRUE(Source->CastShadow) << "version " << Version;
+		}
+	}
+
+	TEST_F(SubdivComponentTest, SectionMaterialsFollowOverrideThenSourceThenAssetThenDefault)
+	{
+		UMaterial* AssetMaterial = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestAssetMaterial"));
+		UMaterial* SourceMaterial = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestSourceMaterial"));
+		UMaterial* OverrideMaterial = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestOverrideMaterial"));
+		ASSERT_GT(Asset->MaterialSlots.Num(), 0);
+		Asset->MaterialSlots[0].Material = AssetMaterial;
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		UMaterial* DefaultMaterial = UMaterial::GetDefaultMaterial(MD_Surface);
+
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(0), AssetMaterial) << "the asset slot when nothing else is set";
+		Source->SetMaterial(0, SourceMaterial);
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(0), SourceMaterial) << "the live source beats the asset";
+		Component->SetMaterial(0, OverrideMaterial);
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(0), OverrideMaterial) << "the override beats both";
+		Component->SetMaterial(0, nullptr);
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(0), SourceMaterial);
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(Asset->MaterialSlots.Num() + 4), DefaultMaterial) << "a slot nobody has";
+		EXPECT_EQ(Component->GetEffectiveOverlayMaterial(), nullptr);
+
+		Source->SetOverlayMaterial(SourceMaterial);
+		TArray<UMaterialInterface*> Used;
+		Component->GetUsedMaterials(Used);
+		ASSERT_EQ(Used.Num(), Asset->MaterialSlots.Num() + 1);
+		EXPECT_EQ(Used.Last(), SourceMaterial) << "the source's overlay is inherited";
+		Component->SetOverlayMaterial(OverrideMaterial);
+		EXPECT_EQ(Component->GetEffectiveOverlayMaterial(), OverrideMaterial);
+	}
+
+	TEST_F(SubdivComponentTest, BoundsComeFromTheCookedBoxOrTheLimitPositions)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		const FTransform Moved(FQuat::Identity, FVector(10, 0, 0), FVector(2, 2, 2));
+		const FSubdivLevel& Level = Asset->Levels[1];
+		ASSERT_TRUE(Level.Bounds.IsValid);
+
+		const FBoxSphereBounds Cooked = Component->CalcBounds(Moved);
+		const FBox Expected = FBox(FBox3f(Level.Bounds)).TransformBy(Moved);
+		EXPECT_NEAR(Cooked.Origin.X, Expected.GetCenter().X, 1e-4);
+		EXPECT_NEAR(Cooked.BoxExtent.Z, Expected.GetExtent().Z, 1e-4);
+		for (const FVector3f& Point : Level.RefLimitPositions)
+		{
+			const FVector World = Moved.TransformPosition(FVector(Point));
+			EXPECT_TRUE(Cooked.GetBox().ExpandBy(1e-3).IsInside(World));
+		}
+
+		Asset->Levels[1].Bounds = FBox3f(ForceInit);
+		const FBoxSphereBounds FromPositions = Component->CalcBounds(Moved);
+		EXPECT_NEAR(FromPositions.Origin.X, Cooked.Origin.X, 1e-3) << "an old asset without a box uses its limit positions";
+		EXPECT_NEAR(FromPositions.BoxExtent.Y, Cooked.BoxExtent.Y, 1e-3);
+
+		Component->SubdivInfo = nullptr;
+		const FBoxSphereBounds Empty = Component->CalcBounds(Moved);
+		EXPECT_EQ(Empty.BoxExtent, FVector::ZeroVector);
+		EXPECT_NEAR(Empty.Origin.X, 10.0, 1e-9) << "zero bounds at the origin, transformed";
+	}
+}
