@@ -8,6 +8,10 @@
 #include "HAL/IConsoleManager.h"
 #include "Interfaces/IPluginManager.h"
 #include "Materials/Material.h"
+#include "MeshBatch.h"
+#include "MeshElementCollector.h"
+#include "SceneView.h"
+#include "ShowFlags.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/Paths.h"
 #include "Modules/ModuleManager.h"
@@ -342,6 +346,153 @@ namespace
 				EXPECT_TRUE(bEqual) << Case.Name << ": a held frame keeps the reset history";
 			}
 		}
+	}
+
+	/** The batches Proxy hands one game view, collected on the render thread. */
+	struct FCollectedBatches
+	{
+		int32 Num = 0;
+		TArray<uint32> FirstIndices;
+		TArray<uint32> NumPrimitives;
+		TArray<const FMaterialRenderProxy*> Materials;
+		TArray<bool> ReverseCulling;
+		TArray<bool> Wireframe;
+		TArray<bool> Overlay;
+		TArray<bool> CastShadow;
+		int32 Rejected = 0;
+	};
+
+	FCollectedBatches CollectBatches(FSubdivRenderProxy* Proxy, bool bWireframe)
+	{
+		FCollectedBatches Result;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			FEngineShowFlags ShowFlags(ESFIM_Game);
+			ShowFlags.SetWireframe(bWireframe);
+			FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(nullptr, nullptr, ShowFlags));
+			FSceneViewInitOptions Options;
+			Options.ViewFamily = &Family;
+			FSceneView* View = new FSceneView(Options);
+			Family.Views.Add(View);
+			TArray<FMeshBatchAndRelevance> Meshes;
+			FMeshElementCollector Collector(ERHIFeatureLevel::SM5);
+			Collector.AddViewMeshArrays(View, &Meshes);
+			Collector.SetPrimitive(Proxy);
+			Proxy->GetDynamicMeshElements(Family.Views, Family, 1u, Collector);
+			Result.Rejected = Collector.GetNumRejectedMeshes();
+			Result.Num = Meshes.Num();
+			for (const FMeshBatchAndRelevance& Entry : Meshes)
+			{
+				Result.FirstIndices.Add(Entry.Mesh->Elements[0].FirstIndex);
+				Result.NumPrimitives.Add(Entry.Mesh->Elements[0].NumPrimitives);
+				Result.Materials.Add(Entry.Mesh->MaterialRenderProxy);
+				Result.ReverseCulling.Add(Entry.Mesh->ReverseCulling);
+				Result.Wireframe.Add(Entry.Mesh->bWireframe);
+				Result.Overlay.Add(Entry.Mesh->bOverlayMaterial);
+				Result.CastShadow.Add(Entry.Mesh->CastShadow);
+			}
+		});
+		return Result;
+	}
+
+	void SetReverseCulling(const TCHAR* Value)
+	{
+		IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.ReverseCulling"));
+		ASSERT_NE(Variable, nullptr);
+		Variable->Set(Value);
+		FlushRenderingCommands();
+	}
+
+	TEST_F(SubdivRenderProxyTest, BatchesFollowTheSectionsTheProxyWasMadeWith)
+	{
+		// Two sections, the second naming a slot the asset does not have.
+		FSubdivLevel& Level = Asset->Levels[1];
+		ASSERT_EQ(Level.Sections.Num(), 1);
+		const FSubdivSection Whole = Level.Sections[0];
+		ASSERT_GT(Whole.NumTriangles, 1);
+		const int32 FirstHalf = Whole.NumTriangles / 2;
+		Level.Sections = {FSubdivSection{0, Whole.FirstIndex, FirstHalf},
+			FSubdivSection{Asset->MaterialSlots.Num() + 3, Whole.FirstIndex + 3 * FirstHalf, Whole.NumTriangles - FirstHalf}};
+		UMaterial* SlotMaterial = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestSlotMaterial"));
+		Asset->MaterialSlots[0].Material = SlotMaterial;
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+
+		// A re-cook on the game thread rewrites the asset's sections while the proxy lives.
+		Level.Sections = {FSubdivSection{0, 0, 1}};
+
+		const FCollectedBatches Batches = CollectBatches(Proxy, false);
+		EXPECT_EQ(Batches.Rejected, 0);
+		ASSERT_EQ(Batches.Num, 2) << "one batch per section the proxy copied";
+		EXPECT_EQ(Batches.FirstIndices[0], uint32(Whole.FirstIndex));
+		EXPECT_EQ(Batches.NumPrimitives[0], uint32(FirstHalf));
+		EXPECT_EQ(Batches.FirstIndices[1], uint32(Whole.FirstIndex + 3 * FirstHalf));
+		EXPECT_EQ(Batches.NumPrimitives[1], uint32(Whole.NumTriangles - FirstHalf));
+		EXPECT_EQ(Batches.Materials[0], SlotMaterial->GetRenderProxy());
+		EXPECT_EQ(Batches.Materials[1], UMaterial::GetDefaultMaterial(MD_Surface)->GetRenderProxy()) << "a missing slot draws the default surface";
+		EXPECT_FALSE(Batches.Wireframe[0]);
+	}
+
+	TEST_F(SubdivRenderProxyTest, ALevelWithoutSectionsIsOneBatchOfAllItsTriangles)
+	{
+		Asset->Levels[1].Sections.Empty();
+		USubdivComponent* Component = SpawnComponent(1);
+		const FCollectedBatches Batches = CollectBatches(ProxyOf(Component), false);
+		ASSERT_EQ(Batches.Num, 1);
+		EXPECT_EQ(Batches.FirstIndices[0], 0u);
+		EXPECT_EQ(Batches.NumPrimitives[0], uint32(Asset->Levels[1].NumRenderTriangles));
+	}
+
+	TEST_F(SubdivRenderProxyTest, WireframeUsesOneColouredMaterialAndDropsTheOverlay)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		UMaterial* Overlay = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestOverlay"));
+		Component->SetOverlayMaterial(Overlay);
+		Component->UnregisterComponent();
+		Component->RegisterComponent();
+		const int32 NumSections = Asset->Levels[1].Sections.Num();
+
+		const FCollectedBatches Shaded = CollectBatches(ProxyOf(Component), false);
+		ASSERT_EQ(Shaded.Num, 2 * NumSections) << "an overlay copy follows every section";
+		EXPECT_FALSE(Shaded.Overlay[0]);
+		EXPECT_TRUE(Shaded.Overlay[1]);
+		EXPECT_FALSE(Shaded.CastShadow[1]);
+		EXPECT_EQ(Shaded.Materials[1], Overlay->GetRenderProxy());
+
+		const FCollectedBatches Wire = CollectBatches(ProxyOf(Component), true);
+		ASSERT_EQ(Wire.Num, NumSections) << "no overlay in wireframe";
+		EXPECT_TRUE(Wire.Wireframe[0]);
+		EXPECT_NE(Wire.Materials[0], Shaded.Materials[0]);
+		EXPECT_EQ(Wire.Rejected, 0);
+	}
+
+	TEST_F(SubdivRenderProxyTest, ReverseCullingFollowsTheVariableAndTheDeterminant)
+	{
+		USubdivComponent* Ordinary = SpawnComponent(1);
+		USubdivComponent* Mirrored = SpawnComponent(1);
+		Mirrored->GetOwner()->SetActorScale3D(FVector(-1, 1, 1));
+		Mirrored->UnregisterComponent();
+		Mirrored->RegisterComponent();
+		FlushRenderingCommands();
+
+		struct FCase
+		{
+			const TCHAR* Value;
+			bool bOrdinary;
+			bool bMirrored;
+		};
+		const FCase Cases[] = {{TEXT("-1"), true, false}, {TEXT("0"), false, false}, {TEXT("1"), true, true}};
+		for (const FCase& Case : Cases)
+		{
+			SetReverseCulling(Case.Value);
+			const FCollectedBatches OrdinaryBatches = CollectBatches(ProxyOf(Ordinary), false);
+			const FCollectedBatches MirroredBatches = CollectBatches(ProxyOf(Mirrored), false);
+			ASSERT_GT(OrdinaryBatches.Num, 0);
+			ASSERT_GT(MirroredBatches.Num, 0);
+			EXPECT_EQ(OrdinaryBatches.ReverseCulling[0], Case.bOrdinary) << TCHAR_TO_UTF8(Case.Value);
+			EXPECT_EQ(MirroredBatches.ReverseCulling[0], Case.bMirrored) << TCHAR_TO_UTF8(Case.Value);
+		}
+		SetReverseCulling(TEXT("0"));
 	}
 
 	class SubdivComponentTest : public SubdivRenderProxyTest
