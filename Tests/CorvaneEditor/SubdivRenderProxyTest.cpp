@@ -21,6 +21,9 @@
 #include "SubdivBufferPool.h"
 #include "SubdivComponent.h"
 #include "SubdivCookedAsset.h"
+#include "SubdivRenderDataBuilder.h"
+#include "Tests/GPUSkinCacheTestControl.h"
+#include "Engine/SkeletalMesh.h"
 #include "SubdivGpuTestSupport.h"
 #include "SubdivInfo.h"
 #include "SubdivRenderBuffers.h"
@@ -493,6 +496,143 @@ namespace
 			EXPECT_EQ(MirroredBatches.ReverseCulling[0], Case.bMirrored) << TCHAR_TO_UTF8(Case.Value);
 		}
 		SetReverseCulling(TEXT("0"));
+	}
+
+	TArray<FVector3f> Offset(const TArray<FVector3f>& Points, const FVector3f& By)
+	{
+		TArray<FVector3f> Result = Points;
+		for (FVector3f& Point : Result)
+		{
+			Point += By;
+		}
+		return Result;
+	}
+
+	/** Whether A and B hold the same points within Tolerance. */
+	bool NearlyEqual(const TArray<FVector3f>& A, const TArray<FVector3f>& B, float Tolerance = 1e-4f)
+	{
+		if (A.Num() != B.Num())
+		{
+			return false;
+		}
+		for (int32 Index = 0; Index < A.Num(); ++Index)
+		{
+			if (!A[Index].Equals(B[Index], Tolerance))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	TEST_F(SubdivRenderProxyTest, ASkinnedSourceIsGatheredEachFrameAndAPendingCageFlipsTheHistoryOnlyOnce)
+	{
+		// A skeletal mesh of the same cube, and the asset's gather map into its render vertices.
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
+		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
+		ASSERT_EQ(Asset->NumCageVertices, Cage.Positions.Num());
+		Asset->CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
+		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
+		{
+			Asset->CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
+		}
+		Asset->NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
+		Asset->SourceSkeletalMesh = Mesh;
+		TArray<FVector3f> BindPose;
+		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
+		{
+			BindPose.Add(Cage.Positions[CageVertex]);
+		}
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+
+		TArray<FVector3f> Bind;
+		TArray<FVector3f> Unused;
+		ReadPositions(Proxy, Bind, Unused);
+
+		// A translated pose moves every subdivided point by the same offset.
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(2, 0, 0))));
+		RenderFrame();
+		TArray<FVector3f> Current;
+		TArray<FVector3f> Previous;
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(2, 0, 0)))) << "the skinned pose is gathered";
+		EXPECT_EQ(Current, Previous) << "the first gathered frame has no motion";
+
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(3, 0, 0))));
+		RenderFrame();
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(3, 0, 0))));
+		EXPECT_TRUE(NearlyEqual(Previous, Offset(Bind, FVector3f(2, 0, 0)))) << "later frames keep last frame's pose";
+
+		// A pushed cage in a frame that also gathers replaces the gathered pose; the first cage resets.
+		const TSharedPtr<const TArray<FVector3f>> First = MakeShared<const TArray<FVector3f>>(Offset(Asset->CageVertices, FVector3f(10, 0, 0)));
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(4, 0, 0))));
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(First, 0.0); });
+		RenderFrame();
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(10, 0, 0))));
+
+		const TSharedPtr<const TArray<FVector3f>> Next = MakeShared<const TArray<FVector3f>>(Offset(Asset->CageVertices, FVector3f(11, 0, 0)));
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(5, 0, 0))));
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Next, 1.0); });
+		RenderFrame();
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(11, 0, 0))));
+		EXPECT_TRUE(NearlyEqual(Previous, Offset(Bind, FVector3f(10, 0, 0)))) << "the history is last frame's surface, not this frame's gather";
+	}
+
+	TEST_F(SubdivRenderProxyTest, ASourceDrawingAnotherMeshThanTheCookedOneIsNotGathered)
+	{
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Cooked = MakeSubdivSkeletalMesh(Cage, FString());
+		USkeletalMesh* Other = MakeSubdivSkeletalMesh(Cage, FString());
+		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
+		Asset->CtrlPointToRenderVertex.Init(0, Cage.Positions.Num());
+		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
+		{
+			Asset->CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
+		}
+		Asset->NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
+		Asset->SourceSkeletalMesh = Cooked;
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Other);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		TArray<FVector3f> Bind;
+		TArray<FVector3f> Unused;
+		ReadPositions(Proxy, Bind, Unused);
+		int32 IndexBefore = -1;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexBefore = Proxy->GetPositionIndex(); });
+
+		TArray<FVector3f> Moved;
+		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
+		{
+			Moved.Add(Cage.Positions[CageVertex] + FVector3f(2, 0, 0));
+		}
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Moved));
+		RenderFrame();
+		TArray<FVector3f> Current;
+		ReadPositions(Proxy, Current, Unused);
+		int32 IndexAfter = -1;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexAfter = Proxy->GetPositionIndex(); });
+		EXPECT_EQ(IndexAfter, IndexBefore);
+		EXPECT_EQ(Current, Bind) << "the last evaluated surface stays";
 	}
 
 	class SubdivComponentTest : public SubdivRenderProxyTest

@@ -1,6 +1,8 @@
 #include "Scene/SubdivRenderProxy.h"
 
+#include "Components/SkeletalMeshComponent.h"
 #include "Engine/Engine.h"
+#include "Engine/SkeletalMesh.h"
 #include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTime.h"
 #include "Materials/Material.h"
@@ -76,6 +78,19 @@ FSubdivRenderProxy::FSubdivRenderProxy(const USubdivComponent* Component)
 		{
 			LevelNumOutVerts = SubdivInfo->Levels[Level].NumOutVerts;
 			Sections = SubdivInfo->Levels[Level].Sections;
+		}
+	}
+	if (const USkeletalMeshComponent* Source = Component->SourceSkeletalMeshComponent)
+	{
+		SourceComponentId = Source->GetPrimitiveSceneId();
+	}
+	if (SubdivInfo)
+	{
+		NumRenderVertices = SubdivInfo->NumRenderVertices;
+		// Never loads: a mesh that is not in memory cannot be the one the source draws.
+		if (const USkeletalMesh* CookedMesh = SubdivInfo->SourceSkeletalMesh.Get())
+		{
+			CookedMeshRenderData = CookedMesh->GetResourceForRendering();
 		}
 	}
 	PoolKey = FSubdivBufferPoolKey::Make(GetPrimitiveComponentId().PrimIDValue, SubdivInfo, Level);

@@ -61,6 +61,12 @@ public:
 	int32 GetLevel() const { return Level; }
 
 private:
+	/**
+	 * Gathers this frame's cage from the source's skin cache into the other render-position buffer.
+	 * Returns false when the update must stop (the source is there but cannot be gathered from);
+	 * bOutDispatched tells whether a gather was added.
+	 */
+	bool AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched);
 	/** Adds a pass that copies the current render positions over the previous ones: zero motion this frame. */
 	void AddResetPositionHistoryPass(FRDGBuilder& GraphBuilder, const TCHAR* PassName);
 	/** Points the wrappers and the vertex factory at Buffers. Render thread. */
@@ -85,6 +91,17 @@ private:
 	int32 NumLevels = 0;
 	int32 LevelNumOutVerts = 0;
 	TArray<FSubdivSection> Sections;
+	/**
+	 * The source skinned mesh component's primitive id; invalid without a source. The render thread
+	 * finds the source's scene proxy in the scene by it, so no game-thread object is read there.
+	 */
+	FPrimitiveComponentId SourceComponentId;
+	/** Render data of the mesh the asset's gather map was cooked against, when that mesh was loaded; never dereferenced. */
+	const void* CookedMeshRenderData = nullptr;
+	/** The asset's NumRenderVertices: the fewest LOD 0 vertices the gather may read. */
+	int32 NumRenderVertices = 0;
+	/** Copy current positions into the previous ones after the next skin-cache gather. */
+	bool bResetHistoryOnGather = true;
 	/** Render-thread frame number of the last per-frame update. */
 	uint64 LastUpdateFrame = ~uint64(0);
 	/** Which render-position buffer holds the current frame. */

@@ -1,6 +1,10 @@
 #include "Scene/SubdivRenderProxy.h"
 
+#include "CachedGeometry.h"
 #include "RenderGraphBuilder.h"
+#include "Rendering/SkeletalMeshRenderData.h"
+#include "ScenePrivate.h"
+#include "SkeletalMeshSceneProxy.h"
 #include "RenderingThread.h"
 #include "ShaderParameterMacros.h"
 #include "SubdivAlembicTime.h"
@@ -21,13 +25,25 @@ void FSubdivRenderProxy::AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuild
 	}
 	LastUpdateFrame = FrameNumber;
 
+	bool bGathered = false;
+	if (!AddSkinCacheGather(GraphBuilder, bGathered))
+	{
+		return;
+	}
+
 	if (PendingCage.IsValid())
 	{
 		const TSharedPtr<const TArray<FVector3f>> Cage = MoveTemp(PendingCage);
 		PendingCage.Reset();
 		const double SampleTime = PendingSampleTime;
 
-		PositionIndex = 1 - PositionIndex;
+		// A frame has one current and one previous buffer: after a gather this frame, the cage replaces
+		// the gathered positions instead of pushing this frame's gather into the history.
+		const bool bFlip = !bGathered;
+		if (bFlip)
+		{
+			PositionIndex = 1 - PositionIndex;
+		}
 		if (Buffers->DispatchFromCage(GraphBuilder, *Cage, PositionIndex))
 		{
 			if (SubdivAlembicTime::ShouldResetVelocity(LastEvaluatedSampleTime, SampleTime))
@@ -40,13 +56,75 @@ void FSubdivRenderProxy::AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuild
 		else
 		{
 			// The cage is consumed either way; the history stays as the last good frame left it.
-			PositionIndex = 1 - PositionIndex;
+			if (bFlip)
+			{
+				PositionIndex = 1 - PositionIndex;
+			}
 		}
 	}
 	else if (SubdivAlembicTime::AdvanceHoldState(false, bAlembicMotion))
 	{
 		AddResetPositionHistoryPass(GraphBuilder, TEXT("Corvane_ResetPositionHistory_AlembicHold"));
 	}
+}
+
+bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched)
+{
+	bOutDispatched = false;
+	// Without a cage-to-render map there is nothing to gather through.
+	if (!SourceComponentId.IsValid() || !Buffers->CtrlToRenderSRV.IsValid())
+	{
+		return true;
+	}
+	// The scene's own list is render-thread state: a source that was unregistered, destroyed or had its
+	// render state rebuilt is simply absent or replaced here, never a dangling pointer.
+	const FSkeletalMeshSceneProxy* SourceProxy = nullptr;
+	for (const FPrimitiveSceneProxy* Candidate : GetScene().GetRenderScene()->PrimitiveSceneProxies)
+	{
+		if (Candidate && Candidate->GetPrimitiveComponentId() == SourceComponentId)
+		{
+			SourceProxy = dynamic_cast<const FSkeletalMeshSceneProxy*>(Candidate);
+			break;
+		}
+	}
+	if (!SourceProxy)
+	{
+		return true;
+	}
+	const FSkeletalMeshRenderData* RenderData = SourceProxy->GetSkeletalMeshRenderData();
+	if (!RenderData || RenderData->LODRenderData.Num() == 0)
+	{
+		return false;
+	}
+	// Another mesh than the cooked one: the gather map does not index it.
+	if (CookedMeshRenderData && CookedMeshRenderData != RenderData)
+	{
+		return false;
+	}
+	const FSkeletalMeshLODRenderData& LOD0 = RenderData->LODRenderData[0];
+	if (int64(LOD0.GetNumVertices()) < int64(NumRenderVertices))
+	{
+		return false;
+	}
+	FCachedGeometry CachedGeometry;
+	SourceProxy->GetCachedGeometry(GraphBuilder, CachedGeometry);
+	FRHIShaderResourceView* PositionView = CachedGeometry.Sections.Num() > 0 ? CachedGeometry.Sections[0].PositionBuffer
+																			 : LOD0.StaticVertexBuffers.PositionVertexBuffer.GetSRV();
+	if (!PositionView)
+	{
+		return false;
+	}
+
+	PositionIndex = 1 - PositionIndex;
+	Buffers->Dispatch(GraphBuilder, PositionView, PositionIndex);
+	bOutDispatched = true;
+	if (bResetHistoryOnGather)
+	{
+		// The first gathered frame of a proxy has no motion.
+		AddResetPositionHistoryPass(GraphBuilder, TEXT("Corvane_ResetPositionHistory"));
+		bResetHistoryOnGather = false;
+	}
+	return true;
 }
 
 void FSubdivRenderProxy::PushAlembicFrame(TSharedPtr<const TArray<FVector3f>> Cage, const double SampleTime)
