@@ -23,6 +23,9 @@
 #include "SubdivCookedAsset.h"
 #include "SubdivRenderDataBuilder.h"
 #include "Tests/GPUSkinCacheTestControl.h"
+#include "Tests/RayTracingTestControl.h"
+#include "RayTracingGeometry.h"
+#include "RayTracingInstance.h"
 #include "Engine/SkeletalMesh.h"
 #include "SubdivGpuTestSupport.h"
 #include "SubdivInfo.h"
@@ -633,6 +636,107 @@ namespace
 		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexAfter = Proxy->GetPositionIndex(); });
 		EXPECT_EQ(IndexAfter, IndexBefore);
 		EXPECT_EQ(Current, Bind) << "the last evaluated surface stays";
+	}
+
+	/** The builds of Geometry in the host's build log, in order. */
+	TArray<EAccelerationStructureBuildMode> BuildsOf(const FRHIRayTracingGeometry* Geometry)
+	{
+		TArray<EAccelerationStructureBuildMode> Modes;
+		for (const FRayTracingTestControl::FBuildRecord& Record : FRayTracingTestControl::GetBuildLog())
+		{
+			if (Record.Geometry == Geometry)
+			{
+				Modes.Add(Record.BuildMode);
+			}
+		}
+		return Modes;
+	}
+
+	/** Ray tracing on, with the refit variable at Refit, for the life of the object. */
+	struct FRayTracingOn
+	{
+		explicit FRayTracingOn(const TCHAR* Refit)
+		{
+			FRayTracingTestControl::SetRayTracingEnabled(true);
+			FRayTracingTestControl::Reset();
+			IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.RayTracingRefit"))->Set(Refit);
+			FlushRenderingCommands();
+		}
+		~FRayTracingOn()
+		{
+			IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.RayTracingRefit"))->Set(TEXT("0"));
+			FlushRenderingCommands();
+			FRayTracingTestControl::SetRayTracingEnabled(false);
+			FRayTracingTestControl::Reset();
+		}
+	};
+
+	const FRHIRayTracingGeometry* GeometryOf(FSubdivRenderProxy* Proxy)
+	{
+		const FRHIRayTracingGeometry* Geometry = nullptr;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Geometry = Proxy->GetRayTracingGeometry().GetRHI(); });
+		return Geometry;
+	}
+
+	TEST_F(SubdivRenderProxyTest, RayTracingRebuildsInFullEveryFrameByDefault)
+	{
+		FRayTracingOn RayTracing(TEXT("0"));
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		RenderFrame(2);
+		RenderFrame();
+		RenderFrame();
+		const FRHIRayTracingGeometry* Geometry = GeometryOf(Proxy);
+		ASSERT_NE(Geometry, nullptr);
+		using EMode = EAccelerationStructureBuildMode;
+		EXPECT_EQ(BuildsOf(Geometry), (TArray<EMode>{EMode::Build, EMode::Build, EMode::Build})) << "one build per frame, however many families";
+		EXPECT_EQ(FRayTracingTestControl::GetNumRefused(), 0);
+		EXPECT_EQ(Geometry->GetInitializer().DebugName, FName(TEXT("Corvane")));
+		EXPECT_EQ(Geometry->GetInitializer().Segments.Num(), Asset->Levels[1].Sections.Num());
+		EXPECT_FALSE(Geometry->GetInitializer().bAllowUpdate);
+	}
+
+	TEST_F(SubdivRenderProxyTest, RayTracingRefitsAfterTheFirstBuildAndBuildsAgainAfterEviction)
+	{
+		FRayTracingOn RayTracing(TEXT("1"));
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		RenderFrame();
+		RenderFrame();
+		RenderFrame();
+		const FRHIRayTracingGeometry* First = GeometryOf(Proxy);
+		ASSERT_NE(First, nullptr);
+		using EMode = EAccelerationStructureBuildMode;
+		EXPECT_EQ(BuildsOf(First), (TArray<EMode>{EMode::Build, EMode::Update, EMode::Update}));
+
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->GetRayTracingGeometry().Evict(); });
+		RenderFrame();
+		RenderFrame();
+		const FRHIRayTracingGeometry* Second = GeometryOf(Proxy);
+		ASSERT_NE(Second, nullptr);
+		EXPECT_EQ(BuildsOf(Second), (TArray<EMode>{EMode::Build, EMode::Update})) << "an evicted geometry is initialised and built in full again";
+		EXPECT_EQ(FRayTracingTestControl::GetNumRefused(), 0);
+
+		bool bInstance = false;
+		int32 NumBatches = 0;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			FRayTracingInstanceCollector Collector(ERHIFeatureLevel::SM5, nullptr);
+			Collector.SetPrimitive(Proxy);
+			Proxy->GetDynamicRayTracingInstances(Collector);
+			bInstance = Collector.GetRayTracingInstances().Num() == 1;
+			NumBatches = bInstance ? Collector.GetRayTracingInstances()[0].Instance.GetMaterials().Num() : 0;
+		});
+		EXPECT_TRUE(bInstance);
+		EXPECT_EQ(NumBatches, Asset->Levels[1].Sections.Num());
+	}
+
+	TEST_F(SubdivRenderProxyTest, WithoutRayTracingNothingIsBuilt)
+	{
+		FRayTracingTestControl::Reset();
+		USubdivComponent* Component = SpawnComponent(1);
+		RenderFrame();
+		EXPECT_EQ(GeometryOf(ProxyOf(Component)), nullptr);
+		EXPECT_TRUE(FRayTracingTestControl::GetBuildLog().IsEmpty());
 	}
 
 	class SubdivComponentTest : public SubdivRenderProxyTest

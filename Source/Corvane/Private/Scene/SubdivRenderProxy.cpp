@@ -16,7 +16,10 @@
 #include "SceneInterface.h"
 #include "SceneManagement.h"
 #include "SceneView.h"
+#include "RayTracingInstance.h"
+#include "RenderUtils.h"
 #include "ShaderCore.h"
+#include "SubdivConsoleVariables.h"
 #include "SubdivAlembicTime.h"
 #include "SubdivComponent.h"
 #include "SubdivRenderBuffers.h"
@@ -40,8 +43,7 @@ namespace
 	/** r.Corvane.ReverseCulling on the render thread: negative follows the determinant, 0 never, positive always. */
 	bool ShouldReverseCulling(const bool bDeterminantNegative)
 	{
-		static IConsoleVariable* const Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.ReverseCulling"));
-		const int32 Value = Variable ? Variable->GetInt() : 0;
+		const int32 Value = CVarCorvaneReverseCulling.GetValueOnRenderThread();
 		if (Value < 0)
 		{
 			return !bDeterminantNegative;
@@ -229,6 +231,8 @@ void FSubdivRenderProxy::ReleaseRenderResources()
 	TangentXVertexBuffer.ReleaseResource();
 	TangentZVertexBuffer.ReleaseResource();
 	UVVertexBuffer.ReleaseResource();
+	RayTracingGeometry.ReleaseResource();
+	bRayTracingGeometryReady = false;
 
 	if (Buffers->bInitialised && GetSubdivBufferPoolMaxAgeSeconds() > 0.0)
 	{
@@ -300,34 +304,9 @@ void FSubdivRenderProxy::AddSectionBatch(const int32 ViewIndex, const int32 Firs
 	{
 		return;
 	}
-	FRHICommandListBase& RHICmdList = FRHICommandListImmediate::Get();
-
-	FGeometryCacheVertexFactoryUserData& UserData = Collector.AllocateOneFrameResource<FSubdivBatchUserData>().Payload;
-	VertexFactory.CreateManualVertexFetchUniformBuffer(RHICmdList, &PositionVertexBuffers[PositionIndex], &PositionVertexBuffers[1 - PositionIndex], UserData);
-	UserData.MeshOrigin = FVector3f(0, 0, 0);
-	UserData.MeshExtension = FVector3f(1, 1, 1);
-	UserData.MotionBlurDataOrigin = FVector3f(0, 0, 0);
-	UserData.MotionBlurDataExtension = FVector3f(1, 1, 1);
-	UserData.MotionBlurPositionScale = 0.0f;
-
-	FDynamicPrimitiveUniformBuffer& PrimitiveBuffer = Collector.AllocateOneFrameResource<FDynamicPrimitiveUniformBuffer>();
-	FMatrix PreviousLocalToWorld = GetLocalToWorld();
-	GetScene().GetPreviousLocalToWorld(GetPrimitiveSceneInfo(), PreviousLocalToWorld);
-	PrimitiveBuffer.Set(RHICmdList, GetLocalToWorld(), PreviousLocalToWorld, GetBounds(), GetLocalBounds(), GetLocalBounds(), ReceivesDecals(),
-		GetScene().HasPrecomputedVolumetricLightmap_RenderThread(), true);
-
 	FMeshBatch& Mesh = Collector.AllocateMesh();
-	FMeshBatchElement& Element = Mesh.Elements[0];
-	Element.IndexBuffer = &Buffers->IndexBuffer;
-	Element.FirstIndex = uint32(FirstIndex);
-	Element.NumPrimitives = uint32(NumTriangles);
-	Element.MinVertexIndex = 0;
-	Element.MaxVertexIndex = uint32(Buffers->NumRenderVerts - 1);
-	Element.VertexFactoryUserData = &UserData;
-	Element.PrimitiveUniformBufferResource = &PrimitiveBuffer.UniformBuffer;
-	Mesh.VertexFactory = &VertexFactory;
-	Mesh.Type = PT_TriangleList;
-	Mesh.DepthPriorityGroup = SDPG_World;
+	FillSectionBatch(Mesh, FirstIndex, NumTriangles, Collector.AllocateOneFrameResource<FSubdivBatchUserData>().Payload,
+		Collector.AllocateOneFrameResource<FDynamicPrimitiveUniformBuffer>());
 	Mesh.bWireframe = WireframeProxy != nullptr;
 	Mesh.ReverseCulling = ShouldReverseCulling(IsLocalToWorldDeterminantNegative());
 	if (WireframeProxy)
@@ -350,4 +329,137 @@ void FSubdivRenderProxy::AddSectionBatch(const int32 ViewIndex, const int32 Firs
 		Overlay.bOverlayMaterial = true;
 		Collector.AddMesh(ViewIndex, Overlay);
 	}
+}
+
+void FSubdivRenderProxy::FillSectionBatch(FMeshBatch& Mesh, const int32 FirstIndex, const int32 NumTriangles, FGeometryCacheVertexFactoryUserData& UserData,
+	FDynamicPrimitiveUniformBuffer& PrimitiveBuffer) const
+{
+	FRHICommandListBase& RHICmdList = FRHICommandListImmediate::Get();
+	VertexFactory.CreateManualVertexFetchUniformBuffer(RHICmdList, &PositionVertexBuffers[PositionIndex], &PositionVertexBuffers[1 - PositionIndex], UserData);
+	UserData.MeshOrigin = FVector3f(0, 0, 0);
+	UserData.MeshExtension = FVector3f(1, 1, 1);
+	UserData.MotionBlurDataOrigin = FVector3f(0, 0, 0);
+	UserData.MotionBlurDataExtension = FVector3f(1, 1, 1);
+	// The motion-blur stream holds plain previous positions, not offsets.
+	UserData.MotionBlurPositionScale = 0.0f;
+
+	FMatrix PreviousLocalToWorld = GetLocalToWorld();
+	GetScene().GetPreviousLocalToWorld(GetPrimitiveSceneInfo(), PreviousLocalToWorld);
+	PrimitiveBuffer.Set(RHICmdList, GetLocalToWorld(), PreviousLocalToWorld, GetBounds(), GetLocalBounds(), GetLocalBounds(), ReceivesDecals(),
+		GetScene().HasPrecomputedVolumetricLightmap_RenderThread(), true);
+
+	FMeshBatchElement& Element = Mesh.Elements[0];
+	Element.IndexBuffer = &Buffers->IndexBuffer;
+	Element.FirstIndex = uint32(FirstIndex);
+	Element.NumPrimitives = uint32(NumTriangles);
+	Element.MinVertexIndex = 0;
+	Element.MaxVertexIndex = uint32(Buffers->NumRenderVerts - 1);
+	Element.VertexFactoryUserData = &UserData;
+	Element.PrimitiveUniformBufferResource = &PrimitiveBuffer.UniformBuffer;
+	Mesh.VertexFactory = &VertexFactory;
+	Mesh.Type = PT_TriangleList;
+	Mesh.DepthPriorityGroup = SDPG_World;
+}
+
+void FSubdivRenderProxy::GetDynamicRayTracingInstances(FRayTracingInstanceCollector& Collector)
+{
+	check(IsInRenderingThread());
+	if (!Buffers->bInitialised || !SubdivAlembicTime::ShouldDrawStreamedSurface(bIsAlembicSource, bHasStreamedFrame) || !RayTracingGeometry.IsValid()
+		|| RayTracingGeometry.IsEvicted() || !RayTracingGeometry.GetRHI() || !SubdivInfo || Level < 0 || Level >= NumLevels)
+	{
+		return;
+	}
+	FRayTracingInstance Instance;
+	Instance.Geometry = &RayTracingGeometry;
+	Instance.InstanceTransforms.Add(GetLocalToWorld());
+	Instance.NumTransforms = 1;
+
+	const bool bCastShadow = Collector.GetReferenceView() ? IsShadowCast(Collector.GetReferenceView()) : CastsDynamicShadow();
+	auto AddBatch = [&](const int32 FirstIndex, const int32 NumTriangles, const int32 MaterialIndex) {
+		if (NumTriangles < 1)
+		{
+			return;
+		}
+		FMeshBatch& Mesh = Instance.Materials.AddDefaulted_GetRef();
+		FillSectionBatch(Mesh, FirstIndex, NumTriangles, Collector.AllocateOneFrameResource<FSubdivBatchUserData>().Payload,
+			Collector.AllocateOneFrameResource<FDynamicPrimitiveUniformBuffer>());
+		const UMaterialInterface* Material = Materials.IsValidIndex(MaterialIndex) ? Materials[MaterialIndex] : nullptr;
+		Mesh.MaterialRenderProxy = (Material ? Material : DefaultSurfaceMaterial())->GetRenderProxy();
+		Mesh.SegmentIndex = Instance.Materials.Num() - 1;
+		Mesh.CastShadow = bCastShadow;
+		Mesh.ReverseCulling = false;
+	};
+	if (Sections.Num() > 0)
+	{
+		for (const FSubdivSection& Section : Sections)
+		{
+			AddBatch(Section.FirstIndex, Section.NumTriangles, Section.MaterialIndex);
+		}
+	}
+	else
+	{
+		AddBatch(0, Buffers->NumRenderIndices / 3, 0);
+	}
+	if (Instance.Materials.Num() > 0)
+	{
+		Collector.AddRayTracingInstance(MoveTemp(Instance));
+	}
+}
+
+void FSubdivRenderProxy::InitRayTracingGeometry(FRHICommandListBase& RHICmdList)
+{
+	if (!IsRayTracingEnabled() || !Buffers->bInitialised || !SubdivInfo || Level < 0 || Level >= NumLevels)
+	{
+		return;
+	}
+	FRayTracingGeometryInitializer Initializer;
+	Initializer.DebugName = FName(TEXT("Corvane"));
+	Initializer.IndexBuffer = Buffers->IndexBuffer.IndexBufferRHI;
+	Initializer.IndexBufferOffset = 0;
+	Initializer.bFastBuild = true;
+	bRayTracingRefit = CVarCorvaneRayTracingRefit.GetValueOnRenderThread() != 0;
+	Initializer.bAllowUpdate = bRayTracingRefit;
+	bRayTracingFirstBuild = true;
+
+	auto AddSegment = [&](const int32 FirstIndex, const int32 NumTriangles) {
+		if (NumTriangles < 1)
+		{
+			return;
+		}
+		FRayTracingGeometrySegment& Segment = Initializer.Segments.AddDefaulted_GetRef();
+		Segment.VertexBuffer = Buffers->RenderPosBuffers[PositionIndex];
+		Segment.VertexBufferElementType = VET_Float3;
+		Segment.VertexBufferStride = 12;
+		Segment.VertexBufferOffset = 0;
+		Segment.MaxVertices = uint32(Buffers->NumRenderVerts);
+		Segment.FirstPrimitive = uint32(FirstIndex / 3);
+		Segment.NumPrimitives = uint32(NumTriangles);
+		Segment.bEnabled = true;
+		Segment.bForceOpaque = false;
+		Segment.bAllowDuplicateAnyHitShaderInvocation = true;
+		Initializer.TotalPrimitiveCount += uint32(NumTriangles);
+	};
+	if (Sections.Num() > 0)
+	{
+		for (const FSubdivSection& Section : Sections)
+		{
+			AddSegment(Section.FirstIndex, Section.NumTriangles);
+		}
+	}
+	else
+	{
+		AddSegment(0, Buffers->NumRenderIndices / 3);
+	}
+	if (Initializer.TotalPrimitiveCount == 0 || Initializer.Segments.Num() == 0)
+	{
+		return;
+	}
+	if (RayTracingGeometry.IsInitialized())
+	{
+		RayTracingGeometry.ReleaseResource();
+	}
+	RayTracingGeometry.SetInitializer(MoveTemp(Initializer));
+	RayTracingGeometry.InitResource(RHICmdList);
+	// The first real build is the frame's own.
+	RayTracingGeometry.CreateRayTracingGeometry(RHICmdList, ERTAccelerationStructureBuildPriority::Skip);
 }

@@ -4,13 +4,16 @@
 #include "GeometryCacheVertexFactory.h"
 #include "Materials/MaterialRelevance.h"
 #include "PrimitiveSceneProxy.h"
+#include "RayTracingGeometry.h"
 #include "RenderResource.h"
 #include "SubdivBufferPool.h"
 #include "SubdivInfo.h"
 #include "Templates/SharedPointer.h"
 #include "Templates/UniquePtr.h"
 
+class FDynamicPrimitiveUniformBuffer;
 class FMaterialRenderProxy;
+struct FMeshBatch;
 class FRDGBuilder;
 struct FSubdivRenderBuffers;
 class UMaterialInterface;
@@ -36,6 +39,10 @@ public:
 	virtual void GetDynamicMeshElements(const TArray<const FSceneView*>& Views, const FSceneViewFamily& ViewFamily, uint32 VisibilityMap,
 		FMeshElementCollector& Collector) const override;
 	virtual FPrimitiveViewRelevance GetViewRelevance(const FSceneView* View) const override;
+	virtual void GetDynamicRayTracingInstances(FRayTracingInstanceCollector& Collector) override;
+	virtual bool IsRayTracingRelevant() const override { return true; }
+	virtual bool IsRayTracingStaticRelevant() const override { return false; }
+	virtual bool HasRayTracingRepresentation() const override { return true; }
 	virtual void CreateRenderThreadResources(FRHICommandListBase& RHICmdList) override;
 	virtual void DestroyRenderThreadResources() override;
 	//~ End FPrimitiveSceneProxy Interface
@@ -58,6 +65,8 @@ public:
 	/** Which render-position buffer holds the current frame. Render thread. */
 	int32 GetPositionIndex() const { return PositionIndex; }
 	const FSubdivBufferPoolKey& GetPoolKey() const { return PoolKey; }
+	/** The bottom-level geometry; the engine may evict it. Render thread. */
+	FRayTracingGeometry& GetRayTracingGeometry() { return RayTracingGeometry; }
 	int32 GetLevel() const { return Level; }
 
 private:
@@ -69,6 +78,16 @@ private:
 	bool AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched);
 	/** Adds a pass that copies the current render positions over the previous ones: zero motion this frame. */
 	void AddResetPositionHistoryPass(FRDGBuilder& GraphBuilder, const TCHAR* PassName);
+	/** Builds or refits the bottom-level geometry over the current positions, initialising it first when needed. */
+	void AddRayTracingBuild(FRDGBuilder& GraphBuilder);
+	/** Makes the geometry's initializer from the copied sections and creates it without a build. */
+	void InitRayTracingGeometry(FRHICommandListBase& RHICmdList);
+	/**
+	 * Fills Mesh with one run of triangles of this frame: index range, vertex factory, this frame's user
+	 * data (current and previous positions) and primitive constants. The caller sets material and flags.
+	 */
+	void FillSectionBatch(FMeshBatch& Mesh, int32 FirstIndex, int32 NumTriangles, FGeometryCacheVertexFactoryUserData& UserData,
+		FDynamicPrimitiveUniformBuffer& PrimitiveBuffer) const;
 	/** Points the wrappers and the vertex factory at Buffers. Render thread. */
 	void BindVertexData(FRHICommandListBase& RHICmdList);
 	/** Leaves the view extension's list, if the module still has one; idempotent. Render thread. */
@@ -132,4 +151,12 @@ private:
 	TArray<UMaterialInterface*> Materials;
 	/** Drawn over every section when set. */
 	UMaterialInterface* OverlayMaterial = nullptr;
+
+	FRayTracingGeometry RayTracingGeometry;
+	/** RayTracingGeometry has been initialised as a render resource. */
+	bool bRayTracingGeometryReady = false;
+	/** Refit allowed: r.Corvane.RayTracingRefit when the geometry was last initialised. */
+	bool bRayTracingRefit = false;
+	/** The next build must be a full one. */
+	bool bRayTracingFirstBuild = true;
 };

@@ -1,7 +1,9 @@
 #include "Scene/SubdivRenderProxy.h"
 
 #include "CachedGeometry.h"
+#include "RHICommandList.h"
 #include "RenderGraphBuilder.h"
+#include "RenderUtils.h"
 #include "Rendering/SkeletalMeshRenderData.h"
 #include "ScenePrivate.h"
 #include "SkeletalMeshSceneProxy.h"
@@ -66,6 +68,38 @@ void FSubdivRenderProxy::AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuild
 	{
 		AddResetPositionHistoryPass(GraphBuilder, TEXT("Corvane_ResetPositionHistory_AlembicHold"));
 	}
+
+	AddRayTracingBuild(GraphBuilder);
+}
+
+void FSubdivRenderProxy::AddRayTracingBuild(FRDGBuilder& GraphBuilder)
+{
+	if (!IsRayTracingEnabled())
+	{
+		return;
+	}
+	if (!bRayTracingGeometryReady || RayTracingGeometry.IsEvicted())
+	{
+		InitRayTracingGeometry(GraphBuilder.RHICmdList);
+		bRayTracingGeometryReady = RayTracingGeometry.IsInitialized();
+	}
+	if (!RayTracingGeometry.IsValid() || !RayTracingGeometry.GetRHI() || !Buffers->RenderPosBuffers[PositionIndex].IsValid())
+	{
+		return;
+	}
+
+	FRayTracingGeometryBuildParams Params;
+	Params.Geometry = RayTracingGeometry.GetRHI();
+	Params.Segments = RayTracingGeometry.Initializer.Segments;
+	for (FRayTracingGeometrySegment& Segment : Params.Segments)
+	{
+		Segment.VertexBuffer = Buffers->RenderPosBuffers[PositionIndex];
+	}
+	Params.BuildMode = bRayTracingRefit && !bRayTracingFirstBuild ? EAccelerationStructureBuildMode::Update : EAccelerationStructureBuildMode::Build;
+	bRayTracingFirstBuild = false;
+
+	GraphBuilder.AddPass(RDG_EVENT_NAME("CorvaneRayTracing"), GraphBuilder.AllocParameters<FEmptyShaderParameters>(), ERDGPassFlags::NeverCull,
+		[Params = MoveTemp(Params)](FRHICommandListImmediate& RHICmdList) { BuildAccelerationStructures(RHICmdList, TArray<FRayTracingGeometryBuildParams>{Params}); });
 }
 
 bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched)
