@@ -34,6 +34,7 @@
 #include "SubdivTestShapes.h"
 #include "SubdivViewExtension.h"
 #include "UObject/GarbageCollection.h"
+#include "UObject/UnrealType.h"
 #include "UObject/Package.h"
 
 #include <atomic>
@@ -844,5 +845,107 @@ namespace
 		const FBoxSphereBounds Empty = Component->CalcBounds(Moved);
 		EXPECT_EQ(Empty.BoxExtent, FVector::ZeroVector);
 		EXPECT_NEAR(Empty.Origin.X, 10.0, 1e-9) << "zero bounds at the origin, transformed";
+	}
+
+	TEST_F(SubdivComponentTest, AChangedEffectiveMaterialOrLightingChannelDirtiesTheRenderStateOnTick)
+	{
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		EXPECT_FALSE(Component->IsRenderStateDirty()) << "nothing changed since registration";
+
+		// The source's material changes the effective material of slot 0 without touching this component.
+		Source->SetMaterial(0, NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestLiveSourceMaterial")));
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		EXPECT_TRUE(Component->IsRenderStateDirty());
+		ASSERT_EQ(Component->LastMaterials.Num(), Asset->MaterialSlots.Num() + 1) << "every slot, then the overlay";
+		EXPECT_EQ(Component->LastMaterials[0].Get(), Source->GetMaterial(0));
+
+		Component->RecreateRenderState_Concurrent();
+		Source->SetLightingChannels(false, true, false);
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		EXPECT_TRUE(Component->IsRenderStateDirty());
+		EXPECT_FALSE(Component->LightingChannels.bChannel0);
+		EXPECT_TRUE(Component->LightingChannels.bChannel1);
+	}
+
+	TEST_F(SubdivComponentTest, AnEditClampsTheLevelsAndUpdatesTheSource)
+	{
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		ASSERT_FALSE(Source->bRenderInMainPass);
+		Component->SubdivLevel = CookedLevels + 5;
+		Component->RenderSubdivLevel = -2;
+		FPropertyChangedEvent Edit(USubdivComponent::StaticClass()->FindPropertyByName(TEXT("SubdivLevel")));
+		Component->PostEditChangeProperty(Edit);
+		EXPECT_EQ(Component->SubdivLevel, CookedLevels);
+		EXPECT_EQ(Component->RenderSubdivLevel, 0);
+		EXPECT_FALSE(Source->bRenderInMainPass) << "the clamped level draws";
+
+		// Without an asset: at least 0, and the source comes back.
+		Component->SubdivInfo = nullptr;
+		Component->SubdivLevel = -3;
+		FPropertyChangedEvent Unnamed(nullptr);
+		Component->PostEditChangeProperty(Unnamed);
+		EXPECT_EQ(Component->SubdivLevel, 0);
+		EXPECT_TRUE(Source->bRenderInMainPass);
+		EXPECT_TRUE(Component->IsRenderStateDirty());
+	}
+
+	TEST_F(SubdivComponentTest, SlotNamesKeepTheAssetOrderAndVisibilityMirrorsTheSource)
+	{
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		const TArray<FName> Names = Component->GetMaterialSlotNames();
+		ASSERT_EQ(Names.Num(), Asset->MaterialSlots.Num());
+		for (int32 Slot = 0; Slot < Names.Num(); ++Slot)
+		{
+			EXPECT_EQ(Names[Slot], Asset->MaterialSlots[Slot].SlotName);
+		}
+		EXPECT_TRUE(Component->IsVisible());
+		Source->SetVisibility(false);
+		EXPECT_FALSE(Component->IsVisible()) << "a hidden source hides the surface";
+
+		Component->SubdivInfo = nullptr;
+		EXPECT_TRUE(Component->GetMaterialSlotNames().IsEmpty());
+	}
+
+	TEST_F(SubdivRenderProxyTest, AnAlembicProxyWithoutAFrameHasNoDrawRelevanceAndNoBatches)
+	{
+		Asset->SourceAlembicPath = TEXT("/Sources/Cube.abc");
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		bool bDraw = true;
+		bool bShadow = true;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(nullptr, nullptr, FEngineShowFlags(ESFIM_Game)));
+			FSceneViewInitOptions Options;
+			Options.ViewFamily = &Family;
+			const FSceneView View(Options);
+			const FPrimitiveViewRelevance Relevance = Proxy->GetViewRelevance(&View);
+			bDraw = Relevance.bDrawRelevance;
+			bShadow = Relevance.bShadowRelevance;
+		});
+		EXPECT_FALSE(bDraw);
+		EXPECT_FALSE(bShadow);
+		EXPECT_EQ(CollectBatches(Proxy, false).Num, 0);
+
+		const TSharedPtr<const TArray<FVector3f>> Cage = MakeShared<const TArray<FVector3f>>(Asset->CageVertices);
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Cage, 0.0); });
+		EXPECT_GT(CollectBatches(Proxy, false).Num, 0) << "the first frame makes it drawable";
+	}
+
+	TEST_F(SubdivRenderProxyTest, TheExtensionHoldsAProxyOnceAndIgnoresUnknownOnes)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		FSubdivViewExtension& Extension = *Module->ViewExtension;
+		Extension.RegisterProxy(Proxy);
+		Extension.UnregisterProxy(nullptr);
+		EXPECT_TRUE(Extension.IsProxyRegistered(Proxy));
+		Extension.UnregisterProxy(Proxy);
+		EXPECT_FALSE(Extension.IsProxyRegistered(Proxy)) << "a second registration left one entry";
+		Extension.RegisterProxy(Proxy);
 	}
 }

@@ -56,6 +56,8 @@ public:
 	bool bWarnedStaleFormat = false;
 	/** The missing-material-slots warning was given. */
 	bool bWarnedNoMaterialSlots = false;
+	/** Every slot's effective material, then the effective overlay (null included), at the last check. */
+	TArray<TWeakObjectPtr<UMaterialInterface>> LastMaterials;
 	/** Last cage positions taken from the frame stream; null when none. */
 	TSharedPtr<const TArray<FVector3f>> StreamedCage;
 	/** Sample time (sample plus blend weight) of StreamedCage; negative when none. */
@@ -79,6 +81,18 @@ public:
 	void UpdateVisibility();
 	/** Gives a live source its main pass, depth pass and shadow back. */
 	void RestoreSourceVisibility();
+	/** Rebuilds LastMaterials; when it changed, stores it and marks the render state dirty. */
+	void RefreshMaterialsIfChanged();
+	/** Copies a live source's lighting channels when they differ, and marks the render state dirty. */
+	void RefreshLightingChannelsIfChanged();
+
+	//~ Begin UObject Interface
+	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
+	//~ End UObject Interface
+
+	//~ Begin UActorComponent Interface
+	virtual void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+	//~ End UActorComponent Interface
 
 	//~ Begin UPrimitiveComponent Interface
 	virtual UMaterialInterface* GetMaterial(int32 SlotIndex) const override;
@@ -105,4 +119,6 @@ protected:
 private:
 	/** The source component when it is set and alive. */
 	USkeletalMeshComponent* ResolveSource() const;
+	/** The effective material list LastMaterials is compared with. */
+	TArray<TWeakObjectPtr<UMaterialInterface>> MakeMaterialList() const;
 };

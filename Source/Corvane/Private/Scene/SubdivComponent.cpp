@@ -7,6 +7,7 @@
 #include "Materials/MaterialInterface.h"
 #include "Scene/SubdivRenderProxy.h"
 #include "SubdivInfo.h"
+#include "UObject/UnrealType.h"
 
 namespace
 {
@@ -267,6 +268,7 @@ void USubdivComponent::OnRegister()
 		SubdivInfo->EnsureLevelsLoaded(GetEffectiveSubdivLevel());
 	}
 	UpdateVisibility();
+	LastMaterials = MakeMaterialList();
 }
 
 void USubdivComponent::OnUnregister()
@@ -307,4 +309,74 @@ FPrimitiveSceneProxy* USubdivComponent::CreateSceneProxy()
 		Overlay->CheckMaterialUsage_Concurrent(MATUSAGE_GeometryCache);
 	}
 	return new FSubdivRenderProxy(this);
+}
+
+TArray<TWeakObjectPtr<UMaterialInterface>> USubdivComponent::MakeMaterialList() const
+{
+	TArray<TWeakObjectPtr<UMaterialInterface>> Materials;
+	for (int32 SlotIndex = 0; SlotIndex < GetNumMaterials(); ++SlotIndex)
+	{
+		Materials.Add(GetEffectiveSectionMaterial(SlotIndex));
+	}
+	Materials.Add(GetEffectiveOverlayMaterial());
+	return Materials;
+}
+
+void USubdivComponent::RefreshMaterialsIfChanged()
+{
+	TArray<TWeakObjectPtr<UMaterialInterface>> Materials = MakeMaterialList();
+	if (Materials != LastMaterials)
+	{
+		LastMaterials = MoveTemp(Materials);
+		MarkRenderStateDirty();
+	}
+}
+
+void USubdivComponent::RefreshLightingChannelsIfChanged()
+{
+	const USkeletalMeshComponent* Source = ResolveSource();
+	if (!Source)
+	{
+		return;
+	}
+	const FLightingChannels& Theirs = Source->LightingChannels;
+	if (Theirs.bChannel0 != LightingChannels.bChannel0 || Theirs.bChannel1 != LightingChannels.bChannel1 || Theirs.bChannel2 != LightingChannels.bChannel2)
+	{
+		LightingChannels = Theirs;
+		MarkRenderStateDirty();
+	}
+}
+
+void USubdivComponent::TickComponent(const float DeltaTime, const ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
+	if (const USkeletalMeshComponent* Source = ResolveSource())
+	{
+		// The surface follows the animated source's bounds and transform.
+		if (Source->IsRegistered() && Source->GetSceneProxy() && Source->MeshObject)
+		{
+			UpdateBounds();
+			MarkRenderTransformDirty();
+		}
+	}
+	RefreshMaterialsIfChanged();
+	RefreshLightingChannelsIfChanged();
+}
+
+void USubdivComponent::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
+{
+	Super::PostEditChangeProperty(PropertyChangedEvent);
+	if (PropertyChangedEvent.GetPropertyName() == FName(TEXT("Frame")))
+	{
+		// Scrubbing never recreates the proxy; playback of the frame is the stream's.
+		return;
+	}
+	SubdivLevel = SubdivInfo ? FMath::Clamp(SubdivLevel, 0, SubdivInfo->MaxLevel) : FMath::Max(SubdivLevel, 0);
+	RenderSubdivLevel = SubdivInfo ? FMath::Clamp(RenderSubdivLevel, 0, SubdivInfo->MaxLevel) : FMath::Max(RenderSubdivLevel, 0);
+	if (SubdivInfo)
+	{
+		SubdivInfo->EnsureLevelsLoaded(GetEffectiveSubdivLevel());
+	}
+	UpdateVisibility();
+	MarkRenderStateDirty();
 }
