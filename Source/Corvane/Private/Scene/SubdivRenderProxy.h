@@ -48,9 +48,10 @@ public:
 	//~ End FPrimitiveSceneProxy Interface
 
 	/**
-	 * Adds this frame's passes: evaluates a pushed cage into the other render-position buffer and keeps
-	 * the previous-position buffer meaningful for motion. At most once per render-thread frame; nothing
-	 * while the buffers are uninitialised. Render thread, under the view extension's lock.
+	 * Adds this frame's passes: gathers a skinned source's cage and evaluates a pushed cage into the
+	 * other render-position buffer, keeps the previous-position buffer meaningful for motion, and builds
+	 * or refits the ray-tracing geometry. At most once per render-thread frame; nothing while the
+	 * buffers are uninitialised. Render thread, under the view extension's lock.
 	 */
 	void AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuilder);
 
