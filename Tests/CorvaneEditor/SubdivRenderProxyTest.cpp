@@ -1,0 +1,951 @@
+// The component, its render proxy and the view extension in a world: the lifecycle on its threads, the
+// buffer pool across proxy rebuilds, the position history of pushed cages read back from the GPU, and
+// the game-thread rules of the component (levels, source hiding, materials, bounds).
+
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/World.h"
+#include "GameFramework/Actor.h"
+#include "HAL/IConsoleManager.h"
+#include "Interfaces/IPluginManager.h"
+#include "Materials/Material.h"
+#include "MeshBatch.h"
+#include "MeshElementCollector.h"
+#include "SceneView.h"
+#include "ShowFlags.h"
+#include "Misc/CoreDelegates.h"
+#include "Misc/Paths.h"
+#include "Modules/ModuleManager.h"
+#include "RenderGraphBuilder.h"
+#include "RenderingThread.h"
+#include "Scene/SubdivRenderProxy.h"
+#include "SubdivBufferPool.h"
+#include "SubdivComponent.h"
+#include "SubdivCookedAsset.h"
+#include "SubdivRenderDataBuilder.h"
+#include "Tests/GPUSkinCacheTestControl.h"
+#include "Tests/RayTracingTestControl.h"
+#include "RayTracingGeometry.h"
+#include "RayTracingInstance.h"
+#include "Engine/SkeletalMesh.h"
+#include "SubdivGpuTestSupport.h"
+#include "SubdivInfo.h"
+#include "SubdivRenderBuffers.h"
+#include "SubdivRuntimeModule.h"
+#include "SubdivTestShapes.h"
+#include "SubdivViewExtension.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/UnrealType.h"
+#include "UObject/Package.h"
+
+#include <atomic>
+
+namespace
+{
+	const FName CorvaneModuleName(TEXT("Corvane"));
+	constexpr int32 CookedLevels = 2;
+
+	FString GetPluginDescriptorFile()
+	{
+		FString SourceDir = FPlatformMisc::GetEnvironmentVariable(TEXT("CORVANE_SOURCE_DIR"));
+		if (SourceDir.IsEmpty())
+		{
+			SourceDir = FPaths::GetPath(FPaths::GetPath(FPaths::GetPath(FString(UTF8_TO_TCHAR(__FILE__)))));
+		}
+		return FPaths::Combine(SourceDir, TEXT("Corvane.uplugin"));
+	}
+
+	void SetPoolSeconds(const TCHAR* Value)
+	{
+		IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.BufferPoolSeconds"));
+		ASSERT_NE(Variable, nullptr);
+		Variable->Set(Value);
+	}
+
+	/** Runs Body on the render thread and waits for it. */
+	template <typename BodyType>
+	void RunOnRenderThread(BodyType&& Body)
+	{
+		ENQUEUE_RENDER_COMMAND(SubdivProxyTestStep)([&Body](FRHICommandListImmediate& RHICmdList) { Body(RHICmdList); });
+		FlushRenderingCommands();
+	}
+
+	/**
+	 * A world with the runtime module loaded and its view extension live, a render thread, and one actor
+	 * per component a test makes. Everything is torn down in the engine's order at the end.
+	 */
+	class SubdivRenderProxyTest : public FSubdivGpuTest
+	{
+	protected:
+		virtual void SetUp() override
+		{
+			FSubdivGpuTest::SetUp();
+			if (IsSkipped())
+			{
+				return;
+			}
+			FText FailReason;
+			ASSERT_TRUE(IPluginManager::Get().AddToPluginsList(GetPluginDescriptorFile(), &FailReason));
+			Module = static_cast<FSubdivRuntimeModule*>(FModuleManager::Get().LoadModule(CorvaneModuleName));
+			ASSERT_NE(Module, nullptr);
+			FCoreDelegates::GetOnPostEngineInit().Broadcast();
+			ASSERT_TRUE(Module->ViewExtension.IsValid());
+			StartRenderingThread();
+			World = UWorld::CreateWorld(EWorldType::Game, false);
+			FString Error;
+			Asset = MakeCookedAsset(MakeCubeCage(ESubdivTestCubeUVs::None), CookedLevels, GetTransientPackage(),
+				*FString::Printf(TEXT("ProxyTestCube%d"), ++AssetSerial), Error);
+			ASSERT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
+		}
+
+		virtual void TearDown() override
+		{
+			if (World)
+			{
+				World->DestroyWorld(false);
+				World = nullptr;
+			}
+			FlushRenderingCommands();
+			if (Module)
+			{
+				ENQUEUE_RENDER_COMMAND(SubdivProxyTestClearPool)([](FRHICommandListImmediate&) { GetSubdivBufferPool().Clear(); });
+				FModuleManager::Get().UnloadModule(CorvaneModuleName);
+				Module = nullptr;
+			}
+			StopRenderingThread();
+			SetPoolSeconds(TEXT("30"));
+			CollectGarbage();
+			FSubdivGpuTest::TearDown();
+		}
+
+		/** A registered component drawing Asset at Level on a new actor. */
+		USubdivComponent* SpawnComponent(int32 Level, USkeletalMeshComponent** OutSource = nullptr)
+		{
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			USkeletalMeshComponent* Source = nullptr;
+			if (OutSource)
+			{
+				Source = NewObject<USkeletalMeshComponent>(Actor);
+				Actor->SetRootComponent(Source);
+				Source->RegisterComponent();
+				*OutSource = Source;
+			}
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			Component->SubdivInfo = Asset;
+			Component->SubdivLevel = Level;
+			Component->SourceSkeletalMeshComponent = Source;
+			if (!Source)
+			{
+				Actor->SetRootComponent(Component);
+			}
+			Component->RegisterComponent();
+			return Component;
+		}
+
+		static FSubdivRenderProxy* ProxyOf(const USubdivComponent* Component)
+		{
+			return static_cast<FSubdivRenderProxy*>(Component->SceneProxy);
+		}
+
+		/** One render-thread frame in which NumFamilies view families run the extension's hook. */
+		void RenderFrame(int32 NumFamilies = 1)
+		{
+			AdvanceRenderThreadFrame();
+			FSubdivViewExtension* Extension = Module->ViewExtension.Get();
+			RunOnRenderThread([Extension, NumFamilies](FRHICommandListImmediate& RHICmdList) {
+				for (int32 Family = 0; Family < NumFamilies; ++Family)
+				{
+					FRDGBuilder GraphBuilder(RHICmdList);
+					Extension->PreInitViews_RenderThread(GraphBuilder);
+					GraphBuilder.Execute();
+				}
+			});
+		}
+
+		static int32 CountParkedSets()
+		{
+			int32 Count = -1;
+			RunOnRenderThread([&Count](FRHICommandListImmediate&) { Count = GetSubdivBufferPool().Num(); });
+			return Count;
+		}
+
+		FSubdivRuntimeModule* Module = nullptr;
+		UWorld* World = nullptr;
+		USubdivInfo* Asset = nullptr;
+		static inline int32 AssetSerial = 0;
+	};
+
+	TEST_F(SubdivRenderProxyTest, TheProxyIsMadeOnTheGameThreadUpdatedOncePerFrameAndLeavesTheExtension)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr) << "a usable asset at a cooked level gets a proxy as soon as it is registered";
+		EXPECT_TRUE(Module->ViewExtension->IsProxyRegistered(Proxy)) << "the proxy registers when it is made";
+
+		bool bInitialised = false;
+		bool bOnRenderThread = false;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			bInitialised = Proxy->GetBuffers().bInitialised;
+			bOnRenderThread = IsInRenderingThread();
+		});
+		ASSERT_TRUE(bOnRenderThread);
+		EXPECT_TRUE(bInitialised) << "the render thread created the buffers";
+
+		// Two view families in one frame: one cage, one evaluation.
+		const TSharedPtr<const TArray<FVector3f>> Cage = MakeShared<const TArray<FVector3f>>(Asset->CageVertices);
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Cage, 0.0); });
+		RenderFrame(2);
+		int32 IndexAfterFirstFrame = -1;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexAfterFirstFrame = Proxy->GetPositionIndex(); });
+		EXPECT_EQ(IndexAfterFirstFrame, 1) << "the second family of the frame must not evaluate again";
+
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Cage, 1.0); });
+		RenderFrame(2);
+		int32 IndexAfterSecondFrame = -1;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexAfterSecondFrame = Proxy->GetPositionIndex(); });
+		EXPECT_EQ(IndexAfterSecondFrame, 0) << "a new frame evaluates the new cage";
+
+		Component->UnregisterComponent();
+		FlushRenderingCommands();
+		EXPECT_EQ(Component->SceneProxy, nullptr);
+		EXPECT_FALSE(Module->ViewExtension->IsProxyRegistered(Proxy)) << "a destroyed proxy left the walk";
+		RenderFrame();
+		EXPECT_EQ(CountParkedSets(), 1) << "the destroyed proxy parked its buffers";
+	}
+
+	TEST_F(SubdivRenderProxyTest, ARebuiltProxyOfTheSameComponentAndLevelTakesTheParkedBuffers)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		const FSubdivRenderBuffers* First = nullptr;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { First = &ProxyOf(Component)->GetBuffers(); });
+
+		Component->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 1);
+		Component->RegisterComponent();
+		ASSERT_NE(ProxyOf(Component), nullptr);
+		const FSubdivRenderBuffers* Second = nullptr;
+		bool bInitialised = false;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			Second = &ProxyOf(Component)->GetBuffers();
+			bInitialised = Second->bInitialised;
+		});
+		EXPECT_EQ(Second, First) << "the same component at the same level reuses its parked set";
+		EXPECT_TRUE(bInitialised);
+		EXPECT_EQ(CountParkedSets(), 0);
+	}
+
+	TEST_F(SubdivRenderProxyTest, AnotherLevelAnotherComponentOrAnotherCookNeverTakesAParkedSet)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		Component->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 1);
+
+		Component->SubdivLevel = 2;
+		Component->RegisterComponent();
+		EXPECT_EQ(CountParkedSets(), 1) << "another level misses";
+		Component->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 2);
+
+		USubdivComponent* Other = SpawnComponent(1);
+		ASSERT_NE(ProxyOf(Other), nullptr);
+		EXPECT_EQ(CountParkedSets(), 2) << "another component misses";
+		Other->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 3);
+
+		// A re-cook writes a new CookVersion: the parked sets of the old cook stay unused.
+		Asset->CookVersion = FGuid::NewGuid();
+		Component->SubdivLevel = 1;
+		Component->RegisterComponent();
+		bool bInitialised = false;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { bInitialised = ProxyOf(Component)->GetBuffers().bInitialised; });
+		EXPECT_TRUE(bInitialised);
+		EXPECT_EQ(CountParkedSets(), 3) << "a re-cooked asset misses";
+	}
+
+	TEST_F(SubdivRenderProxyTest, WithPoolingOffDestructionReleasesAndCreationNeverTakes)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		SetPoolSeconds(TEXT("0"));
+		FlushRenderingCommands();
+		Component->UnregisterComponent();
+		EXPECT_EQ(CountParkedSets(), 0);
+	}
+
+	TEST_F(SubdivRenderProxyTest, AProxyDeletedWithoutItsResourceTeardownStillLeavesTheWalkAndParksItsBuffers)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Loose = new FSubdivRenderProxy(Component);
+		ASSERT_TRUE(Module->ViewExtension->IsProxyRegistered(Loose));
+		RunOnRenderThread([&](FRHICommandListImmediate& RHICmdList) { Loose->CreateRenderThreadResources(RHICmdList); });
+		const int32 ParkedBefore = CountParkedSets();
+		RunOnRenderThread([&](FRHICommandListImmediate&) { delete Loose; });
+		EXPECT_FALSE(Module->ViewExtension->IsProxyRegistered(Loose));
+		EXPECT_EQ(CountParkedSets(), ParkedBefore + 1) << "initialised buffers are parked, never dropped unreleased";
+		RenderFrame();
+	}
+
+	/** Reads both render-position buffers of Proxy: current first. */
+	void ReadPositions(FSubdivRenderProxy* Proxy, TArray<FVector3f>& OutCurrent, TArray<FVector3f>& OutPrevious)
+	{
+		RunOnRenderThread([&](FRHICommandListImmediate& RHICmdList) {
+			const FSubdivRenderBuffers& Buffers = Proxy->GetBuffers();
+			const int32 Current = Proxy->GetPositionIndex();
+			EXPECT_TRUE(SubdivGpuReadback::ReadElements(RHICmdList, Buffers.RenderPosBuffers[Current], ERHIAccess::SRVMask, Buffers.NumRenderVerts, OutCurrent,
+				TEXT("ProxyTestCurrent")));
+			EXPECT_TRUE(SubdivGpuReadback::ReadElements(RHICmdList, Buffers.RenderPosBuffers[1 - Current], ERHIAccess::SRVMask, Buffers.NumRenderVerts,
+				OutPrevious, TEXT("ProxyTestPrevious")));
+		});
+	}
+
+	TEST_F(SubdivRenderProxyTest, PushedCagesResetThePositionHistoryExactlyWhenPlaybackDoesNotStepForward)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+
+		struct FStep
+		{
+			const char* Name;
+			bool bPush;
+			double SampleTime;
+			bool bHistoryReset;
+		};
+		const FStep Steps[] = {
+			{"no previous time", true, 0.0, true},
+			{"next sample", true, 1.0, false},
+			{"a sixteenth further", true, 1.0625, false},
+			{"repeated", true, 1.0625, true},
+			{"backwards", true, 0.5, true},
+			{"a jump just over one sample", true, 1.5021, true},
+			{"one sample on", true, 2.5021, false},
+			{"first held frame", false, 0.0, true},
+			{"second held frame", false, 0.0, false},
+			{"playback resumes with a step", true, 3.5021, false},
+			{"held again", false, 0.0, true},
+		};
+		int32 Step = 0;
+		for (const FStep& Case : Steps)
+		{
+			++Step;
+			if (Case.bPush)
+			{
+				// Every pushed cage differs from the one before, so an unreset history differs from the current frame.
+				TArray<FVector3f> Points = Asset->CageVertices;
+				for (FVector3f& Point : Points)
+				{
+					Point += FVector3f(0.25f * float(Step), 0.0f, 0.0f);
+				}
+				TSharedPtr<const TArray<FVector3f>> Cage = MakeShared<const TArray<FVector3f>>(MoveTemp(Points));
+				RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Cage, Case.SampleTime); });
+			}
+			RenderFrame();
+			TArray<FVector3f> Current;
+			TArray<FVector3f> Previous;
+			ReadPositions(Proxy, Current, Previous);
+			ASSERT_GT(Current.Num(), 0);
+			ASSERT_EQ(Current.Num(), Previous.Num());
+			const bool bEqual = Current == Previous;
+			if (Case.bPush || Case.bHistoryReset)
+			{
+				EXPECT_EQ(bEqual, Case.bHistoryReset) << Case.Name;
+			}
+			else
+			{
+				EXPECT_TRUE(bEqual) << Case.Name << ": a held frame keeps the reset history";
+			}
+		}
+	}
+
+	/** The batches Proxy hands one game view, collected on the render thread. */
+	struct FCollectedBatches
+	{
+		int32 Num = 0;
+		TArray<uint32> FirstIndices;
+		TArray<uint32> NumPrimitives;
+		TArray<const FMaterialRenderProxy*> Materials;
+		TArray<bool> ReverseCulling;
+		TArray<bool> Wireframe;
+		TArray<bool> Overlay;
+		TArray<bool> CastShadow;
+		int32 Rejected = 0;
+	};
+
+	FCollectedBatches CollectBatches(FSubdivRenderProxy* Proxy, bool bWireframe)
+	{
+		FCollectedBatches Result;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			FEngineShowFlags ShowFlags(ESFIM_Game);
+			ShowFlags.SetWireframe(bWireframe);
+			FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(nullptr, nullptr, ShowFlags));
+			FSceneViewInitOptions Options;
+			Options.ViewFamily = &Family;
+			FSceneView* View = new FSceneView(Options);
+			Family.Views.Add(View);
+			TArray<FMeshBatchAndRelevance> Meshes;
+			FMeshElementCollector Collector(ERHIFeatureLevel::SM5);
+			Collector.AddViewMeshArrays(View, &Meshes);
+			Collector.SetPrimitive(Proxy);
+			Proxy->GetDynamicMeshElements(Family.Views, Family, 1u, Collector);
+			Result.Rejected = Collector.GetNumRejectedMeshes();
+			Result.Num = Meshes.Num();
+			for (const FMeshBatchAndRelevance& Entry : Meshes)
+			{
+				Result.FirstIndices.Add(Entry.Mesh->Elements[0].FirstIndex);
+				Result.NumPrimitives.Add(Entry.Mesh->Elements[0].NumPrimitives);
+				Result.Materials.Add(Entry.Mesh->MaterialRenderProxy);
+				Result.ReverseCulling.Add(Entry.Mesh->ReverseCulling);
+				Result.Wireframe.Add(Entry.Mesh->bWireframe);
+				Result.Overlay.Add(Entry.Mesh->bOverlayMaterial);
+				Result.CastShadow.Add(Entry.Mesh->CastShadow);
+			}
+		});
+		return Result;
+	}
+
+	void SetReverseCulling(const TCHAR* Value)
+	{
+		IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.ReverseCulling"));
+		ASSERT_NE(Variable, nullptr);
+		Variable->Set(Value);
+		FlushRenderingCommands();
+	}
+
+	TEST_F(SubdivRenderProxyTest, BatchesFollowTheSectionsTheProxyWasMadeWith)
+	{
+		// Two sections, the second naming a slot the asset does not have.
+		FSubdivLevel& Level = Asset->Levels[1];
+		ASSERT_EQ(Level.Sections.Num(), 1);
+		const FSubdivSection Whole = Level.Sections[0];
+		ASSERT_GT(Whole.NumTriangles, 1);
+		const int32 FirstHalf = Whole.NumTriangles / 2;
+		Level.Sections = {FSubdivSection{0, Whole.FirstIndex, FirstHalf},
+			FSubdivSection{Asset->MaterialSlots.Num() + 3, Whole.FirstIndex + 3 * FirstHalf, Whole.NumTriangles - FirstHalf}};
+		UMaterial* SlotMaterial = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestSlotMaterial"));
+		Asset->MaterialSlots[0].Material = SlotMaterial;
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+
+		// A re-cook on the game thread rewrites the asset's sections while the proxy lives.
+		Level.Sections = {FSubdivSection{0, 0, 1}};
+
+		const FCollectedBatches Batches = CollectBatches(Proxy, false);
+		EXPECT_EQ(Batches.Rejected, 0);
+		ASSERT_EQ(Batches.Num, 2) << "one batch per section the proxy copied";
+		EXPECT_EQ(Batches.FirstIndices[0], uint32(Whole.FirstIndex));
+		EXPECT_EQ(Batches.NumPrimitives[0], uint32(FirstHalf));
+		EXPECT_EQ(Batches.FirstIndices[1], uint32(Whole.FirstIndex + 3 * FirstHalf));
+		EXPECT_EQ(Batches.NumPrimitives[1], uint32(Whole.NumTriangles - FirstHalf));
+		EXPECT_EQ(Batches.Materials[0], SlotMaterial->GetRenderProxy());
+		EXPECT_EQ(Batches.Materials[1], UMaterial::GetDefaultMaterial(MD_Surface)->GetRenderProxy()) << "a missing slot draws the default surface";
+		EXPECT_FALSE(Batches.Wireframe[0]);
+	}
+
+	TEST_F(SubdivRenderProxyTest, ALevelWithoutSectionsIsOneBatchOfAllItsTriangles)
+	{
+		Asset->Levels[1].Sections.Empty();
+		USubdivComponent* Component = SpawnComponent(1);
+		const FCollectedBatches Batches = CollectBatches(ProxyOf(Component), false);
+		ASSERT_EQ(Batches.Num, 1);
+		EXPECT_EQ(Batches.FirstIndices[0], 0u);
+		EXPECT_EQ(Batches.NumPrimitives[0], uint32(Asset->Levels[1].NumRenderTriangles));
+	}
+
+	TEST_F(SubdivRenderProxyTest, WireframeUsesOneColouredMaterialAndDropsTheOverlay)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		UMaterial* Overlay = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestOverlay"));
+		Component->SetOverlayMaterial(Overlay);
+		Component->UnregisterComponent();
+		Component->RegisterComponent();
+		const int32 NumSections = Asset->Levels[1].Sections.Num();
+
+		const FCollectedBatches Shaded = CollectBatches(ProxyOf(Component), false);
+		ASSERT_EQ(Shaded.Num, 2 * NumSections) << "an overlay copy follows every section";
+		EXPECT_FALSE(Shaded.Overlay[0]);
+		EXPECT_TRUE(Shaded.Overlay[1]);
+		EXPECT_FALSE(Shaded.CastShadow[1]);
+		EXPECT_EQ(Shaded.Materials[1], Overlay->GetRenderProxy());
+
+		const FCollectedBatches Wire = CollectBatches(ProxyOf(Component), true);
+		ASSERT_EQ(Wire.Num, NumSections) << "no overlay in wireframe";
+		EXPECT_TRUE(Wire.Wireframe[0]);
+		EXPECT_NE(Wire.Materials[0], Shaded.Materials[0]);
+		EXPECT_EQ(Wire.Rejected, 0);
+	}
+
+	TEST_F(SubdivRenderProxyTest, ReverseCullingFollowsTheVariableAndTheDeterminant)
+	{
+		USubdivComponent* Ordinary = SpawnComponent(1);
+		USubdivComponent* Mirrored = SpawnComponent(1);
+		Mirrored->GetOwner()->SetActorScale3D(FVector(-1, 1, 1));
+		Mirrored->UnregisterComponent();
+		Mirrored->RegisterComponent();
+		FlushRenderingCommands();
+
+		struct FCase
+		{
+			const TCHAR* Value;
+			bool bOrdinary;
+			bool bMirrored;
+		};
+		const FCase Cases[] = {{TEXT("-1"), true, false}, {TEXT("0"), false, false}, {TEXT("1"), true, true}};
+		for (const FCase& Case : Cases)
+		{
+			SetReverseCulling(Case.Value);
+			const FCollectedBatches OrdinaryBatches = CollectBatches(ProxyOf(Ordinary), false);
+			const FCollectedBatches MirroredBatches = CollectBatches(ProxyOf(Mirrored), false);
+			ASSERT_GT(OrdinaryBatches.Num, 0);
+			ASSERT_GT(MirroredBatches.Num, 0);
+			EXPECT_EQ(OrdinaryBatches.ReverseCulling[0], Case.bOrdinary) << TCHAR_TO_UTF8(Case.Value);
+			EXPECT_EQ(MirroredBatches.ReverseCulling[0], Case.bMirrored) << TCHAR_TO_UTF8(Case.Value);
+		}
+		SetReverseCulling(TEXT("0"));
+	}
+
+	TArray<FVector3f> Offset(const TArray<FVector3f>& Points, const FVector3f& By)
+	{
+		TArray<FVector3f> Result = Points;
+		for (FVector3f& Point : Result)
+		{
+			Point += By;
+		}
+		return Result;
+	}
+
+	/** Whether A and B hold the same points within Tolerance. */
+	bool NearlyEqual(const TArray<FVector3f>& A, const TArray<FVector3f>& B, float Tolerance = 1e-4f)
+	{
+		if (A.Num() != B.Num())
+		{
+			return false;
+		}
+		for (int32 Index = 0; Index < A.Num(); ++Index)
+		{
+			if (!A[Index].Equals(B[Index], Tolerance))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	TEST_F(SubdivRenderProxyTest, ASkinnedSourceIsGatheredEachFrameAndAPendingCageFlipsTheHistoryOnlyOnce)
+	{
+		// A skeletal mesh of the same cube, and the asset's gather map into its render vertices.
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
+		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
+		ASSERT_EQ(Asset->NumCageVertices, Cage.Positions.Num());
+		Asset->CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
+		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
+		{
+			Asset->CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
+		}
+		Asset->NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
+		Asset->SourceSkeletalMesh = Mesh;
+		TArray<FVector3f> BindPose;
+		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
+		{
+			BindPose.Add(Cage.Positions[CageVertex]);
+		}
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+
+		TArray<FVector3f> Bind;
+		TArray<FVector3f> Unused;
+		ReadPositions(Proxy, Bind, Unused);
+
+		// A translated pose moves every subdivided point by the same offset.
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(2, 0, 0))));
+		RenderFrame();
+		TArray<FVector3f> Current;
+		TArray<FVector3f> Previous;
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(2, 0, 0)))) << "the skinned pose is gathered";
+		EXPECT_EQ(Current, Previous) << "the first gathered frame has no motion";
+
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(3, 0, 0))));
+		RenderFrame();
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(3, 0, 0))));
+		EXPECT_TRUE(NearlyEqual(Previous, Offset(Bind, FVector3f(2, 0, 0)))) << "later frames keep last frame's pose";
+
+		// A pushed cage in a frame that also gathers replaces the gathered pose; the first cage resets.
+		const TSharedPtr<const TArray<FVector3f>> First = MakeShared<const TArray<FVector3f>>(Offset(Asset->CageVertices, FVector3f(10, 0, 0)));
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(4, 0, 0))));
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(First, 0.0); });
+		RenderFrame();
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(10, 0, 0))));
+
+		const TSharedPtr<const TArray<FVector3f>> Next = MakeShared<const TArray<FVector3f>>(Offset(Asset->CageVertices, FVector3f(11, 0, 0)));
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(5, 0, 0))));
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Next, 1.0); });
+		RenderFrame();
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(11, 0, 0))));
+		EXPECT_TRUE(NearlyEqual(Previous, Offset(Bind, FVector3f(10, 0, 0)))) << "the history is last frame's surface, not this frame's gather";
+	}
+
+	TEST_F(SubdivRenderProxyTest, ASourceDrawingAnotherMeshThanTheCookedOneIsNotGathered)
+	{
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Cooked = MakeSubdivSkeletalMesh(Cage, FString());
+		USkeletalMesh* Other = MakeSubdivSkeletalMesh(Cage, FString());
+		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
+		Asset->CtrlPointToRenderVertex.Init(0, Cage.Positions.Num());
+		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
+		{
+			Asset->CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
+		}
+		Asset->NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
+		Asset->SourceSkeletalMesh = Cooked;
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Other);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		TArray<FVector3f> Bind;
+		TArray<FVector3f> Unused;
+		ReadPositions(Proxy, Bind, Unused);
+		int32 IndexBefore = -1;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexBefore = Proxy->GetPositionIndex(); });
+
+		TArray<FVector3f> Moved;
+		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
+		{
+			Moved.Add(Cage.Positions[CageVertex] + FVector3f(2, 0, 0));
+		}
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Moved));
+		RenderFrame();
+		TArray<FVector3f> Current;
+		ReadPositions(Proxy, Current, Unused);
+		int32 IndexAfter = -1;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { IndexAfter = Proxy->GetPositionIndex(); });
+		EXPECT_EQ(IndexAfter, IndexBefore);
+		EXPECT_EQ(Current, Bind) << "the last evaluated surface stays";
+	}
+
+	/** The builds of Geometry in the host's build log, in order. */
+	TArray<EAccelerationStructureBuildMode> BuildsOf(const FRHIRayTracingGeometry* Geometry)
+	{
+		TArray<EAccelerationStructureBuildMode> Modes;
+		for (const FRayTracingTestControl::FBuildRecord& Record : FRayTracingTestControl::GetBuildLog())
+		{
+			if (Record.Geometry == Geometry)
+			{
+				Modes.Add(Record.BuildMode);
+			}
+		}
+		return Modes;
+	}
+
+	/** Ray tracing on, with the refit variable at Refit, for the life of the object. */
+	struct FRayTracingOn
+	{
+		explicit FRayTracingOn(const TCHAR* Refit)
+		{
+			FRayTracingTestControl::SetRayTracingEnabled(true);
+			FRayTracingTestControl::Reset();
+			IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.RayTracingRefit"))->Set(Refit);
+			FlushRenderingCommands();
+		}
+		~FRayTracingOn()
+		{
+			IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.RayTracingRefit"))->Set(TEXT("0"));
+			FlushRenderingCommands();
+			FRayTracingTestControl::SetRayTracingEnabled(false);
+			FRayTracingTestControl::Reset();
+		}
+	};
+
+	const FRHIRayTracingGeometry* GeometryOf(FSubdivRenderProxy* Proxy)
+	{
+		const FRHIRayTracingGeometry* Geometry = nullptr;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Geometry = Proxy->GetRayTracingGeometry().GetRHI(); });
+		return Geometry;
+	}
+
+	TEST_F(SubdivRenderProxyTest, RayTracingRebuildsInFullEveryFrameByDefault)
+	{
+		FRayTracingOn RayTracing(TEXT("0"));
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		RenderFrame(2);
+		RenderFrame();
+		RenderFrame();
+		const FRHIRayTracingGeometry* Geometry = GeometryOf(Proxy);
+		ASSERT_NE(Geometry, nullptr);
+		using EMode = EAccelerationStructureBuildMode;
+		EXPECT_EQ(BuildsOf(Geometry), (TArray<EMode>{EMode::Build, EMode::Build, EMode::Build})) << "one build per frame, however many families";
+		EXPECT_EQ(FRayTracingTestControl::GetNumRefused(), 0);
+		EXPECT_EQ(Geometry->GetInitializer().DebugName, FName(TEXT("Corvane")));
+		EXPECT_EQ(Geometry->GetInitializer().Segments.Num(), Asset->Levels[1].Sections.Num());
+		EXPECT_FALSE(Geometry->GetInitializer().bAllowUpdate);
+	}
+
+	TEST_F(SubdivRenderProxyTest, RayTracingRefitsAfterTheFirstBuildAndBuildsAgainAfterEviction)
+	{
+		FRayTracingOn RayTracing(TEXT("1"));
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		RenderFrame();
+		RenderFrame();
+		RenderFrame();
+		const FRHIRayTracingGeometry* First = GeometryOf(Proxy);
+		ASSERT_NE(First, nullptr);
+		using EMode = EAccelerationStructureBuildMode;
+		EXPECT_EQ(BuildsOf(First), (TArray<EMode>{EMode::Build, EMode::Update, EMode::Update}));
+
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->GetRayTracingGeometry().Evict(); });
+		RenderFrame();
+		RenderFrame();
+		const FRHIRayTracingGeometry* Second = GeometryOf(Proxy);
+		ASSERT_NE(Second, nullptr);
+		EXPECT_EQ(BuildsOf(Second), (TArray<EMode>{EMode::Build, EMode::Update})) << "an evicted geometry is initialised and built in full again";
+		EXPECT_EQ(FRayTracingTestControl::GetNumRefused(), 0);
+
+		bool bInstance = false;
+		int32 NumBatches = 0;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			FRayTracingInstanceCollector Collector(ERHIFeatureLevel::SM5, nullptr);
+			Collector.SetPrimitive(Proxy);
+			Proxy->GetDynamicRayTracingInstances(Collector);
+			bInstance = Collector.GetRayTracingInstances().Num() == 1;
+			NumBatches = bInstance ? Collector.GetRayTracingInstances()[0].Instance.GetMaterials().Num() : 0;
+		});
+		EXPECT_TRUE(bInstance);
+		EXPECT_EQ(NumBatches, Asset->Levels[1].Sections.Num());
+	}
+
+	TEST_F(SubdivRenderProxyTest, WithoutRayTracingNothingIsBuilt)
+	{
+		FRayTracingTestControl::Reset();
+		USubdivComponent* Component = SpawnComponent(1);
+		RenderFrame();
+		EXPECT_EQ(GeometryOf(ProxyOf(Component)), nullptr);
+		EXPECT_TRUE(FRayTracingTestControl::GetBuildLog().IsEmpty());
+	}
+
+	class SubdivComponentTest : public SubdivRenderProxyTest
+	{
+	};
+
+	TEST_F(SubdivComponentTest, TheSourceIsHiddenOnlyWhileAProxyDraws)
+	{
+		struct FCase
+		{
+			const char* Name;
+			int32 Level;
+			bool bHidden;
+		};
+		const FCase Cases[] = {
+			{"the cage level", 0, false},
+			{"a cooked level", 1, true},
+			{"the top cooked level", CookedLevels, true},
+			{"a level the asset lacks", CookedLevels + 3, false},
+		};
+		for (const FCase& Case : Cases)
+		{
+			USkeletalMeshComponent* Source = nullptr;
+			USubdivComponent* Component = SpawnComponent(Case.Level, &Source);
+			EXPECT_EQ(Source->bRenderInMainPass, !Case.bHidden) << Case.Name;
+			EXPECT_EQ(Source->bRenderInDepthPass, !Case.bHidden) << Case.Name;
+			EXPECT_EQ(Source->CastShadow, !Case.bHidden) << Case.Name;
+			EXPECT_EQ(Component->GetVisibleFlag(), Case.bHidden) << Case.Name;
+			EXPECT_EQ(ProxyOf(Component) != nullptr, Case.bHidden) << Case.Name << ": an invisible component has no proxy";
+			Component->UnregisterComponent();
+			EXPECT_TRUE(Source->bRenderInMainPass) << Case.Name << ": teardown gives the source back";
+			EXPECT_TRUE(Source->bRenderInDepthPass) << Case.Name;
+			EXPECT_TRUE(Source->CastShadow) << Case.Name;
+		}
+	}
+
+	TEST_F(SubdivComponentTest, AStaleStencilFormatIsRefusedAndLeavesTheSourceShown)
+	{
+		for (const int32 Version : {0, 1})
+		{
+			Asset->StencilFormatVersion = Version;
+			USkeletalMeshComponent* Source = nullptr;
+			USubdivComponent* Component = SpawnComponent(1, &Source);
+			EXPECT_FALSE(Component->IsSubdivInfoUsable());
+			EXPECT_EQ(ProxyOf(Component), nullptr);
+			EXPECT_TRUE(Source->bRenderInMainPass) << "version " << Version;
+			EXPECT_TRUE(Source->CastShadow) << "version " << Version;
+		}
+	}
+
+	TEST_F(SubdivComponentTest, SectionMaterialsFollowOverrideThenSourceThenAssetThenDefault)
+	{
+		UMaterial* AssetMaterial = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestAssetMaterial"));
+		UMaterial* SourceMaterial = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestSourceMaterial"));
+		UMaterial* OverrideMaterial = NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestOverrideMaterial"));
+		ASSERT_GT(Asset->MaterialSlots.Num(), 0);
+		Asset->MaterialSlots[0].Material = AssetMaterial;
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		UMaterial* DefaultMaterial = UMaterial::GetDefaultMaterial(MD_Surface);
+
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(0), AssetMaterial) << "the asset slot when nothing else is set";
+		Source->SetMaterial(0, SourceMaterial);
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(0), SourceMaterial) << "the live source beats the asset";
+		Component->SetMaterial(0, OverrideMaterial);
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(0), OverrideMaterial) << "the override beats both";
+		Component->SetMaterial(0, nullptr);
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(0), SourceMaterial);
+		EXPECT_EQ(Component->GetEffectiveSectionMaterial(Asset->MaterialSlots.Num() + 4), DefaultMaterial) << "a slot nobody has";
+		EXPECT_EQ(Component->GetEffectiveOverlayMaterial(), nullptr);
+
+		Source->SetOverlayMaterial(SourceMaterial);
+		TArray<UMaterialInterface*> Used;
+		Component->GetUsedMaterials(Used);
+		ASSERT_EQ(Used.Num(), Asset->MaterialSlots.Num() + 1);
+		EXPECT_EQ(Used.Last(), SourceMaterial) << "the source's overlay is inherited";
+		Component->SetOverlayMaterial(OverrideMaterial);
+		EXPECT_EQ(Component->GetEffectiveOverlayMaterial(), OverrideMaterial);
+	}
+
+	TEST_F(SubdivComponentTest, BoundsComeFromTheCookedBoxOrTheLimitPositions)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		const FTransform Moved(FQuat::Identity, FVector(10, 0, 0), FVector(2, 2, 2));
+		const FSubdivLevel& Level = Asset->Levels[1];
+		ASSERT_TRUE(Level.Bounds.IsValid);
+
+		const FBoxSphereBounds Cooked = Component->CalcBounds(Moved);
+		const FBox Expected = FBox(FBox3f(Level.Bounds)).TransformBy(Moved);
+		EXPECT_NEAR(Cooked.Origin.X, Expected.GetCenter().X, 1e-4);
+		EXPECT_NEAR(Cooked.BoxExtent.Z, Expected.GetExtent().Z, 1e-4);
+		for (const FVector3f& Point : Level.RefLimitPositions)
+		{
+			const FVector World = Moved.TransformPosition(FVector(Point));
+			EXPECT_TRUE(Cooked.GetBox().ExpandBy(1e-3).IsInside(World));
+		}
+
+		Asset->Levels[1].Bounds = FBox3f(ForceInit);
+		const FBoxSphereBounds FromPositions = Component->CalcBounds(Moved);
+		EXPECT_NEAR(FromPositions.Origin.X, Cooked.Origin.X, 1e-3) << "an old asset without a box uses its limit positions";
+		EXPECT_NEAR(FromPositions.BoxExtent.Y, Cooked.BoxExtent.Y, 1e-3);
+
+		Component->SubdivInfo = nullptr;
+		const FBoxSphereBounds Empty = Component->CalcBounds(Moved);
+		EXPECT_EQ(Empty.BoxExtent, FVector::ZeroVector);
+		EXPECT_NEAR(Empty.Origin.X, 10.0, 1e-9) << "zero bounds at the origin, transformed";
+	}
+
+	TEST_F(SubdivComponentTest, AChangedEffectiveMaterialOrLightingChannelDirtiesTheRenderStateOnTick)
+	{
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		EXPECT_FALSE(Component->IsRenderStateDirty()) << "nothing changed since registration";
+
+		// The source's material changes the effective material of slot 0 without touching this component.
+		Source->SetMaterial(0, NewObject<UMaterial>(GetTransientPackage(), TEXT("ProxyTestLiveSourceMaterial")));
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		EXPECT_TRUE(Component->IsRenderStateDirty());
+		ASSERT_EQ(Component->LastMaterials.Num(), Asset->MaterialSlots.Num() + 1) << "every slot, then the overlay";
+		EXPECT_EQ(Component->LastMaterials[0].Get(), Source->GetMaterial(0));
+
+		Component->RecreateRenderState_Concurrent();
+		Source->SetLightingChannels(false, true, false);
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		EXPECT_TRUE(Component->IsRenderStateDirty());
+		EXPECT_FALSE(Component->LightingChannels.bChannel0);
+		EXPECT_TRUE(Component->LightingChannels.bChannel1);
+	}
+
+	TEST_F(SubdivComponentTest, AnEditClampsTheLevelsAndUpdatesTheSource)
+	{
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		ASSERT_FALSE(Source->bRenderInMainPass);
+		Component->SubdivLevel = CookedLevels + 5;
+		Component->RenderSubdivLevel = -2;
+		FPropertyChangedEvent Edit(USubdivComponent::StaticClass()->FindPropertyByName(TEXT("SubdivLevel")));
+		Component->PostEditChangeProperty(Edit);
+		EXPECT_EQ(Component->SubdivLevel, CookedLevels);
+		EXPECT_EQ(Component->RenderSubdivLevel, 0);
+		EXPECT_FALSE(Source->bRenderInMainPass) << "the clamped level draws";
+
+		// Without an asset: at least 0, and the source comes back.
+		Component->SubdivInfo = nullptr;
+		Component->SubdivLevel = -3;
+		FPropertyChangedEvent Unnamed(nullptr);
+		Component->PostEditChangeProperty(Unnamed);
+		EXPECT_EQ(Component->SubdivLevel, 0);
+		EXPECT_TRUE(Source->bRenderInMainPass);
+		EXPECT_TRUE(Component->IsRenderStateDirty());
+	}
+
+	TEST_F(SubdivComponentTest, SlotNamesKeepTheAssetOrderAndVisibilityMirrorsTheSource)
+	{
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		const TArray<FName> Names = Component->GetMaterialSlotNames();
+		ASSERT_EQ(Names.Num(), Asset->MaterialSlots.Num());
+		for (int32 Slot = 0; Slot < Names.Num(); ++Slot)
+		{
+			EXPECT_EQ(Names[Slot], Asset->MaterialSlots[Slot].SlotName);
+		}
+		EXPECT_TRUE(Component->IsVisible());
+		Source->SetVisibility(false);
+		EXPECT_FALSE(Component->IsVisible()) << "a hidden source hides the surface";
+
+		Component->SubdivInfo = nullptr;
+		EXPECT_TRUE(Component->GetMaterialSlotNames().IsEmpty());
+	}
+
+	TEST_F(SubdivRenderProxyTest, AnAlembicProxyWithoutAFrameHasNoDrawRelevanceAndNoBatches)
+	{
+		Asset->SourceAlembicPath = TEXT("/Sources/Cube.abc");
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		bool bDraw = true;
+		bool bShadow = true;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(nullptr, nullptr, FEngineShowFlags(ESFIM_Game)));
+			FSceneViewInitOptions Options;
+			Options.ViewFamily = &Family;
+			const FSceneView View(Options);
+			const FPrimitiveViewRelevance Relevance = Proxy->GetViewRelevance(&View);
+			bDraw = Relevance.bDrawRelevance;
+			bShadow = Relevance.bShadowRelevance;
+		});
+		EXPECT_FALSE(bDraw);
+		EXPECT_FALSE(bShadow);
+		EXPECT_EQ(CollectBatches(Proxy, false).Num, 0);
+
+		const TSharedPtr<const TArray<FVector3f>> Cage = MakeShared<const TArray<FVector3f>>(Asset->CageVertices);
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Cage, 0.0); });
+		EXPECT_GT(CollectBatches(Proxy, false).Num, 0) << "the first frame makes it drawable";
+	}
+
+	TEST_F(SubdivRenderProxyTest, TheExtensionHoldsAProxyOnceAndIgnoresUnknownOnes)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		FSubdivViewExtension& Extension = *Module->ViewExtension;
+		Extension.RegisterProxy(Proxy);
+		Extension.UnregisterProxy(nullptr);
+		EXPECT_TRUE(Extension.IsProxyRegistered(Proxy));
+		Extension.UnregisterProxy(Proxy);
+		EXPECT_FALSE(Extension.IsProxyRegistered(Proxy)) << "a second registration left one entry";
+		Extension.RegisterProxy(Proxy);
+	}
+}
