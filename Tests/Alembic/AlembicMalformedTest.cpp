@@ -1,4 +1,5 @@
 #include "AlembicTestSupport.h"
+#include "AllocationWatch.h"
 
 #include <fstream>
 #include <iterator>
@@ -108,14 +109,18 @@ namespace
 	}
 } // namespace
 
-TEST(AlembicMalformed, EveryFileIsRefusedWithAClearMessage)
+TEST(AlembicMalformed, EveryFileIsRefusedWithAClearMessageWithinBoundedMemory)
 {
 	ALEMBIC_REQUIRE_TESTDATA(Dir);
 	std::size_t Files = 0;
 	for (const auto& Entry : std::filesystem::directory_iterator(Dir / "malformed"))
 	{
+		const FAllocationWatch Watch;
 		const std::string Message = Refusal(Entry.path());
 		EXPECT_GT(Message.size(), 10u) << Entry.path().filename() << " was not refused";
+		// Claimed dimensions, counts and offsets never size memory beyond what the file's bytes can hold.
+		EXPECT_LE(Watch.GetPeakBytes(), static_cast<int64_t>(64 * Entry.file_size()) + (1 << 20))
+			<< Entry.path().filename() << " of " << Entry.file_size() << " bytes";
 		++Files;
 	}
 	EXPECT_GE(Files, 45u);

@@ -1,8 +1,16 @@
+#include "AllocationWatch.h"
 #include "FbxRecord.h"
 #include "FbxTestSupport.h"
+#include "TestResources.h"
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iomanip>
+#include <limits>
+#include <random>
+#include <sstream>
 
 using namespace FbxTestWriter;
 
@@ -93,6 +101,28 @@ namespace
 		const size_t At = Bytes.find(Name);
 		EXPECT_NE(At, std::string::npos) << Name;
 		return At + Name.size();
+	}
+
+	/** Where the header of the record named Name starts: three words of WordSize bytes and the name's length. */
+	size_t RecordStart(const std::string& Bytes, const std::string& Name, size_t WordSize)
+	{
+		return FindName(Bytes, Name) - Name.size() - (3 * WordSize + 1);
+	}
+
+	void PatchWord(std::string& Bytes, size_t At, uint64_t Value, size_t WordSize)
+	{
+		const uint32_t Narrow = static_cast<uint32_t>(Value);
+		std::memcpy(Bytes.data() + At, WordSize == 8 ? static_cast<const void*>(&Value) : static_cast<const void*>(&Narrow), WordSize);
+	}
+
+	/**
+	 * The most heap an import may hold at once for a file of FileBytes: the file read twice over (stream
+	 * and contents), its record tree (a two-byte property becomes a record property of about a hundred
+	 * bytes), the scene built from it, and a fixed allowance for the importer and scene objects.
+	 */
+	int64_t MaxImportBytes(uint64_t FileBytes)
+	{
+		return static_cast<int64_t>(64 * FileBytes) + (1 << 20);
 	}
 }
 
@@ -225,6 +255,12 @@ TEST(FbxBinaryReader, RefusesCorruptRecords)
 		std::function<void(std::string&)> Damage;
 	};
 	const auto PatchU32 = [](std::string& Bytes, size_t At, uint32_t Value) { std::memcpy(Bytes.data() + At, &Value, 4); };
+	const auto AddToU32 = [](std::string& Bytes, size_t At, uint32_t Delta) {
+		uint32_t Value = 0;
+		std::memcpy(&Value, Bytes.data() + At, 4);
+		Value += Delta;
+		std::memcpy(Bytes.data() + At, &Value, 4);
+	};
 	const FCase Cases[] = {
 		{"raw array longer than stored", false, [&](std::string& B) { const size_t At = FindName(B, "Vertices") + 1; PatchU32(B, At, 16); }},
 		{"unknown array encoding", false, [&](std::string& B) { const size_t At = FindName(B, "Vertices") + 1; PatchU32(B, At + 4, 7); }},
@@ -237,6 +273,9 @@ TEST(FbxBinaryReader, RefusesCorruptRecords)
 		{"record end before its start", false, [&](std::string& B) { PatchU32(B, 27, 20); }},
 		{"polygon list ends inside a polygon", false, [&](std::string& B) { const size_t At = FindName(B, "PolygonVertexIndex") + 13; PatchU32(B, At + 24, 2); }},
 		{"mapping type unknown", false, [&](std::string& B) { const size_t At = B.find("ByPolygonVertex"); B[At + 2] = 'X'; }},
+		{"property list a byte longer than its properties", false, [&](std::string& B) { AddToU32(B, RecordStart(B, "Vertices", 4) + 8, 1); }},
+		{"leaf record a byte longer than its properties", false, [&](std::string& B) { AddToU32(B, RecordStart(B, "Vertices", 4), 1); }},
+		{"name runs past the record's end", false, [&](std::string& B) { const size_t At = RecordStart(B, "Vertices", 4); PatchU32(B, At, static_cast<uint32_t>(At + 14)); }},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -286,5 +325,165 @@ TEST(FbxImporter, ImportRefusesVersionsOutsideSeven)
 		EXPECT_TRUE(Loaded.bInitialized);
 		EXPECT_FALSE(Loaded.bImported);
 		EXPECT_EQ(Loaded.Error, "Unsupported file version " + std::to_string(Version) + " (FBX 7.1 to 7.7 are read)");
+	}
+}
+
+TEST(FbxBinaryReader, RefusesHostileCountsBeforeAllocatingForThem)
+{
+	// A geometry whose 4000 points hold most of the file's bytes, so a count that sizes memory from a
+	// header rather than from the bytes read shows against the file's size.
+	std::mt19937 Random(7);
+	std::uniform_real_distribution<double> Coordinate(-100.0, 100.0);
+	std::vector<double> Points(3 * 4000);
+	for (double& Value : Points)
+	{
+		Value = Coordinate(Random);
+	}
+	struct FCase
+	{
+		const char* Name;
+		bool bCompress;
+		const char* Expected;
+		std::function<void(std::string&, size_t)> Damage;
+	};
+	// Far past any file: 2^40 in 64-bit words, nearly 2^32 in 32-bit ones.
+	const auto Huge = [](size_t WordSize) { return WordSize == 8 ? uint64_t(1) << 40 : uint64_t(0xfffffff0u); };
+	const FCase Cases[] = {
+		{"nothing damaged", false, "", [](std::string&, size_t) {}},
+		{"name past its record, counts far past the file", false, "record name runs past the record's end", [&](std::string& B, size_t W) {
+			 const size_t At = RecordStart(B, "Vertices", W);
+			 PatchWord(B, At, At + 3 * W + 2, W);
+			 PatchWord(B, At + W, Huge(W) / 4, W);
+			 PatchWord(B, At + 2 * W, Huge(W), W);
+		 }},
+		{"property count far past the record's bytes", false, "property list does not fit its record", [&](std::string& B, size_t W) { PatchWord(B, RecordStart(B, "Vertices", W) + W, Huge(W), W); }},
+		{"property count of one per byte", false, "property list does not fit its record", [&](std::string& B, size_t W) {
+			 const size_t At = RecordStart(B, "Objects", W);
+			 uint64_t End = 0;
+			 std::memcpy(&End, B.data() + At, W);
+			 const uint64_t Body = End - (At + 3 * W + 1 + std::strlen("Objects"));
+			 PatchWord(B, At + W, Body, W);
+			 PatchWord(B, At + 2 * W, Body, W);
+		 }},
+		{"property list far past the record", false, "property list does not fit its record", [&](std::string& B, size_t W) { PatchWord(B, RecordStart(B, "Vertices", W) + 2 * W, Huge(W), W); }},
+		{"record end far past the file", false, "record end lies outside its parent record or the file", [&](std::string& B, size_t W) { PatchWord(B, RecordStart(B, "Vertices", W), Huge(W), W); }},
+		{"string far past its property list", false, "truncated property", [&](std::string& B, size_t) {
+			 const size_t At = B.find(std::string("Shape\0\1Geometry", 15)) - 4;
+			 PatchWord(B, At, 0xfffffff0u, 4);
+		 }},
+		{"raw array claiming four billion elements", false, "array length does not match its element count", [&](std::string& B, size_t) { PatchWord(B, FindName(B, "Vertices") + 1, 0xffffffffu, 4); }},
+		{"deflated array claiming a thousand times its stored bytes", true, "compressed array does not inflate to its element count", [&](std::string& B, size_t) {
+			 const size_t At = FindName(B, "Vertices") + 1;
+			 uint32_t StoredLength = 0;
+			 std::memcpy(&StoredLength, B.data() + At + 8, 4);
+			 PatchWord(B, At, uint64_t(StoredLength) * 1000 / sizeof(double), 4);
+		 }},
+	};
+	for (const uint32_t Version : {7400u, 7500u})
+	{
+		const size_t WordSize = Version >= 7500 ? 8 : 4;
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(testing::Message() << "version " << Version << ", " << Case.Name);
+			FRecord Objects = FixtureDocument(Version, DefaultUV())[2];
+			Objects.Children.resize(1);
+			Objects.Children[0].Children[0].Properties[0] = Doubles(Points);
+			std::string Bytes = WriteBinary({Objects}, Version, Case.bCompress);
+			Case.Damage(Bytes, WordSize);
+			fbxsdk::Private::FbxRecord Root;
+			std::string Error;
+			const FAllocationWatch Watch;
+			const bool bParsed = fbxsdk::Private::ParseFbxBinary(Bytes, Root, Error);
+			// The record tree of the points takes about the file's size; twice that and a little more is the bound.
+			EXPECT_LE(Watch.GetPeakBytes(), static_cast<int64_t>(2 * Bytes.size()) + (64 << 10)) << "of a file of " << Bytes.size() << " bytes";
+			EXPECT_EQ(bParsed, *Case.Expected == '\0') << Error;
+			EXPECT_EQ(Error, Case.Expected);
+		}
+	}
+}
+
+TEST(FbxBinaryReader, RefusesEveryHostileFileWithAMessageWithinBoundedMemory)
+{
+	const std::filesystem::path Dir = GetSharedTestDataPath("fbx/malformed");
+	if (!std::filesystem::is_directory(Dir))
+	{
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, Dir << " is absent");
+	}
+	size_t NumFiles = 0;
+	for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Dir))
+	{
+		if (Entry.path().extension() != ".fbx")
+		{
+			continue;
+		}
+		SCOPED_TRACE(Entry.path().filename().string());
+		++NumFiles;
+		const FAllocationWatch Watch;
+		FbxTest::FLoadedScene Loaded(Entry.path().string());
+		EXPECT_LE(Watch.GetPeakBytes(), MaxImportBytes(Entry.file_size())) << "of a file of " << Entry.file_size() << " bytes";
+		EXPECT_TRUE(Loaded.bInitialized) << Loaded.Error;
+		EXPECT_FALSE(Loaded.bImported);
+		EXPECT_EQ(Loaded.Error.rfind("File is corrupted (", 0), 0u) << Loaded.Error;
+	}
+	EXPECT_GE(NumFiles, 4u);
+}
+
+TEST(FbxBinaryReader, ImportsEveryAssimpModelWithinBoundedMemory)
+{
+	const std::filesystem::path Dir = GetAssimpFbxModelPath();
+	if (!std::filesystem::is_directory(Dir))
+	{
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, Dir << " is absent");
+	}
+	for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Dir))
+	{
+		if (Entry.path().extension() != ".fbx")
+		{
+			continue;
+		}
+		SCOPED_TRACE(Entry.path().filename().string());
+		const FAllocationWatch Watch;
+		FbxTest::FLoadedScene Loaded(Entry.path().string());
+		EXPECT_LE(Watch.GetPeakBytes(), MaxImportBytes(Entry.file_size())) << "of a file of " << Entry.file_size() << " bytes";
+	}
+}
+
+TEST(FbxRecord, ReadsRealsAsIntegersTruncatedAndHeldAtTheInt64Limits)
+{
+	const double Reals[] = {2.9, -2.9, 1e300, -1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 9223372036854775808.0, -9223372036854775808.0};
+	const int64_t Expected[] = {2, -2, INT64_MAX, INT64_MIN, INT64_MAX, 0, INT64_MAX, INT64_MIN};
+	std::vector<FProperty> Scalars;
+	std::string Text = "Values: ";
+	for (const double Real : Reals)
+	{
+		Scalars.push_back(Double(Real));
+		// An ASCII number starts with a digit, a sign or a point, so infinity and NaN take forms that do.
+		std::ostringstream Number;
+		Number << std::setprecision(17) << Real;
+		const std::string Written = std::isnan(Real) ? "-nan" : (std::isinf(Real) ? "1e999" : Number.str());
+		Text += (Text.back() == ' ' ? "" : ", ") + Written;
+	}
+	FRecord Values{"Values", Scalars, {}};
+	Values.Add({"Array", {Doubles(std::vector<double>(std::begin(Reals), std::end(Reals)))}, {}});
+
+	fbxsdk::Private::FbxRecord Binary;
+	std::string Error;
+	ASSERT_TRUE(fbxsdk::Private::ParseFbxBinary(WriteBinary({Values}, 7400, false), Binary, Error)) << Error;
+	fbxsdk::Private::FbxRecord Ascii;
+	ASSERT_TRUE(fbxsdk::Private::ParseFbxAscii(Text + "\n", Ascii, Error)) << Error;
+	ASSERT_EQ(Binary.Children.size(), 1u);
+	ASSERT_EQ(Ascii.Children.size(), 1u);
+	const auto& BinaryScalars = Binary.Children[0].Properties;
+	const auto& AsciiScalars = Ascii.Children[0].Properties;
+	ASSERT_EQ(BinaryScalars.size(), std::size(Expected));
+	ASSERT_EQ(AsciiScalars.size(), std::size(Expected));
+	const fbxsdk::Private::FbxRecordProperty& Array = Binary.Children[0].Children[0].Properties[0];
+	ASSERT_EQ(Array.ArraySize(), std::size(Expected));
+	for (size_t Index = 0; Index < std::size(Expected); ++Index)
+	{
+		SCOPED_TRACE(Reals[Index]);
+		EXPECT_EQ(BinaryScalars[Index].Int, Expected[Index]);
+		EXPECT_EQ(AsciiScalars[Index].Int, Expected[Index]);
+		EXPECT_EQ(Array.IntAt(Index), Expected[Index]);
 	}
 }

@@ -200,7 +200,7 @@ namespace fbxsdk::Private
 				}
 				Property.Type = 'D';
 				Property.Real = Real;
-				Property.Int = static_cast<int64_t>(Real);
+				Property.Int = RealToInt(Real);
 				return true;
 			}
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -11,6 +12,10 @@ namespace fbxsdk::Private
 	{
 		/** deflate cannot compress better than about 1032:1; a larger claim is a corrupt (or hostile) length. */
 		constexpr uint64_t MaxDeflateRatio = 1032;
+		/** The smallest property: its type code and a one-byte value. */
+		constexpr uint64_t MinPropertyBytes = 2;
+		/** The first output buffer of an inflate; it doubles as the stream really yields more. */
+		constexpr size_t FirstInflateBufferBytes = 4096;
 
 		class FBinaryCursor
 		{
@@ -46,7 +51,7 @@ namespace fbxsdk::Private
 				OutValue = Value;
 				return bRead;
 			}
-			bool ReadBytes(size_t Count, std::string_view& OutBytes)
+			bool ReadBytes(uint64_t Count, std::string_view& OutBytes)
 			{
 				if (Remaining() < Count)
 				{
@@ -56,6 +61,15 @@ namespace fbxsdk::Private
 				Offset += Count;
 				return true;
 			}
+			/** A cursor at this one's position that cannot read past End (at most Size()). */
+			FBinaryCursor Until(size_t End) const
+			{
+				FBinaryCursor Bounded(Contents.substr(0, End), b64Bit);
+				Bounded.Offset = Offset;
+				return Bounded;
+			}
+			/** Moves on to where a bounded cursor made from this one stopped. */
+			void SkipTo(const FBinaryCursor& Bounded) { Offset = Bounded.Offset; }
 
 		private:
 			std::string_view Contents;
@@ -87,6 +101,46 @@ namespace fbxsdk::Private
 			T Value;
 			std::memcpy(&Value, Bytes + Index * sizeof(T), sizeof(T));
 			return Value;
+		}
+
+		/**
+		 * Inflates a zlib stream that must yield exactly ByteLength bytes. The output grows with what the
+		 * stream really yields, so a length the header merely claims is never allocated up front.
+		 */
+		bool Inflate(std::string_view Stored, uint64_t ByteLength, std::string& OutBytes)
+		{
+			z_stream Stream{};
+			if (inflateInit(&Stream) != Z_OK)
+			{
+				return false;
+			}
+			Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Stored.data()));
+			Stream.avail_in = static_cast<uInt>(Stored.size());
+			int Result = Z_OK;
+			for (;;)
+			{
+				if (Stream.total_out == OutBytes.size())
+				{
+					// One byte beyond the claim is room enough to see a stream that runs longer.
+					if (OutBytes.size() > ByteLength)
+					{
+						break;
+					}
+					OutBytes.resize(static_cast<size_t>(std::min<uint64_t>(ByteLength + 1, std::max(OutBytes.size() * 2, FirstInflateBufferBytes))));
+				}
+				const size_t Produced = static_cast<size_t>(Stream.total_out);
+				Stream.next_out = reinterpret_cast<Bytef*>(OutBytes.data() + Produced);
+				Stream.avail_out = static_cast<uInt>(std::min<size_t>(OutBytes.size() - Produced, std::numeric_limits<uInt>::max()));
+				Result = inflate(&Stream, Z_NO_FLUSH);
+				if (Result != Z_OK)
+				{
+					break;
+				}
+			}
+			const bool bComplete = Result == Z_STREAM_END && Stream.total_out == ByteLength;
+			inflateEnd(&Stream);
+			OutBytes.resize(bComplete ? static_cast<size_t>(ByteLength) : 0);
+			return bComplete;
 		}
 
 		bool ReadArray(FBinaryCursor& Cursor, FbxRecordProperty& Property, std::string& OutError)
@@ -122,11 +176,7 @@ namespace fbxsdk::Private
 					OutError = "compressed array claims more elements than it can hold";
 					return false;
 				}
-				Inflated.resize(ByteLength);
-				uLongf DestLength = static_cast<uLongf>(ByteLength);
-				const int Result = uncompress(reinterpret_cast<Bytef*>(Inflated.data()), &DestLength,
-					reinterpret_cast<const Bytef*>(Stored.data()), static_cast<uLong>(StoredLength));
-				if (Result != Z_OK || DestLength != ByteLength)
+				if (!Inflate(Stored, ByteLength, Inflated))
 				{
 					OutError = "compressed array does not inflate to its element count";
 					return false;
@@ -190,7 +240,7 @@ namespace fbxsdk::Private
 			if constexpr (std::is_floating_point_v<T>)
 			{
 				Property.Real = Value;
-				Property.Int = static_cast<int64_t>(Value);
+				Property.Int = RealToInt(Value);
 			}
 			else
 			{
@@ -265,7 +315,6 @@ namespace fbxsdk::Private
 				OutError = "records nest too deeply";
 				return false;
 			}
-			const size_t Start = Cursor.Position();
 			uint64_t EndOffset = 0, PropertyCount = 0, PropertyBytes = 0;
 			uint8_t NameLength = 0;
 			if (!Cursor.ReadWord(EndOffset) || !Cursor.ReadWord(PropertyCount) || !Cursor.ReadWord(PropertyBytes)
@@ -279,38 +328,47 @@ namespace fbxsdk::Private
 			{
 				return true;
 			}
-			std::string_view Name;
-			if (EndOffset <= Start || EndOffset > Cursor.Size() || !Cursor.ReadBytes(NameLength, Name))
+			// A record's name, properties and nested records all lie between its header and its end,
+			// and that end lies inside whatever holds the record: every count below is bounded by those bytes.
+			if (EndOffset < Cursor.Position() || EndOffset > Cursor.Size())
 			{
-				OutError = "record end lies outside the file";
+				OutError = "record end lies outside its parent record or the file";
+				return false;
+			}
+			FBinaryCursor RecordCursor = Cursor.Until(static_cast<size_t>(EndOffset));
+			std::string_view Name;
+			if (!RecordCursor.ReadBytes(NameLength, Name))
+			{
+				OutError = "record name runs past the record's end";
 				return false;
 			}
 			Record.Name.assign(Name);
-			const size_t PropertiesStart = Cursor.Position();
-			if (PropertyBytes > EndOffset - PropertiesStart || PropertyCount > PropertyBytes)
+			if (PropertyBytes > RecordCursor.Remaining() || PropertyCount > PropertyBytes / MinPropertyBytes)
 			{
 				OutError = "property list does not fit its record";
 				return false;
 			}
-			Record.Properties.resize(PropertyCount);
-			for (FbxRecordProperty& Property : Record.Properties)
+			FBinaryCursor PropertyCursor = RecordCursor.Until(RecordCursor.Position() + static_cast<size_t>(PropertyBytes));
+			// Properties are added as they are read, so a count that outruns the bytes stops at the first failed read.
+			for (uint64_t Index = 0; Index < PropertyCount; ++Index)
 			{
-				if (!ReadProperty(Cursor, Property, OutError))
+				if (!ReadProperty(PropertyCursor, Record.Properties.emplace_back(), OutError))
 				{
 					return false;
 				}
 			}
-			if (Cursor.Position() != PropertiesStart + PropertyBytes)
+			if (PropertyCursor.Remaining() != 0)
 			{
 				OutError = "property list length does not match its properties";
 				return false;
 			}
+			RecordCursor.SkipTo(PropertyCursor);
 			bool bTerminated = false;
-			while (Cursor.Position() < EndOffset)
+			while (RecordCursor.Remaining() > 0)
 			{
 				FbxRecord Child;
 				bool bNull = false;
-				if (!ReadRecord(Cursor, Child, bNull, Depth + 1, OutError))
+				if (!ReadRecord(RecordCursor, Child, bNull, Depth + 1, OutError))
 				{
 					return false;
 				}
@@ -321,11 +379,12 @@ namespace fbxsdk::Private
 				}
 				Record.Children.push_back(std::move(Child));
 			}
-			if (Cursor.Position() != EndOffset || (!Record.Children.empty() && !bTerminated))
+			if (RecordCursor.Remaining() != 0 || (!Record.Children.empty() && !bTerminated))
 			{
 				OutError = "nested records do not end at their record's end";
 				return false;
 			}
+			Cursor.SkipTo(RecordCursor);
 			return true;
 		}
 	}

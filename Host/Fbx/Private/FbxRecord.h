@@ -2,6 +2,7 @@
 
 #include "fbxsdk/fbxsdk_def.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +10,29 @@
 
 namespace fbxsdk::Private
 {
+	/**
+	 * The integer reading of a real value: truncated toward zero, held at the int64 limits beyond
+	 * them, 0 for NaN. A file may store any double; converting one outside int64 unchecked is undefined.
+	 */
+	inline int64_t RealToInt(double Value)
+	{
+		// 2^63 is exact as a double; every double below it in magnitude truncates into int64.
+		constexpr double Limit = 9223372036854775808.0;
+		if (std::isnan(Value))
+		{
+			return 0;
+		}
+		if (Value >= Limit)
+		{
+			return INT64_MAX;
+		}
+		if (Value < -Limit)
+		{
+			return INT64_MIN;
+		}
+		return static_cast<int64_t>(Value);
+	}
+
 	/**
 	 * One property value of a record. Scalars keep both an integer and a real reading; arrays keep the
 	 * values as read (integers or reals) and are converted on access. Type is the binary type code
@@ -28,7 +52,7 @@ namespace fbxsdk::Private
 		bool IsNumber() const { return !IsArray() && Type != 'S' && Type != 'R'; }
 		size_t ArraySize() const { return Ints.empty() ? Reals.size() : Ints.size(); }
 		double RealAt(size_t Index) const { return Ints.empty() ? Reals[Index] : static_cast<double>(Ints[Index]); }
-		int64_t IntAt(size_t Index) const { return Ints.empty() ? static_cast<int64_t>(Reals[Index]) : Ints[Index]; }
+		int64_t IntAt(size_t Index) const { return Ints.empty() ? RealToInt(Reals[Index]) : Ints[Index]; }
 	};
 
 	/** A named record with properties and nested records, binary and ASCII alike. */
@@ -58,5 +82,5 @@ namespace fbxsdk::Private
 	FBXSDK_DLL bool ParseFbxBinary(std::string_view Contents, FbxRecord& Root, std::string& OutError);
 
 	/** Parses an ASCII file into Root's children. False with OutError for malformed text. */
-	bool ParseFbxAscii(std::string_view Contents, FbxRecord& Root, std::string& OutError);
+	FBXSDK_DLL bool ParseFbxAscii(std::string_view Contents, FbxRecord& Root, std::string& OutError);
 }
