@@ -249,6 +249,8 @@ TEST(SubdivCookBPF, AlembicFramesAreNumberedFromTheStartTimeAtTheFrameRate)
 		{"one sample", TimeSampling(1.0 / 24.0, 2.0), 1, 48, 48, 24.0f},
 		{"half a frame rounds up", TimeSampling(1.0 / 24.0, 1.5 / 24.0), 2, 2, 3, 24.0f},
 		{"negative start", TimeSampling(1.0 / 30.0, -1.0), 4, -30, -27, 30.0f},
+		{"last frame at the int32 limit", TimeSampling(1.0, 2147483645.0), 3, 2147483645, 2147483647, 1.0f},
+		{"first frame at the int32 limit", TimeSampling(1.0, -2147483648.0), 2, -2147483647 - 1, -2147483647, 1.0f},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -283,6 +285,10 @@ TEST(SubdivCookBPF, FailureAtReadBuildOrPublishLeavesTheCookedAssetUnchanged)
 	const FString Good = WriteQuadCache("good", TimeSampling(1.0 / 24.0, 1.0), 3);
 	const FString TwoCorners = WriteQuadCache("two-corners", TimeSampling(1.0 / 24.0, 0.0), 1, {2}, {0, 2});
 	const FString Missing = FString(UTF8_TO_TCHAR((FixtureDir() / "missing.abc").string().c_str()));
+	const FString LateStart = WriteQuadCache("late-start", TimeSampling(1.0 / 24.0, 1e9), 3);
+	const FString EarlyStart = WriteQuadCache("early-start", TimeSampling(1.0 / 24.0, -1e9), 3);
+	const FString PastLastFrame = WriteQuadCache("past-last-frame", TimeSampling(1.0, 2147483646.0), 3);
+	const FString TinyCycle = WriteQuadCache("tiny-cycle", TimeSampling(1e-300, 0.0), 2);
 	struct FCase
 	{
 		const char* Name;
@@ -294,6 +300,10 @@ TEST(SubdivCookBPF, FailureAtReadBuildOrPublishLeavesTheCookedAssetUnchanged)
 	const FCase Cases[] = {
 		{"read", Missing, 1, false, TEXT("CookFromAlembic: read failed: Alembic not found: ") + Missing},
 		{"read: face of two corners", TwoCorners, 1, false, TEXT("CookFromAlembic: read failed: ") + TwoCorners + TEXT(": mesh '/quad': face 1 has 2 corners")},
+		{"frames: start beyond int32", LateStart, 1, false, TEXT("CookFromAlembic: the cache's frames 24000000000 to 24000000002 lie outside the int32 frame numbers the asset stores")},
+		{"frames: start below int32", EarlyStart, 1, false, TEXT("CookFromAlembic: the cache's frames -24000000000 to -23999999998 lie outside the int32 frame numbers the asset stores")},
+		{"frames: last frame beyond int32", PastLastFrame, 1, false, TEXT("CookFromAlembic: the cache's frames 2147483646 to 2147483648 lie outside the int32 frame numbers the asset stores")},
+		{"frames: rate beyond a float", TinyCycle, 1, false, TEXT("CookFromAlembic: the cache's frame rate of 1e+300 frames per second is beyond what the asset stores (a float, at most 3.40282e+38)")},
 		// The quad reads, and its level 15 has more corners than int32 counts: refused before refining.
 		{"build: level whose counts overflow", Good, 15, false, TEXT("CookFromAlembic: BuildAllLevels failed: level 15 needs 4294967296 face corners, more than int32 holds")},
 		{"build: negative level", Good, -1, false, TEXT("CookFromAlembic: BuildAllLevels failed: negative MaxLevel")},
@@ -324,6 +334,51 @@ TEST(SubdivCookBPF, FailureAtReadBuildOrPublishLeavesTheCookedAssetUnchanged)
 		EXPECT_TRUE(Before == DumpAsset(Info)) << "the asset's serialised state changed";
 		EXPECT_FALSE(Info->GetPackage()->IsDirty());
 		Info->ClearGarbage();
+	}
+}
+
+TEST(SubdivCookBPF, EveryMalformedFileIsRefusedWithAMessageAndTheAssetUnchanged)
+{
+	const std::filesystem::path AlembicDir = SharedTestData("alembic/malformed");
+	const std::filesystem::path FbxDir = SharedTestData("fbx/malformed");
+	if (AlembicDir.empty() || FbxDir.empty())
+	{
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, GetSharedTestDataPath("alembic/malformed") << " or " << GetSharedTestDataPath("fbx/malformed") << " is absent");
+	}
+	struct FSource
+	{
+		std::filesystem::path Dir;
+		const char* Extension;
+		std::function<bool(const FString&, USubdivInfo*)> Cook;
+		const TCHAR* Prefix;
+	};
+	const FSource Sources[] = {
+		{AlembicDir, ".abc", [](const FString& Path, USubdivInfo* Info) { return USubdivCookBPF::CookFromAlembic(Path, 1, Info); }, TEXT("CookFromAlembic: read failed: ")},
+		{FbxDir, ".fbx", [](const FString& Path, USubdivInfo* Info) { return USubdivCookBPF::CookFromFbx(Path, 1, Info); }, TEXT("CookFromFbx: FBX read failed: ")},
+	};
+	USubdivInfo* Info = NewAsset(TEXT("MalformedSources"));
+	ASSERT_TRUE(USubdivCookBPF::CookFromAlembic(StaticQuadCache(), 1, Info));
+	const TArray<uint8> Before = DumpAsset(Info);
+	for (const FSource& Source : Sources)
+	{
+		size_t NumFiles = 0;
+		for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Source.Dir))
+		{
+			if (Entry.path().extension() != Source.Extension)
+			{
+				continue;
+			}
+			SCOPED_TRACE(Entry.path().string());
+			++NumFiles;
+			FLogCapture Log;
+			EXPECT_FALSE(Source.Cook(FString(UTF8_TO_TCHAR(Entry.path().string().c_str())), Info));
+			const FString Errors = Log.Messages(ELogVerbosity::Error);
+			EXPECT_TRUE(Errors.StartsWith(Source.Prefix, ESearchCase::CaseSensitive)) << Exact(Errors);
+			// The reader's own text follows the prefix.
+			EXPECT_GT(Errors.Len(), FCString::Strlen(Source.Prefix) + 8) << Exact(Errors);
+			EXPECT_TRUE(Before == DumpAsset(Info)) << "the asset's serialised state changed";
+		}
+		EXPECT_GE(NumFiles, 4u) << Source.Dir;
 	}
 }
 

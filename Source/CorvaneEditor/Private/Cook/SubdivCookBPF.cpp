@@ -6,13 +6,35 @@
 #include "SubdivAlembicReader.h"
 #include "SubdivInfo.h"
 
+#include <limits>
+
 namespace
 {
-	/** The cache's frame numbers: sample 0 at StartTime x FrameRate rounded, numbered from 0 without a frame rate. */
-	void ComputeAlembicFrameRange(const FSubdivAlembicMeta& Meta, int32& OutStartFrame, int32& OutEndFrame)
+	/**
+	 * The cache's frame numbers: sample 0 at StartTime x FrameRate rounded, numbered from 0 without a
+	 * frame rate. False with OutError when the asset cannot hold them: a rate beyond the asset's float,
+	 * or frames outside int32.
+	 */
+	bool ComputeAlembicFrameRange(const FSubdivAlembicMeta& Meta, int32& OutStartFrame, int32& OutEndFrame, FString& OutError)
 	{
-		OutStartFrame = Meta.FrameRate > 0.0 ? FMath::RoundToInt(Meta.StartTime * Meta.FrameRate) : 0;
-		OutEndFrame = OutStartFrame + FMath::Max(0, Meta.NumSamples - 1);
+		if (!(Meta.FrameRate <= double(std::numeric_limits<float>::max())))
+		{
+			OutError = FString::Printf(TEXT("the cache's frame rate of %g frames per second is beyond what the asset stores (a float, at most %g)"),
+				Meta.FrameRate, double(std::numeric_limits<float>::max()));
+			return false;
+		}
+		// In double, where the product and the last frame cannot wrap; only a range inside int32 is
+		// converted, and a product that is not finite fails the comparison.
+		const double StartFrame = Meta.FrameRate > 0.0 ? FMath::RoundToDouble(Meta.StartTime * Meta.FrameRate) : 0.0;
+		const double EndFrame = StartFrame + double(FMath::Max(0, Meta.NumSamples - 1));
+		if (!(StartFrame >= double(std::numeric_limits<int32>::min()) && EndFrame <= double(std::numeric_limits<int32>::max())))
+		{
+			OutError = FString::Printf(TEXT("the cache's frames %.15g to %.15g lie outside the int32 frame numbers the asset stores"), StartFrame, EndFrame);
+			return false;
+		}
+		OutStartFrame = int32(StartFrame);
+		OutEndFrame = int32(EndFrame);
+		return true;
 	}
 }
 
@@ -35,6 +57,13 @@ bool USubdivCookBPF::CookFromAlembic(const FString& AbcPath, int32 Level, USubdi
 	if (!FSubdivAlembicReader::ReadCage(AbcPath, Cage, Meta, Error))
 	{
 		UE_LOG(LogTemp, Error, TEXT("CookFromAlembic: read failed: %s"), *Error);
+		return false;
+	}
+	int32 StartFrame = 0;
+	int32 EndFrame = 0;
+	if (!ComputeAlembicFrameRange(Meta, StartFrame, EndFrame, Error))
+	{
+		UE_LOG(LogTemp, Error, TEXT("CookFromAlembic: %s"), *Error);
 		return false;
 	}
 	if (Meta.NumUntaggedMeshes > 0)
@@ -65,7 +94,8 @@ bool USubdivCookBPF::CookFromAlembic(const FString& AbcPath, int32 Level, USubdi
 		Info.AlembicFrameRate = static_cast<float>(Meta.FrameRate);
 		Info.AlembicStartTime = Meta.StartTime;
 		Info.AlembicNumSamples = Meta.NumSamples;
-		ComputeAlembicFrameRange(Meta, Info.AlembicStartFrame, Info.AlembicEndFrame);
+		Info.AlembicStartFrame = StartFrame;
+		Info.AlembicEndFrame = EndFrame;
 	});
 }
 
