@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 namespace
 {
@@ -200,6 +201,25 @@ TEST(SubdivInfoLevelsInMemory, LevelWhosePayloadsLiveOnlyInMemoryIsReleasedAndRe
 		ExpectSameArrays(Asset->Levels[LevelIndex], Expected);
 		EXPECT_EQ(SubdivBulk::ResidentBulkBytes(Asset->Levels[LevelIndex]), FixtureArrayBytes(LevelIndex));
 	}
+}
+
+TEST(SubdivInfoLevelsInMemory, NoLevelLiesAboveTheTopOfInt32AndAllAboveZeroLieAboveItsBottom)
+{
+	USubdivInfo* Asset = MakeFixtureAsset(GetTransientPackage(), TEXT("Int32Ends"), 3);
+	Asset->PreSave(FObjectPreSaveContext());
+	const int32 Top = std::numeric_limits<int32>::max();
+	EXPECT_FALSE(Asset->HasReleasableLevels(Top));
+	EXPECT_EQ(Asset->ReleaseLevelsAbove(Top), 0);
+	for (const int32 LevelIndex : {1, 2})
+	{
+		FSubdivLevel Expected = MakeFixtureLevel(LevelIndex);
+		ExpectSameArrays(Asset->Levels[LevelIndex], Expected);
+	}
+	const int32 Bottom = std::numeric_limits<int32>::min();
+	EXPECT_TRUE(Asset->HasReleasableLevels(Bottom));
+	EXPECT_EQ(Asset->ReleaseLevelsAbove(Bottom), FixtureArrayBytes(1) + FixtureArrayBytes(2));
+	FSubdivLevel LevelZero = MakeFixtureLevel(0);
+	ExpectSameArrays(Asset->Levels[0], LevelZero);
 }
 
 TEST(SubdivInfoLevelsInMemory, LevelWithAnArrayLackingItsPayloadIsKeptWhole)

@@ -30,6 +30,12 @@ namespace
 		});
 	}
 
+	/** The first level above Level, never level 0; in 64 bits, so the top of int32 has none above it rather than wrapping. */
+	int64 FirstLevelAbove(int32 Level)
+	{
+		return FMath::Max<int64>(int64(Level) + 1, 1);
+	}
+
 	/** Empties and frees the level's arrays and drops the payload memory that disk can give back. */
 	void ReleaseLevel(FSubdivLevel& Level)
 	{
@@ -63,9 +69,9 @@ void USubdivInfo::EnsureLevelsLoaded(int32 Level)
 int64 USubdivInfo::ReleaseLevelsAbove(int32 Level)
 {
 	int64 ReleasedBytes = 0;
-	for (int32 LevelIndex = FMath::Max(Level + 1, 1); LevelIndex < Levels.Num(); ++LevelIndex)
+	for (int64 LevelIndex = FirstLevelAbove(Level); LevelIndex < Levels.Num(); ++LevelIndex)
 	{
-		FSubdivLevel& Candidate = Levels[LevelIndex];
+		FSubdivLevel& Candidate = Levels[int32(LevelIndex)];
 		if (SubdivBulk::CanReleaseLevel(Candidate))
 		{
 			ReleasedBytes += SubdivBulk::ResidentArrayBytes(Candidate);
@@ -77,9 +83,9 @@ int64 USubdivInfo::ReleaseLevelsAbove(int32 Level)
 
 bool USubdivInfo::HasReleasableLevels(int32 Level) const
 {
-	for (int32 LevelIndex = FMath::Max(Level + 1, 1); LevelIndex < Levels.Num(); ++LevelIndex)
+	for (int64 LevelIndex = FirstLevelAbove(Level); LevelIndex < Levels.Num(); ++LevelIndex)
 	{
-		if (SubdivBulk::CanReleaseLevel(Levels[LevelIndex]))
+		if (SubdivBulk::CanReleaseLevel(Levels[int32(LevelIndex)]))
 		{
 			return true;
 		}
