@@ -13,7 +13,13 @@
 
 namespace
 {
-	/** Prints command output on stdout, where other tools read it. */
+	/** Whether a line at Verbosity reports a failure; Fatal stops the program before it counts. */
+	bool IsErrorVerbosity(ELogVerbosity::Type Verbosity)
+	{
+		return Verbosity == ELogVerbosity::Fatal || Verbosity == ELogVerbosity::Error;
+	}
+
+	/** Prints command output on stdout, where other tools read it, and counts the errors among it. */
 	class FStdOutDevice final : public FOutputDevice
 	{
 	public:
@@ -21,7 +27,22 @@ namespace
 		{
 			std::FILE* Stream = Verbosity <= ELogVerbosity::Warning ? stderr : stdout;
 			std::fprintf(Stream, "%s\n", TCHAR_TO_UTF8(Text));
+			NumErrors += IsErrorVerbosity(Verbosity) ? 1 : 0;
 		}
+
+		int32 NumErrors = 0;
+	};
+
+	/** Counts the errors logged while it is registered with GLog; console commands answer through the log. */
+	class FLogErrorCounter final : public FOutputDevice
+	{
+	public:
+		virtual void Serialize(const TCHAR*, ELogVerbosity::Type Verbosity, const FName&) override
+		{
+			NumErrors += IsErrorVerbosity(Verbosity) ? 1 : 0;
+		}
+
+		int32 NumErrors = 0;
 	};
 
 	/**
@@ -42,18 +63,35 @@ namespace
 			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n");
 	}
 
+	/**
+	 * Runs the commands in order and stops at the first that fails: one that no handler takes, or one
+	 * that writes an error to its output or to the log while it runs. Exec only says whether a handler
+	 * took the command, as in the engine; a taken command reports failure by writing an error.
+	 */
 	int32 RunExec(const TArray<FString>& Commands)
 	{
 		FStdOutDevice Out;
+		FLogErrorCounter LogErrors;
+		GLog->AddOutputDevice(&LogErrors);
+		int32 Result = 0;
 		for (const FString& Command : Commands)
 		{
+			const int32 ErrorsBefore = Out.NumErrors + LogErrors.NumErrors;
 			if (!FSelfRegisteringExec::StaticExec(nullptr, *Command, Out) && !UE::Console::ExecuteConsoleCommand(*Command))
 			{
 				std::fprintf(stderr, "Command not recognized: %s\n", TCHAR_TO_UTF8(*Command));
-				return 1;
+				Result = 1;
+				break;
+			}
+			if (Out.NumErrors + LogErrors.NumErrors > ErrorsBefore)
+			{
+				std::fprintf(stderr, "Command failed: %s\n", TCHAR_TO_UTF8(*Command));
+				Result = 1;
+				break;
 			}
 		}
-		return 0;
+		GLog->RemoveOutputDevice(&LogErrors);
+		return Result;
 	}
 }
 

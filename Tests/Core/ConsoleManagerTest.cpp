@@ -1,6 +1,7 @@
 #include "CoreMinimal.h"
 #include "HAL/IConsoleManager.h"
 #include "Misc/OutputDevice.h"
+#include "Tests/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,29 @@ TEST(ConsoleManager, ConsoleInputSetsVariablesAndRunsCommands)
 
 	EXPECT_FALSE(Manager.ProcessUserConsoleInput(TEXT("test.no.such.object 1"), Output, nullptr));
 	EXPECT_FALSE(Manager.ProcessUserConsoleInput(TEXT(""), Output, nullptr));
+}
+
+TEST(ConsoleManager, RefusedSetOfAReadOnlyVariableIsAnErrorOnTheDeviceAndInTheLog)
+{
+	const FString Name = UniqueName(TEXT("Refused"));
+	TAutoConsoleVariable<int32> ReadOnly(*Name, 5, TEXT(""), ECVF_ReadOnly);
+	struct FRecordingDevice final : public FOutputDevice
+	{
+		TArray<TPair<ELogVerbosity::Type, FString>> Lines;
+		virtual void Serialize(const TCHAR* Text, ELogVerbosity::Type Verbosity, const FName&) override { Lines.Emplace(Verbosity, Text); }
+	};
+	const FString Expected = FString::Printf(TEXT("Error: %s is read only!"), *Name);
+
+	FRecordingDevice Device;
+	EXPECT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(*(Name + TEXT(" 6")), Device, nullptr));
+	ASSERT_EQ(Device.Lines.Num(), 1);
+	EXPECT_EQ(Device.Lines[0].Key, ELogVerbosity::Error);
+	EXPECT_EQ(Device.Lines[0].Value, Expected);
+
+	FLogCapture Log;
+	EXPECT_TRUE(UE::Console::ExecuteConsoleCommand(*(Name + TEXT(" 6"))));
+	EXPECT_EQ(Log.Messages(ELogVerbosity::Error), Expected + TEXT("\n"));
+	EXPECT_EQ(ReadOnly.GetValueOnGameThread(), 5);
 }
 
 TEST(ConsoleManager, RenderThreadCopyFollowsThePropagationSink)

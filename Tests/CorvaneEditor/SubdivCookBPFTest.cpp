@@ -652,3 +652,41 @@ TEST(SubdivCookBPF, CommandLineCooksSavesDumpsAndKeepsTheSavedAssetOnFailure)
 		EXPECT_TRUE(ReadBytes(Saved) == Before) << "the saved asset changed";
 	}
 }
+
+TEST(SubdivCookBPF, CommandLineExecStopsAtAndExitsNonZeroOnTheFirstFailedCommand)
+{
+	const std::filesystem::path Project = FixtureDir() / "ExecProject";
+	std::filesystem::create_directories(Project / "Content");
+	const std::string ProjectArg = "--project \"" + Project.string() + "\" exec ";
+
+	const FProgramResult Passed = RunCorvane(ProjectArg + "\"obj dump /Script/Corvane.Default__SubdivInfo\" \"r.Corvane.FlipNormals\"");
+	EXPECT_EQ(Passed.ExitCode, 0) << Passed.Output;
+	EXPECT_NE(Passed.Output.find("*** Property dump for object 'SubdivInfo /Script/Corvane.Default__SubdivInfo' ***"), std::string::npos) << Passed.Output;
+	EXPECT_NE(Passed.Output.find("r.Corvane.FlipNormals = \"-1\""), std::string::npos) << Passed.Output;
+
+	struct FCase
+	{
+		const char* Name;
+		std::string Commands;
+		std::vector<const char*> Expected;
+	};
+	const FCase Cases[] = {
+		{"object not found, then a command that must not run",
+			"\"r.Corvane.FlipNormals\" \"obj dump /Game/X/Missing.Missing\" \"r.Corvane.FlipNormals 0\"",
+			{"r.Corvane.FlipNormals = \"-1\"", "Object /Game/X/Missing.Missing not found", "Command failed: obj dump /Game/X/Missing.Missing"}},
+		{"usage error", "\"obj dump\"", {"Usage: obj dump <object path>", "Command failed: obj dump"}},
+		{"no handler", "\"no.such.command 1\"", {"Command not recognized: no.such.command 1"}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FProgramResult Failed = RunCorvane(ProjectArg + Case.Commands);
+		EXPECT_EQ(Failed.ExitCode, 1) << Failed.Output;
+		for (const char* Line : Case.Expected)
+		{
+			EXPECT_NE(Failed.Output.find(Line), std::string::npos) << Line << "\n"
+																   << Failed.Output;
+		}
+		EXPECT_EQ(Failed.Output.find("r.Corvane.FlipNormals = \"0\""), std::string::npos) << Failed.Output;
+	}
+}

@@ -354,7 +354,12 @@ namespace
 		virtual void Serialize(const TCHAR* Text, ELogVerbosity::Type Verbosity, const FName& Category) override
 		{
 			(void)Category;
-			if (Verbosity <= ELogVerbosity::Warning)
+			// An answer that reports failure stays an error, so that whoever runs the command can tell.
+			if (Verbosity == ELogVerbosity::Fatal || Verbosity == ELogVerbosity::Error)
+			{
+				UE_LOG(LogConsoleResponse, Error, TEXT("%s"), Text);
+			}
+			else if (Verbosity <= ELogVerbosity::Warning)
 			{
 				UE_LOG(LogConsoleResponse, Warning, TEXT("%s"), Text);
 			}
@@ -670,7 +675,7 @@ namespace
 		}
 		if (Variable->TestFlags(ECVF_ReadOnly))
 		{
-			Ar.Logf(TEXT("Error: %s is read only!"), *DisplayName);
+			Ar.Log(ELogVerbosity::Error, FString::Printf(TEXT("Error: %s is read only!"), *DisplayName));
 			return true;
 		}
 		const TArray<FString> Args = SplitArguments(Rest);
