@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 namespace
 {
@@ -85,6 +86,35 @@ namespace
 
 		std::filesystem::path Directory;
 	};
+
+	/**
+	 * Where Bytes holds the int64 pair (First, Second) that Matches accepts, at an 8-byte step or
+	 * not; INDEX_NONE when none or several do, so a test cannot patch the wrong field.
+	 */
+	int32 FindInt64Pair(const TArray<uint8>& Bytes, TFunctionRef<bool(int32 At, int64 First, int64 Second)> Matches)
+	{
+		int32 Found = INDEX_NONE;
+		for (int32 At = 0; At + 16 <= Bytes.Num(); ++At)
+		{
+			int64 First = 0, Second = 0;
+			FMemory::Memcpy(&First, Bytes.GetData() + At, 8);
+			FMemory::Memcpy(&Second, Bytes.GetData() + At + 8, 8);
+			if (Matches(At, First, Second))
+			{
+				if (Found != INDEX_NONE)
+				{
+					return INDEX_NONE;
+				}
+				Found = At;
+			}
+		}
+		return Found;
+	}
+
+	void PatchInt64(TArray<uint8>& Bytes, int32 At, int64 Value)
+	{
+		FMemory::Memcpy(Bytes.GetData() + At, &Value, 8);
+	}
 }
 
 TEST_F(PackageFiles, ObjectsComeBackWithReferencesInsideAndOutside)
@@ -184,6 +214,17 @@ TEST_F(PackageFiles, ABrokenSidecarFailsWithAWarningNeverWithPartialBytes)
 			 ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
 		 },
 			TEXT("the file has changed since the package was saved")},
+		{"offset near the int64 limit", [](const FString& Sidecar) {
+			 // The package's record of the payload: its size (4096), then its offset in the sidecar (0).
+			 const FString Package = FPaths::ChangeExtension(Sidecar, TEXT(".uasset"));
+			 TArray<uint8> Bytes;
+			 ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Package));
+			 const int32 At = FindInt64Pair(Bytes, [](int32, int64 Size, int64 Offset) { return Size == 4096 && Offset == 0; });
+			 ASSERT_NE(At, INDEX_NONE);
+			 PatchInt64(Bytes, At + 8, std::numeric_limits<int64>::max() - 100);
+			 ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Package));
+		 },
+			TEXT("the file is shorter than the payload")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -428,12 +469,21 @@ TEST_F(PackageFiles, FilesThatAreNotPackagesAreRefused)
 	BadMagic[0] ^= 1;
 	TArray<uint8> NewerFormat = Bytes;
 	NewerFormat[4] = 3;
+	// The one export's data offset and size: the offset is where the header ends, just after the pair.
+	const int32 ExportData = FindInt64Pair(Bytes, [&Bytes](int32 At, int64 Offset, int64 Size) { return Offset == At + 16 && Offset + Size == Bytes.Num(); });
+	ASSERT_NE(ExportData, INDEX_NONE);
+	TArray<uint8> OffsetNearLimit = Bytes;
+	PatchInt64(OffsetNearLimit, ExportData, std::numeric_limits<int64>::max() - 8);
+	TArray<uint8> SizeNearLimit = Bytes;
+	PatchInt64(SizeNearLimit, ExportData + 8, std::numeric_limits<int64>::max() - 8);
 	const FCase Cases[] = {
 		{"empty", TArray<uint8>(), TEXT("not a package file")},
 		{"bad magic", BadMagic, TEXT("not a package file")},
 		{"newer format", NewerFormat, TEXT("package format version 3 is not one this build reads")},
 		{"header cut short", TArray<uint8>(Bytes.GetData(), 20), TEXT("truncated")},
 		{"data cut short", TArray<uint8>(Bytes.GetData(), Bytes.Num() - 3), TEXT("lies outside the file")},
+		{"data offset near the int64 limit", OffsetNearLimit, TEXT("lies outside the file")},
+		{"data size near the int64 limit", SizeNearLimit, TEXT("lies outside the file")},
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -132,7 +132,8 @@ bool FBulkData::LoadFromSidecar(uint8* Destination) const
 	{
 		return Fail(TEXT("the file is missing"));
 	}
-	if (Handle->Size() < OffsetInSidecar + BulkDataSize)
+	// The offset comes from the package file and may lie near the int64 limit: compared without adding.
+	if (OffsetInSidecar > Handle->Size() - BulkDataSize)
 	{
 		return Fail(TEXT("the file is shorter than the payload"));
 	}

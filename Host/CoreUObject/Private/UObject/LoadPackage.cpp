@@ -132,7 +132,8 @@ namespace
 		for (int32 Index = 0; Index < Exports.Num(); ++Index)
 		{
 			const FPackageExport& Entry = Summary.Exports[Index];
-			if (Entry.SerialOffset < 0 || Entry.SerialSize < 0 || Entry.SerialOffset + Entry.SerialSize > FileBytes.Num())
+			// Compared without adding the two, which the file may set near the int64 limit.
+			if (Entry.SerialOffset < 0 || Entry.SerialSize < 0 || Entry.SerialOffset > FileBytes.Num() || Entry.SerialSize > FileBytes.Num() - Entry.SerialOffset)
 			{
 				OutError = FString::Printf(TEXT("the data of %s lies outside the file"), *Entry.ObjectName);
 				return false;
