@@ -14,13 +14,15 @@ namespace fbxsdk
 	class FBXSDK_DLL FbxAxisSystem
 	{
 	public:
-		enum EUpVector
+		// Signed underlying types: a negated enumerator, which the interface takes for a negated
+		// vector, is then a value of the type rather than one outside its range.
+		enum EUpVector : int
 		{
 			eXAxis = 1,
 			eYAxis = 2,
 			eZAxis = 3
 		};
-		enum EFrontVector
+		enum EFrontVector : int
 		{
 			eParityEven = 1,
 			eParityOdd = 2
