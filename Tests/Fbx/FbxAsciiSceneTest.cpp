@@ -265,8 +265,13 @@ TEST(FbxAsciiScene, RefusesOldVersionsAndMalformedText)
 	const std::string Good = "Objects:  {\n" + std::string(PointMesh) + "}\n";
 	std::string ShortArray = Good;
 	ShortArray.replace(ShortArray.find("*9"), 2, "*8");
+	std::string VersionBeyondInt = AsciiFile("", Good);
+	VersionBeyondInt.replace(VersionBeyondInt.find("FBXVersion: 7400"), 16, "FBXVersion: 99999999999");
 	const FCase Cases[] = {
 		{"FBX 6.1", AsciiFile("", Good, 6100), true, "Unsupported file version 6100"},
+		// Numbers that do not fit an int read as no version, never as a wrapped one.
+		{"FBXVersion beyond int", VersionBeyondInt, true, "Unsupported file version 0 (FBX 7.1 to 7.7 are read)"},
+		{"comment version beyond int", "; FBX 7.52672936127584 project file\n" + Good, true, "Unsupported file version 0 (FBX 7.1 to 7.7 are read)"},
 		{"array count differs", AsciiFile("", ShortArray), true, "File is corrupted"},
 		{"unclosed record", AsciiFile("", "Objects:  {\n\tModel: 1, \"Model::A\", \"Null\" {\n"), true, "File is corrupted"},
 		{"unterminated string", AsciiFile("", "Objects:  {\n\tModel: 1, \"Model::A}\n"), true, "File is corrupted"},

@@ -6,6 +6,7 @@
 
 #include <fbxsdk/scene/fbxscene.h>
 
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -30,21 +31,48 @@ namespace fbxsdk
 			return Head.rfind("; FBX", 0) == 0 || Head.find("FBXHeaderExtension:") != std::string_view::npos;
 		}
 
-		/** The FBXVersion the text states, else the version in the "; FBX 7.4.0 project file" comment, else 0. */
+		/** The decimal number at the start of Text after blanks; false when there is none or it does not fit an int. */
+		bool ReadLeadingInt(std::string_view& Text, int& OutValue)
+		{
+			const size_t First = Text.find_first_not_of(" \t");
+			Text.remove_prefix(First == std::string_view::npos ? Text.size() : First);
+			const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), OutValue);
+			Text.remove_prefix(static_cast<size_t>(End - Text.data()));
+			return Error == std::errc();
+		}
+
+		/**
+		 * The FBXVersion the text states, else the version in the "; FBX 7.4.0 project file" comment, else 0
+		 * (also for a number that does not fit: a version is a few thousand).
+		 */
 		int AsciiVersion(std::string_view Contents)
 		{
 			const std::string_view Head = Contents.substr(0, AsciiSniffLength);
 			const size_t Field = Head.find("FBXVersion:");
+			int Version = 0;
 			if (Field != std::string_view::npos)
 			{
-				return std::atoi(std::string(Head.substr(Field + 11, 16)).c_str());
+				std::string_view Text = Head.substr(Field + 11);
+				return ReadLeadingInt(Text, Version) ? Version : 0;
 			}
-			int Major = 0, Minor = 0;
-			if (Head.rfind("; FBX ", 0) == 0 && std::sscanf(std::string(Head.substr(6, 16)).c_str(), "%d.%d", &Major, &Minor) == 2)
+			if (Head.rfind("; FBX ", 0) != 0)
 			{
-				return Major * 1000 + Minor * 100;
+				return 0;
 			}
-			return 0;
+			// "<major>.<minor>", each part a digit or two as exporters write them.
+			constexpr int MaxVersionPart = 99;
+			std::string_view Text = Head.substr(6);
+			int Major = 0, Minor = 0;
+			if (!ReadLeadingInt(Text, Major) || Text.rfind(".", 0) != 0)
+			{
+				return 0;
+			}
+			Text.remove_prefix(1);
+			if (!ReadLeadingInt(Text, Minor) || Major < 0 || Major > MaxVersionPart || Minor < 0 || Minor > MaxVersionPart)
+			{
+				return 0;
+			}
+			return Major * 1000 + Minor * 100;
 		}
 	}
 
