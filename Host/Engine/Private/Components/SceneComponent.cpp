@@ -199,7 +199,8 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
 			*InParent->GetPathName());
 		return false;
 	}
-	if (InParent == AttachParent && InSocketName == AttachSocketName && InParent->AttachChildren.Contains(this))
+	// Raw pointers on both sides: clang finds a pointer compared with a TObjectPtr ambiguous in C++20.
+	if (InParent == AttachParent.Get() && InSocketName == AttachSocketName && InParent->AttachChildren.Contains(this))
 	{
 		return true;
 	}
