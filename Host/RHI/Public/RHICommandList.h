@@ -95,6 +95,7 @@ private:
 	TArray<FBoundView> BoundViews;
 	TArray<FBoundUniformData> BoundUniforms;
 	friend class FRHIGPUBufferReadback;
+	friend class FVulkanBindings;
 };
 
 /** Copies a buffer into CPU-readable memory; Lock once IsReady (after a GPU flush, for instance). */

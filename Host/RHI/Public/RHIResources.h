@@ -133,6 +133,7 @@ protected:
 	/** A dispatch wrote it through a UAV and no barrier has followed yet. */
 	bool bWrittenWithoutBarrier = false;
 	friend class FRHICommandListImmediate;
+	friend class FVulkanBindings;
 };
 
 /** Typed views read through a format; structured and byte-address views read raw memory. */

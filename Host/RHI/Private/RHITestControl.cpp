@@ -1,0 +1,72 @@
+#include "Tests/RHITestControl.h"
+
+#include "RHI.h"
+#include "RHIControl.h"
+#include "VulkanDynamicRHI.h"
+
+FRHIControlState GRHIControl;
+
+void ReportUsageError(const FString& Message)
+{
+	UE_LOG(LogRHI, Error, TEXT("%s"), *Message);
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	GRHIControl.UsageErrors.Add(Message);
+}
+
+void ReportValidationError(const FString& Message)
+{
+	UE_LOG(LogRHI, Error, TEXT("Vulkan validation: %s"), *Message);
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	GRHIControl.ValidationErrors.Add(Message);
+}
+
+int32 FRHITestControl::GetUsageErrorCount()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.UsageErrors.Num();
+}
+
+TArray<FString> FRHITestControl::GetUsageErrors()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.UsageErrors;
+}
+
+int32 FRHITestControl::GetValidationErrorCount()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.ValidationErrors.Num();
+}
+
+TArray<FString> FRHITestControl::GetValidationErrors()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.ValidationErrors;
+}
+
+bool FRHITestControl::IsValidationEnabled() { return GVulkanRHI && GRHIControl.bValidation; }
+bool FRHITestControl::IsValidationLayerInstalled() { return IsVulkanValidationLayerInstalled(); }
+
+int32 FRHITestControl::GetDispatchCount()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.Dispatches;
+}
+
+int32 FRHITestControl::GetTransitionCount()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.Transitions;
+}
+
+int32 FRHITestControl::GetLiveBufferCount() { return GRHIControl.LiveBuffers.load(); }
+int32 FRHITestControl::GetLiveViewCount() { return GRHIControl.LiveViews.load(); }
+
+void FRHITestControl::Reset()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	GRHIControl.UsageErrors.Empty();
+	GRHIControl.ValidationErrors.Empty();
+	GRHIControl.Dispatches = 0;
+	GRHIControl.Transitions = 0;
+}

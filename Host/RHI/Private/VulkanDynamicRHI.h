@@ -1,0 +1,73 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "RHIResources.h"
+#include "VulkanMemory.h"
+
+#include <vulkan/vulkan.h>
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+/** One command buffer with what its commands use, recycled once the GPU has run it. */
+struct FVulkanSubmission
+{
+	VkCommandBuffer CommandBuffer = VK_NULL_HANDLE;
+	VkFence Fence = VK_NULL_HANDLE;
+	VkDescriptorPool DescriptorPool = VK_NULL_HANDLE;
+	FVulkanUniformArena Uniforms;
+	uint64 Serial = 0;
+};
+
+/** The device, the submissions in flight and the objects waiting for the GPU before deletion. */
+class FVulkanDynamicRHI
+{
+public:
+	VkInstance Instance = VK_NULL_HANDLE;
+	VkDebugUtilsMessengerEXT Messenger = VK_NULL_HANDLE;
+	VkPhysicalDevice PhysicalDevice = VK_NULL_HANDLE;
+	VkPhysicalDeviceProperties Properties{};
+	VkPhysicalDeviceMemoryProperties MemoryProperties{};
+	VkDevice Device = VK_NULL_HANDLE;
+	VkQueue Queue = VK_NULL_HANDLE;
+	uint32 QueueFamily = 0;
+	VkCommandPool CommandPool = VK_NULL_HANDLE;
+
+	FVulkanSubmission Recording;
+	std::deque<FVulkanSubmission> InFlight;
+	std::vector<FVulkanSubmission> FreeSubmissions;
+	uint64 NextSerial = 1;
+	uint64 CompletedSerial = 0;
+	std::vector<std::pair<uint64, const FRHIResource*>> PendingDeletes;
+
+	/** The serial the commands being recorded will complete with. */
+	uint64 RecordingSerial() const { return Recording.CommandBuffer ? Recording.Serial : NextSerial; }
+
+	/** The command buffer being recorded, begun on first use. */
+	VkCommandBuffer GetCommandBuffer();
+	/** Submits what has been recorded, without waiting. */
+	void Submit();
+	/** Recycles completed submissions and destroys what they kept alive; bWait waits for all of them. */
+	void Retire(bool bWait);
+	void WaitIdle();
+	/** Destroys the resource once every command recorded or submitted so far has completed. */
+	void DeferDelete(const FRHIResource* Resource);
+	void DestroyNow(const FRHIResource* Resource) { delete Resource; }
+	/** A descriptor set from the recording submission's pool; null when the pool is full. */
+	VkDescriptorSet AllocateSet(VkDescriptorSetLayout Layout);
+	/** Copies Bytes into the recording submission's uniform memory; false when memory runs out. */
+	bool AllocateUniform(const TArray<uint8>& Bytes, VkDescriptorBufferInfo& OutInfo);
+
+	bool CreateRawBuffer(VkDeviceSize Size, FVulkanRawBuffer& Out);
+	void DestroyRawBuffer(FVulkanRawBuffer& Buffer);
+	void DestroySubmission(FVulkanSubmission& Submission);
+};
+
+/** The RHI's device; null before RHIInit and after RHIExit. */
+extern FVulkanDynamicRHI* GVulkanRHI;
+
+FString VulkanText(const char* Text);
+/** Logs a failed Vulkan call; true when Result is a failure. */
+bool VulkanFailed(VkResult Result, const char* What);
+bool IsVulkanValidationLayerInstalled();

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "RHICommandList.h"
+#include "RHIControl.h"
+#include "RHIResources.h"
+#include "VulkanDynamicRHI.h"
+
+#include <vulkan/vulkan.h>
+
+#include <vector>
+
+class FVulkanBuffer final : public FRHIBuffer
+{
+public:
+	FVulkanBuffer(uint32 InSize, uint32 InStride, EBufferUsageFlags InUsage, ERHIAccess InAccess, FString InName)
+		: FRHIBuffer(InSize, InStride, InUsage, InAccess, std::move(InName)) { ++GRHIControl.LiveBuffers; }
+	virtual ~FVulkanBuffer() override
+	{
+		if (GVulkanRHI)
+		{
+			GVulkanRHI->DestroyRawBuffer(Raw);
+			GVulkanRHI->DestroyRawBuffer(LockStaging);
+		}
+		--GRHIControl.LiveBuffers;
+	}
+
+	FVulkanRawBuffer Raw;
+	// A write-only lock fills this and unlock copies it into Raw at that point of the command stream.
+	FVulkanRawBuffer LockStaging;
+	uint32 LockOffset = 0;
+	uint32 LockSize = 0;
+	bool bLocked = false;
+	bool bLockedForWrite = false;
+	friend class ::FRHICommandListImmediate;
+};
+
+template <typename Base>
+class TVulkanView final : public Base
+{
+public:
+	TVulkanView(FRHIBuffer* InBuffer, ERHIViewKind InKind, EPixelFormat InFormat, uint32 InOffset, uint32 InNumBytes)
+		: Base(InBuffer, InKind, InFormat, InOffset, InNumBytes) { ++GRHIControl.LiveViews; }
+	virtual ~TVulkanView() override
+	{
+		if (GVulkanRHI && TexelView)
+		{
+			vkDestroyBufferView(GVulkanRHI->Device, TexelView, nullptr);
+		}
+		--GRHIControl.LiveViews;
+	}
+	VkBufferView TexelView = VK_NULL_HANDLE;
+};
+using FVulkanSRV = TVulkanView<FRHIShaderResourceView>;
+using FVulkanUAV = TVulkanView<FRHIUnorderedAccessView>;
+
+class FVulkanComputeShader final : public FRHIComputeShader
+{
+public:
+	FVulkanComputeShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint)
+		: FRHIComputeShader(std::move(InBindings), std::move(InEntryPoint)) {}
+	virtual ~FVulkanComputeShader() override
+	{
+		if (!GVulkanRHI)
+		{
+			return;
+		}
+		vkDestroyPipeline(GVulkanRHI->Device, Pipeline, nullptr);
+		vkDestroyPipelineLayout(GVulkanRHI->Device, PipelineLayout, nullptr);
+		for (VkDescriptorSetLayout Layout : SetLayouts)
+		{
+			vkDestroyDescriptorSetLayout(GVulkanRHI->Device, Layout, nullptr);
+		}
+		vkDestroyShaderModule(GVulkanRHI->Device, Module, nullptr);
+	}
+	VkShaderModule Module = VK_NULL_HANDLE;
+	std::vector<VkDescriptorSetLayout> SetLayouts;
+	VkPipelineLayout PipelineLayout = VK_NULL_HANDLE;
+	VkPipeline Pipeline = VK_NULL_HANDLE;
+};
+
+inline FVulkanBuffer* ToVulkan(FRHIBuffer* Buffer) { return static_cast<FVulkanBuffer*>(Buffer); }
+
+/** The Vulkan format of a typed view; VK_FORMAT_UNDEFINED for formats the host does not map. */
+VkFormat ToVkFormat(EPixelFormat Format);
