@@ -53,6 +53,12 @@ int32 FRHITestControl::GetDispatchCount()
 	return GRHIControl.Dispatches;
 }
 
+int32 FRHITestControl::GetSubmissionCount()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.Submissions;
+}
+
 int32 FRHITestControl::GetTransitionCount()
 {
 	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
@@ -69,4 +75,5 @@ void FRHITestControl::Reset()
 	GRHIControl.ValidationErrors.Empty();
 	GRHIControl.Dispatches = 0;
 	GRHIControl.Transitions = 0;
+	GRHIControl.Submissions = 0;
 }

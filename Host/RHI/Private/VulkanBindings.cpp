@@ -118,25 +118,23 @@ bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FStrin
 bool FVulkanBindings::Write(const FString& Name, const std::vector<VkDescriptorSetLayout>& Layouts, const std::vector<FVulkanResolvedBinding>& Resolved,
 	std::vector<VkDescriptorSet>& OutSets, VkCommandBuffer& InOutCommandBuffer)
 {
+	FVulkanDescriptorCounts Needed;
+	Needed.NumSets = uint32(Layouts.size());
+	for (const FVulkanResolvedBinding& Bound : Resolved)
+	{
+		Needed.AddDescriptor(ToDescriptorType(Bound.Binding->Kind));
+	}
+	if (!GVulkanRHI->ReserveDescriptors(Needed))
+	{
+		// The pool of this submission is full: submit it and carry on in a fresh one.
+		GVulkanRHI->Submit();
+		InOutCommandBuffer = GVulkanRHI->GetCommandBuffer();
+		check(GVulkanRHI->ReserveDescriptors(Needed));
+	}
 	OutSets.clear();
 	for (VkDescriptorSetLayout Layout : Layouts)
 	{
-		VkDescriptorSet Set = GVulkanRHI->AllocateSet(Layout);
-		if (!Set)
-		{
-			// The pool of this submission is full: submit it and carry on in a fresh one.
-			GVulkanRHI->Submit();
-			InOutCommandBuffer = GVulkanRHI->GetCommandBuffer();
-			OutSets.clear();
-			for (VkDescriptorSetLayout Retry : Layouts)
-			{
-				Set = GVulkanRHI->AllocateSet(Retry);
-				check(Set);
-				OutSets.push_back(Set);
-			}
-			break;
-		}
-		OutSets.push_back(Set);
+		OutSets.push_back(GVulkanRHI->AllocateSet(Layout));
 	}
 	std::vector<VkWriteDescriptorSet> Writes;
 	std::vector<VkDescriptorBufferInfo> BufferInfos(Resolved.size());

@@ -10,12 +10,42 @@
 #include <utility>
 #include <vector>
 
+/**
+ * Descriptor sets and descriptors by type. A submission's pool holds VulkanDescriptorPoolCapacity;
+ * the RHI counts what it takes rather than waiting for the driver to refuse, since drivers may hand
+ * out more than a pool was created with (lavapipe does) and a GPU's driver then fails where lavapipe
+ * did not.
+ */
+struct FVulkanDescriptorCounts
+{
+	/** The descriptor types of the pool, in the order of NumByType. */
+	static constexpr VkDescriptorType Types[] = {
+		VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER,
+		VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER,
+		VK_DESCRIPTOR_TYPE_STORAGE_BUFFER,
+		VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER,
+	};
+	static constexpr int32 NumTypes = int32(UE_ARRAY_COUNT(Types));
+
+	uint32 NumSets = 0;
+	uint32 NumByType[NumTypes] = {};
+
+	void AddDescriptor(VkDescriptorType Type);
+	/** Whether this plus Other stays within Capacity. */
+	bool Fits(const FVulkanDescriptorCounts& Other, const FVulkanDescriptorCounts& Capacity) const;
+	void Add(const FVulkanDescriptorCounts& Other);
+};
+
+/** Sized for a frame's worth of dispatches; a full pool ends the submission early. */
+extern const FVulkanDescriptorCounts VulkanDescriptorPoolCapacity;
+
 /** One command buffer with what its commands use, recycled once the GPU has run it. */
 struct FVulkanSubmission
 {
 	VkCommandBuffer CommandBuffer = VK_NULL_HANDLE;
 	VkFence Fence = VK_NULL_HANDLE;
 	VkDescriptorPool DescriptorPool = VK_NULL_HANDLE;
+	FVulkanDescriptorCounts DescriptorsUsed;
 	FVulkanUniformArena Uniforms;
 	uint64 Serial = 0;
 };
@@ -54,7 +84,9 @@ public:
 	/** Destroys the resource once every command recorded or submitted so far has completed. */
 	void DeferDelete(const FRHIResource* Resource);
 	void DestroyNow(const FRHIResource* Resource) { delete Resource; }
-	/** A descriptor set from the recording submission's pool; null when the pool is full. */
+	/** Takes Needed from the recording submission's pool; false, taking nothing, when the pool cannot hold it. */
+	bool ReserveDescriptors(const FVulkanDescriptorCounts& Needed);
+	/** A descriptor set from the recording submission's pool, which ReserveDescriptors made room for. */
 	VkDescriptorSet AllocateSet(VkDescriptorSetLayout Layout);
 	/** Copies Bytes into the recording submission's uniform memory; false when memory runs out. */
 	bool AllocateUniform(const TArray<uint8>& Bytes, VkDescriptorBufferInfo& OutInfo);

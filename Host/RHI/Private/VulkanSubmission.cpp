@@ -1,5 +1,7 @@
 #include "VulkanDynamicRHI.h"
 
+#include "RHIControl.h"
+
 uint32 FRHIResource::Release() const
 {
 	const uint32 Remaining = --NumRefs;
@@ -40,17 +42,15 @@ VkCommandBuffer FVulkanDynamicRHI::GetCommandBuffer()
 		VkFenceCreateInfo FenceInfo{};
 		FenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
 		check(vkCreateFence(Device, &FenceInfo, nullptr, &Recording.Fence) == VK_SUCCESS);
-		// Sized for a frame's worth of dispatches; a full pool ends the submission early (AllocateSet).
-		const VkDescriptorPoolSize Sizes[] = {
-			{VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER, 4096},
-			{VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, 4096},
-			{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 4096},
-			{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1024},
-		};
+		VkDescriptorPoolSize Sizes[FVulkanDescriptorCounts::NumTypes];
+		for (int32 Index = 0; Index < FVulkanDescriptorCounts::NumTypes; ++Index)
+		{
+			Sizes[Index] = VkDescriptorPoolSize{FVulkanDescriptorCounts::Types[Index], VulkanDescriptorPoolCapacity.NumByType[Index]};
+		}
 		VkDescriptorPoolCreateInfo PoolInfo{};
 		PoolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-		PoolInfo.maxSets = 1024;
-		PoolInfo.poolSizeCount = uint32(UE_ARRAY_COUNT(Sizes));
+		PoolInfo.maxSets = VulkanDescriptorPoolCapacity.NumSets;
+		PoolInfo.poolSizeCount = uint32(FVulkanDescriptorCounts::NumTypes);
 		PoolInfo.pPoolSizes = Sizes;
 		check(vkCreateDescriptorPool(Device, &PoolInfo, nullptr, &Recording.DescriptorPool) == VK_SUCCESS);
 	}
@@ -75,6 +75,10 @@ void FVulkanDynamicRHI::Submit()
 	SubmitInfo.pCommandBuffers = &Recording.CommandBuffer;
 	check(vkQueueSubmit(Queue, 1, &SubmitInfo, Recording.Fence) == VK_SUCCESS);
 	InFlight.push_back(Recording);
+	{
+		std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+		++GRHIControl.Submissions;
+	}
 	Recording = FVulkanSubmission{};
 }
 
@@ -93,6 +97,7 @@ void FVulkanDynamicRHI::Retire(bool bWait)
 		}
 		vkResetFences(Device, 1, &Oldest.Fence);
 		vkResetDescriptorPool(Device, Oldest.DescriptorPool, 0);
+		Oldest.DescriptorsUsed = FVulkanDescriptorCounts{};
 		vkResetCommandBuffer(Oldest.CommandBuffer, 0);
 		Oldest.Uniforms.CurrentChunk = 0;
 		Oldest.Uniforms.Offset = 0;
@@ -135,6 +140,51 @@ void FVulkanDynamicRHI::DeferDelete(const FRHIResource* Resource)
 	PendingDeletes.emplace_back(Serial, Resource);
 }
 
+const FVulkanDescriptorCounts VulkanDescriptorPoolCapacity = {1024, {4096, 4096, 4096, 1024}};
+
+void FVulkanDescriptorCounts::AddDescriptor(VkDescriptorType Type)
+{
+	for (int32 Index = 0; Index < NumTypes; ++Index)
+	{
+		if (Types[Index] == Type)
+		{
+			++NumByType[Index];
+			return;
+		}
+	}
+	checkf(false, TEXT("Descriptor type %d has no room in the submission's pool"), int32(Type));
+}
+
+bool FVulkanDescriptorCounts::Fits(const FVulkanDescriptorCounts& Other, const FVulkanDescriptorCounts& Capacity) const
+{
+	bool bFits = NumSets + Other.NumSets <= Capacity.NumSets;
+	for (int32 Index = 0; Index < NumTypes; ++Index)
+	{
+		bFits &= NumByType[Index] + Other.NumByType[Index] <= Capacity.NumByType[Index];
+	}
+	return bFits;
+}
+
+void FVulkanDescriptorCounts::Add(const FVulkanDescriptorCounts& Other)
+{
+	NumSets += Other.NumSets;
+	for (int32 Index = 0; Index < NumTypes; ++Index)
+	{
+		NumByType[Index] += Other.NumByType[Index];
+	}
+}
+
+bool FVulkanDynamicRHI::ReserveDescriptors(const FVulkanDescriptorCounts& Needed)
+{
+	GetCommandBuffer();
+	if (!Recording.DescriptorsUsed.Fits(Needed, VulkanDescriptorPoolCapacity))
+	{
+		return false;
+	}
+	Recording.DescriptorsUsed.Add(Needed);
+	return true;
+}
+
 VkDescriptorSet FVulkanDynamicRHI::AllocateSet(VkDescriptorSetLayout Layout)
 {
 	VkDescriptorSetAllocateInfo Allocate{};
@@ -143,11 +193,9 @@ VkDescriptorSet FVulkanDynamicRHI::AllocateSet(VkDescriptorSetLayout Layout)
 	Allocate.descriptorSetCount = 1;
 	Allocate.pSetLayouts = &Layout;
 	VkDescriptorSet Set = VK_NULL_HANDLE;
-	if (vkAllocateDescriptorSets(Device, &Allocate, &Set) == VK_SUCCESS)
-	{
-		return Set;
-	}
-	return VK_NULL_HANDLE;
+	// The pool was reserved for, so a refusal means the accounting is wrong.
+	check(vkAllocateDescriptorSets(Device, &Allocate, &Set) == VK_SUCCESS);
+	return Set;
 }
 
 void FVulkanDynamicRHI::DestroySubmission(FVulkanSubmission& Submission)

@@ -20,6 +20,8 @@ struct RHI_API FRHITestControl
 	static bool IsValidationLayerInstalled();
 
 	static int32 GetDispatchCount();
+	/** Command buffers handed to the queue; a frame cut short by a full descriptor pool takes more than one. */
+	static int32 GetSubmissionCount();
 	static int32 GetTransitionCount();
 	static int32 GetLiveBufferCount();
 	static int32 GetLiveViewCount();
