@@ -74,6 +74,12 @@ bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FStrin
 			bOk = false;
 			continue;
 		}
+		if (Found->View->GetRefCount() == 0)
+		{
+			ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u holds a view whose last reference was released"), *Name, Binding.Set, Binding.Binding));
+			bOk = false;
+			continue;
+		}
 		const bool bWantUAV = Binding.Kind == ERHIBindingKind::TypedUAV || Binding.Kind == ERHIBindingKind::StorageUAV;
 		const bool bWantTyped = Binding.Kind == ERHIBindingKind::TypedSRV || Binding.Kind == ERHIBindingKind::TypedUAV;
 		FRHIView* View = Found->View;

@@ -27,6 +27,10 @@ FBufferRHIRef RHICreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Strid
 FBufferRHIRef FRHICommandListImmediate::CreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Stride, ERHIAccess ResourceState, FRHIResourceCreateInfo& CreateInfo)
 {
 	check(GVulkanRHI);
+	if (!CheckRenderingThread(TEXT("CreateBuffer")))
+	{
+		return nullptr;
+	}
 	const FString Name = CreateInfo.DebugName ? FString(CreateInfo.DebugName) : FString(TEXT("Unnamed"));
 	if (Size == 0)
 	{
@@ -179,6 +183,10 @@ FUnorderedAccessViewRHIRef RHICreateUnorderedAccessView(FRHIBuffer* Buffer, uint
 void* FRHICommandListImmediate::LockBuffer(FRHIBuffer* BufferRHI, uint32 Offset, uint32 SizeRHI, EResourceLockMode LockMode)
 {
 	check(GVulkanRHI);
+	if (!CheckRenderingThread(TEXT("LockBuffer")))
+	{
+		return nullptr;
+	}
 	FVulkanBuffer* Buffer = static_cast<FVulkanBuffer*>(BufferRHI);
 	if (!Buffer || Buffer->bLocked)
 	{
@@ -211,6 +219,10 @@ void* FRHICommandListImmediate::LockBuffer(FRHIBuffer* BufferRHI, uint32 Offset,
 void FRHICommandListImmediate::UnlockBuffer(FRHIBuffer* BufferRHI)
 {
 	check(GVulkanRHI);
+	if (!CheckRenderingThread(TEXT("UnlockBuffer")))
+	{
+		return;
+	}
 	FVulkanBuffer* Buffer = static_cast<FVulkanBuffer*>(BufferRHI);
 	if (!Buffer || !Buffer->bLocked)
 	{
@@ -250,6 +262,10 @@ void FRHICommandListImmediate::UnlockBuffer(FRHIBuffer* BufferRHI)
 void FRHICommandListImmediate::CopyBufferRegion(FRHIBuffer* DestBuffer, uint64 DstOffset, FRHIBuffer* SourceBuffer, uint64 SrcOffset, uint64 NumBytes)
 {
 	check(GVulkanRHI);
+	if (!CheckRenderingThread(TEXT("CopyBufferRegion")))
+	{
+		return;
+	}
 	if (!DestBuffer || !SourceBuffer || NumBytes == 0)
 	{
 		ReportUsageError(TEXT("CopyBufferRegion needs two buffers and a size"));

@@ -1,5 +1,6 @@
 #include "RHICommandList.h"
 
+#include "HAL/PlatformTLS.h"
 #include "RHI.h"
 #include "VulkanBarriers.h"
 #include "VulkanBindings.h"
@@ -22,6 +23,34 @@ bool FRHICommandListImmediate::CheckBufferState(const FRHIBuffer* Buffer, ERHIAc
 	return false;
 }
 
+bool FRHICommandListImmediate::CheckRenderingThread(const TCHAR* Command) const
+{
+	if (IsInRenderingThread())
+	{
+		return true;
+	}
+	ReportUsageError(FString::Printf(TEXT("%s called off the rendering thread (thread %u): command lists are recorded on the rendering thread only"),
+		Command, FPlatformTLS::GetCurrentThreadId()));
+	return false;
+}
+
+void FRHICommandListImmediate::ResetBoundState()
+{
+	CurrentShader.SafeRelease();
+	BoundViews.Empty();
+	BoundUniforms.Empty();
+}
+
+void FRHICommandListImmediate::ForgetView(const FRHIResource* Resource)
+{
+	BoundViews.RemoveAll([Resource](const FBoundView& Bound) { return Bound.View == Resource; });
+}
+
+void FVulkanDynamicRHI::ResetCommandList()
+{
+	FRHICommandListImmediate::Get().ResetBoundState();
+}
+
 void FRHICommandListImmediate::Transition(const FRHITransitionInfo& Info)
 {
 	Transition(TArray<FRHITransitionInfo>{Info});
@@ -30,6 +59,10 @@ void FRHICommandListImmediate::Transition(const FRHITransitionInfo& Info)
 void FRHICommandListImmediate::Transition(const TArray<FRHITransitionInfo>& Infos)
 {
 	check(GVulkanRHI);
+	if (!CheckRenderingThread(TEXT("Transition")))
+	{
+		return;
+	}
 	std::vector<VkBufferMemoryBarrier> Barriers;
 	VkPipelineStageFlags SrcStages = 0;
 	VkPipelineStageFlags DstStages = 0;
@@ -86,6 +119,10 @@ void FRHICommandListImmediate::Transition(const TArray<FRHITransitionInfo>& Info
 
 void FRHICommandListImmediate::SetComputeShader(FRHIComputeShader* Shader)
 {
+	if (!CheckRenderingThread(TEXT("SetComputeShader")))
+	{
+		return;
+	}
 	CurrentShader = Shader;
 	BoundViews.Empty();
 	BoundUniforms.Empty();
@@ -93,16 +130,28 @@ void FRHICommandListImmediate::SetComputeShader(FRHIComputeShader* Shader)
 
 void FRHICommandListImmediate::SetShaderResourceView(uint32 Set, uint32 Binding, FRHIShaderResourceView* SRV)
 {
+	if (!CheckRenderingThread(TEXT("SetShaderResourceView")))
+	{
+		return;
+	}
 	BoundViews.Add(FBoundView{Set, Binding, SRV, false});
 }
 
 void FRHICommandListImmediate::SetUnorderedAccessView(uint32 Set, uint32 Binding, FRHIUnorderedAccessView* UAV)
 {
+	if (!CheckRenderingThread(TEXT("SetUnorderedAccessView")))
+	{
+		return;
+	}
 	BoundViews.Add(FBoundView{Set, Binding, UAV, true});
 }
 
 void FRHICommandListImmediate::SetShaderUniformData(uint32 Set, uint32 Binding, const void* Data, uint32 NumBytes)
 {
+	if (!CheckRenderingThread(TEXT("SetShaderUniformData")))
+	{
+		return;
+	}
 	FBoundUniformData& Bound = BoundUniforms.AddDefaulted_GetRef();
 	Bound.Set = Set;
 	Bound.Binding = Binding;
@@ -115,6 +164,10 @@ void FRHICommandListImmediate::SetShaderUniformData(uint32 Set, uint32 Binding, 
 void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 GroupsY, uint32 GroupsZ)
 {
 	check(GVulkanRHI);
+	if (!CheckRenderingThread(TEXT("DispatchComputeShader")))
+	{
+		return;
+	}
 	FVulkanComputeShader* Shader = static_cast<FVulkanComputeShader*>(CurrentShader.GetReference());
 	if (!Shader)
 	{
@@ -157,6 +210,10 @@ void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 Grou
 
 void FRHICommandListImmediate::SubmitCommandsHint()
 {
+	if (!CheckRenderingThread(TEXT("SubmitCommandsHint")))
+	{
+		return;
+	}
 	if (GVulkanRHI)
 	{
 		GVulkanRHI->Submit();
@@ -166,6 +223,10 @@ void FRHICommandListImmediate::SubmitCommandsHint()
 
 void FRHICommandListImmediate::SubmitCommandsAndFlushGPU()
 {
+	if (!CheckRenderingThread(TEXT("SubmitCommandsAndFlushGPU")))
+	{
+		return;
+	}
 	if (GVulkanRHI)
 	{
 		GVulkanRHI->WaitIdle();

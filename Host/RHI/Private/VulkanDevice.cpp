@@ -221,8 +221,8 @@ void RHIExit()
 		return;
 	}
 	GetRHIPreExitDelegate().Broadcast();
-	FRHICommandListImmediate::Get().SetComputeShader(nullptr);
 	FVulkanDynamicRHI* RHI = GVulkanRHI;
+	RHI->ResetCommandList();
 	RHI->WaitIdle();
 	// Objects still referenced by the caller outlive the device only as empty shells.
 	// Everything submitted has completed; deleting may release more objects, which go at once.

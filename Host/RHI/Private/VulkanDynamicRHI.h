@@ -6,7 +6,9 @@
 
 #include <vulkan/vulkan.h>
 
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -50,7 +52,11 @@ struct FVulkanSubmission
 	uint64 Serial = 0;
 };
 
-/** The device, the submissions in flight and the objects waiting for the GPU before deletion. */
+/**
+ * The device, the submissions in flight and the objects waiting for the GPU before deletion.
+ * Recording, submitting and retiring happen on the rendering thread only (the command list checks
+ * it); DeferDelete is called from any thread, by the last release of a resource.
+ */
 class FVulkanDynamicRHI
 {
 public:
@@ -69,7 +75,11 @@ public:
 	std::vector<FVulkanSubmission> FreeSubmissions;
 	uint64 NextSerial = 1;
 	uint64 CompletedSerial = 0;
+	/** The serial of the submission begun last; read by releases on any thread. */
+	std::atomic<uint64> NewestRecordingSerial{0};
+	/** Released objects and the serial that must complete before they go; guarded by PendingDeletesMutex. */
 	std::vector<std::pair<uint64, const FRHIResource*>> PendingDeletes;
+	std::mutex PendingDeletesMutex;
 
 	/** The serial the commands being recorded will complete with. */
 	uint64 RecordingSerial() const { return Recording.CommandBuffer ? Recording.Serial : NextSerial; }
@@ -81,9 +91,12 @@ public:
 	/** Recycles completed submissions and destroys what they kept alive; bWait waits for all of them. */
 	void Retire(bool bWait);
 	void WaitIdle();
-	/** Destroys the resource once every command recorded or submitted so far has completed. */
+	/** Destroys the released objects whose submissions have completed. Rendering thread. */
+	void DestroyCompleted();
+	/** Destroys the resource once every command recorded or submitted so far has completed. Any thread. */
 	void DeferDelete(const FRHIResource* Resource);
-	void DestroyNow(const FRHIResource* Resource) { delete Resource; }
+	/** Deletes the resource now, and forgets any binding the command list still has of it. Rendering thread. */
+	void DestroyNow(const FRHIResource* Resource);
 	/** Takes Needed from the recording submission's pool; false, taking nothing, when the pool cannot hold it. */
 	bool ReserveDescriptors(const FVulkanDescriptorCounts& Needed);
 	/** A descriptor set from the recording submission's pool, which ReserveDescriptors made room for. */
@@ -94,6 +107,8 @@ public:
 	bool CreateRawBuffer(VkDeviceSize Size, FVulkanRawBuffer& Out);
 	void DestroyRawBuffer(FVulkanRawBuffer& Buffer);
 	void DestroySubmission(FVulkanSubmission& Submission);
+	/** Drops what the command list holds, so nothing it bound outlives the device. */
+	void ResetCommandList();
 };
 
 /** The RHI's device; null before RHIInit and after RHIExit. */

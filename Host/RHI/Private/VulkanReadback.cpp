@@ -11,6 +11,10 @@ FRHIGPUBufferReadback::~FRHIGPUBufferReadback() = default;
 void FRHIGPUBufferReadback::EnqueueCopy(FRHICommandListImmediate& RHICmdList, FRHIBuffer* SourceBuffer, uint32 NumBytes)
 {
 	check(GVulkanRHI);
+	if (!RHICmdList.CheckRenderingThread(TEXT("FRHIGPUBufferReadback::EnqueueCopy")))
+	{
+		return;
+	}
 	if (!SourceBuffer)
 	{
 		ReportUsageError(FString::Printf(TEXT("Readback '%s' of a null buffer"), *Name));
@@ -50,6 +54,11 @@ void FRHIGPUBufferReadback::EnqueueCopy(FRHICommandListImmediate& RHICmdList, FR
 bool FRHIGPUBufferReadback::IsReady() const
 {
 	if (!GVulkanRHI || CopySerial == 0)
+	{
+		return false;
+	}
+	// Finding out retires submissions, which is the rendering thread's work.
+	if (!FRHICommandListImmediate::Get().CheckRenderingThread(TEXT("FRHIGPUBufferReadback::IsReady")))
 	{
 		return false;
 	}

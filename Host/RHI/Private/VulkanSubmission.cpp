@@ -1,6 +1,9 @@
 #include "VulkanDynamicRHI.h"
 
+#include "RHICommandList.h"
 #include "RHIControl.h"
+
+#include <algorithm>
 
 uint32 FRHIResource::Release() const
 {
@@ -55,6 +58,7 @@ VkCommandBuffer FVulkanDynamicRHI::GetCommandBuffer()
 		check(vkCreateDescriptorPool(Device, &PoolInfo, nullptr, &Recording.DescriptorPool) == VK_SUCCESS);
 	}
 	Recording.Serial = NextSerial++;
+	NewestRecordingSerial.store(Recording.Serial, std::memory_order_release);
 	VkCommandBufferBeginInfo Begin{};
 	Begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
 	Begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -105,18 +109,32 @@ void FVulkanDynamicRHI::Retire(bool bWait)
 		FreeSubmissions.push_back(Oldest);
 		InFlight.pop_front();
 	}
-	// Deleting may release further objects (a view its buffer), which land at the end of the list.
-	for (size_t Index = 0; Index < PendingDeletes.size();)
+	DestroyCompleted();
+}
+
+void FVulkanDynamicRHI::DestroyCompleted()
+{
+	// Deleting may release further objects (a view its buffer), which join the list while it is unlocked.
+	for (;;)
 	{
-		if (PendingDeletes[Index].first <= CompletedSerial)
+		std::vector<const FRHIResource*> Ready;
 		{
-			const FRHIResource* Resource = PendingDeletes[Index].second;
-			PendingDeletes.erase(PendingDeletes.begin() + Index);
-			DestroyNow(Resource);
+			std::lock_guard<std::mutex> Lock(PendingDeletesMutex);
+			const auto FirstPending = std::stable_partition(PendingDeletes.begin(), PendingDeletes.end(),
+				[this](const std::pair<uint64, const FRHIResource*>& Entry) { return Entry.first <= CompletedSerial; });
+			for (auto Entry = PendingDeletes.begin(); Entry != FirstPending; ++Entry)
+			{
+				Ready.push_back(Entry->second);
+			}
+			PendingDeletes.erase(PendingDeletes.begin(), FirstPending);
 		}
-		else
+		if (Ready.empty())
 		{
-			++Index;
+			return;
+		}
+		for (const FRHIResource* Resource : Ready)
+		{
+			DestroyNow(Resource);
 		}
 	}
 }
@@ -128,15 +146,23 @@ void FVulkanDynamicRHI::WaitIdle()
 	vkQueueWaitIdle(Queue);
 }
 
+void FVulkanDynamicRHI::DestroyNow(const FRHIResource* Resource)
+{
+	FRHICommandListImmediate::Get().ForgetView(Resource);
+	delete Resource;
+}
+
 void FVulkanDynamicRHI::DeferDelete(const FRHIResource* Resource)
 {
-	// Commands recorded or submitted so far may still use it: it goes once the last of them completes.
-	const uint64 Serial = Recording.CommandBuffer ? Recording.Serial : NextSerial - 1;
-	if (Serial <= CompletedSerial)
+	// Every command that used it was recorded before its last reference went, so into a submission
+	// no later than the newest one begun: it goes once that one completes.
+	const uint64 Serial = NewestRecordingSerial.load(std::memory_order_acquire);
+	if (IsInRenderingThread() && Serial <= CompletedSerial)
 	{
 		DestroyNow(Resource);
 		return;
 	}
+	std::lock_guard<std::mutex> Lock(PendingDeletesMutex);
 	PendingDeletes.emplace_back(Serial, Resource);
 }
 

@@ -7,6 +7,13 @@
 
 RHI_API DECLARE_LOG_CATEGORY_EXTERN(LogRHI, Log, All)
 
+/*
+ * Threads. RHIInit and RHIExit run on the game thread while no other thread uses the RHI. Creating a
+ * buffer records its initial contents, so it belongs to the rendering thread, as every command of
+ * FRHICommandListImmediate does. Views and shaders are created on any thread. Releasing the last
+ * reference to any RHI object is safe on any thread.
+ */
+
 /**
  * Creates the Vulkan instance and device on the first device with a compute queue. Returns false,
  * with the reason logged, when there is none. With CORVANE_VULKAN_VALIDATION=1 the Khronos

@@ -35,6 +35,12 @@ protected:
  * submitted on flush. Misuse (a wrong "before" state, a buffer bound in the wrong state, a dispatch
  * too large) is a fatal check in the engine; here it is logged as an error, counted for tests
  * (FRHITestControl) and the offending command is dropped.
+ *
+ * Threads: every member records or submits, so every member is called on the rendering thread
+ * (IsInRenderingThread: the render thread while it runs, else the game thread). A call from any
+ * other thread is refused as misuse and records nothing. Releasing the last reference to a
+ * resource is safe on any thread: the resource goes once the GPU has run every command recorded
+ * before the release.
  */
 class RHI_API FRHICommandListImmediate : public FRHICommandListBase
 {
@@ -77,11 +83,21 @@ public:
 private:
 	FRHICommandListImmediate() = default;
 	bool CheckBufferState(const FRHIBuffer* Buffer, ERHIAccess Required, const char* Use);
+	/** False, reported as misuse of Command, off the rendering thread. */
+	bool CheckRenderingThread(const TCHAR* Command) const;
+	/** Forgets the shader and everything bound (RHIExit, before the device goes). */
+	void ResetBoundState();
+	/** Forgets the bindings of a view being destroyed. */
+	void ForgetView(const FRHIResource* Resource);
 
 	struct FBoundView
 	{
 		uint32 Set = 0;
 		uint32 Binding = 0;
+		/**
+		 * Not held, so releasing a view is never delayed by a binding nobody will use again. A view whose
+		 * last reference went is refused at the next dispatch, and forgotten when it is destroyed.
+		 */
 		FRHIView* View = nullptr;
 		bool bUAV = false;
 	};
@@ -96,6 +112,7 @@ private:
 	TArray<FBoundUniformData> BoundUniforms;
 	friend class FRHIGPUBufferReadback;
 	friend class FVulkanBindings;
+	friend class FVulkanDynamicRHI;
 };
 
 /** Copies a buffer into CPU-readable memory; Lock once IsReady (after a GPU flush, for instance). */
