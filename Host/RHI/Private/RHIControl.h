@@ -17,6 +17,7 @@ struct FRHIControlState
 	int32 Dispatches = 0;
 	int32 Transitions = 0;
 	int32 Submissions = 0;
+	int32 MemoryAllocations = 0;
 	std::atomic<int32> LiveBuffers{0};
 	std::atomic<int32> LiveViews{0};
 	bool bValidation = false;

@@ -59,6 +59,14 @@ int32 FRHITestControl::GetSubmissionCount()
 	return GRHIControl.Submissions;
 }
 
+int32 FRHITestControl::GetMemoryAllocationCount()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.MemoryAllocations;
+}
+
+uint64 FRHITestControl::GetUploadRingCapacity() { return GVulkanRHI ? uint64(GVulkanRHI->UploadRing.GetCapacity()) : 0; }
+
 int32 FRHITestControl::GetTransitionCount()
 {
 	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
@@ -76,4 +84,5 @@ void FRHITestControl::Reset()
 	GRHIControl.Dispatches = 0;
 	GRHIControl.Transitions = 0;
 	GRHIControl.Submissions = 0;
+	GRHIControl.MemoryAllocations = 0;
 }

@@ -10,3 +10,6 @@ void ToStageAndAccess(ERHIAccess Access, VkPipelineStageFlags& Stages, VkAccessF
 
 /** A full barrier around work the RHI inserts itself (lock uploads), which the tracker does not see. */
 void FullBarrier(VkCommandBuffer CommandBuffer);
+
+/** Makes what the transfers recorded so far wrote (a new resource's contents) visible to every later command. */
+void TransferBarrier(VkCommandBuffer CommandBuffer);

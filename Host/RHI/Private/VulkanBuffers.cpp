@@ -54,27 +54,40 @@ FBufferRHIRef FRHICommandListImmediate::CreateBuffer(uint32 Size, EBufferUsageFl
 			: EnumHasAnyFlags(Usage, BUF_ShaderResource)            ? ERHIAccess::SRVCompute
 																	: ERHIAccess::CopyDest;
 	}
+	uint32 InitialBytes = 0;
+	if (CreateInfo.ResourceArray)
+	{
+		InitialBytes = CreateInfo.ResourceArray->GetResourceDataSize();
+		if (InitialBytes > Size)
+		{
+			ReportUsageError(FString::Printf(TEXT("Buffer '%s': initial data of %u bytes exceeds its size %u"), *Name, InitialBytes, Size));
+			return nullptr;
+		}
+	}
 	TRefCountPtr<FVulkanBuffer> Buffer = new FVulkanBuffer(Size, Stride, Usage, ResourceState, Name);
-	if (!GVulkanRHI->CreateRawBuffer(Size, Buffer->Raw))
+	if (!GVulkanRHI->CreateRawBuffer(Size, EVulkanMemoryUse::DeviceLocal, Buffer->Raw))
 	{
 		return nullptr;
 	}
-	// A new buffer is used by no command yet, so its initial data can be written directly.
-	if (CreateInfo.ResourceArray)
+	// The contents are written by the first commands of the buffer's life, before anything else can use it.
+	VkCommandBuffer CommandBuffer = GVulkanRHI->GetCommandBuffer();
+	if (InitialBytes > 0)
 	{
-		const uint32 Bytes = CreateInfo.ResourceArray->GetResourceDataSize();
-		if (Bytes > Size)
+		FVulkanUploadSpace Upload;
+		if (!GVulkanRHI->AllocateUpload(Size, 16, Upload))
 		{
-			ReportUsageError(FString::Printf(TEXT("Buffer '%s': initial data of %u bytes exceeds its size %u"), *Name, Bytes, Size));
 			return nullptr;
 		}
-		std::memcpy(Buffer->Raw.Mapped, CreateInfo.ResourceArray->GetResourceData(), Bytes);
-		std::memset(Buffer->Raw.Mapped + Bytes, 0, Size - Bytes);
+		std::memcpy(Upload.Mapped, CreateInfo.ResourceArray->GetResourceData(), InitialBytes);
+		std::memset(Upload.Mapped + InitialBytes, 0, Size - InitialBytes);
+		const VkBufferCopy Region{Upload.Offset, 0, Size};
+		vkCmdCopyBuffer(CommandBuffer, Upload.Buffer, Buffer->Raw.Buffer, 1, &Region);
 	}
 	else
 	{
-		std::memset(Buffer->Raw.Mapped, 0, Size);
+		vkCmdFillBuffer(CommandBuffer, Buffer->Raw.Buffer, 0, VK_WHOLE_SIZE, 0);
 	}
+	TransferBarrier(CommandBuffer);
 	return FBufferRHIRef(Buffer.GetReference());
 }
 
@@ -202,18 +215,24 @@ void* FRHICommandListImmediate::LockBuffer(FRHIBuffer* BufferRHI, uint32 Offset,
 	Buffer->LockOffset = Offset;
 	Buffer->LockSize = SizeRHI;
 	Buffer->bLockedForWrite = LockMode != RLM_ReadOnly;
-	if (LockMode == RLM_ReadOnly)
+	if (LockMode != RLM_ReadOnly)
 	{
-		// The CPU may only look once every recorded write has landed.
-		GVulkanRHI->WaitIdle();
-		return Buffer->Raw.Mapped + Offset;
+		Buffer->LockShadow.SetNumUninitialized(int32(SizeRHI));
+		return Buffer->LockShadow.GetData();
 	}
-	if (!GVulkanRHI->CreateRawBuffer(SizeRHI, Buffer->LockStaging))
+	if (!GVulkanRHI->CreateRawBuffer(SizeRHI, EVulkanMemoryUse::Readback, Buffer->LockReadback))
 	{
 		Buffer->bLocked = false;
 		return nullptr;
 	}
-	return Buffer->LockStaging.Mapped;
+	// The copy sits after every recorded write whatever the buffer's tracked state, and the CPU looks once it has run.
+	VkCommandBuffer CommandBuffer = GVulkanRHI->GetCommandBuffer();
+	FullBarrier(CommandBuffer);
+	const VkBufferCopy Region{Offset, 0, SizeRHI};
+	vkCmdCopyBuffer(CommandBuffer, Buffer->Raw.Buffer, Buffer->LockReadback.Buffer, 1, &Region);
+	FullBarrier(CommandBuffer);
+	GVulkanRHI->WaitIdle();
+	return Buffer->LockReadback.Mapped;
 }
 
 void FRHICommandListImmediate::UnlockBuffer(FRHIBuffer* BufferRHI)
@@ -232,31 +251,23 @@ void FRHICommandListImmediate::UnlockBuffer(FRHIBuffer* BufferRHI)
 	Buffer->bLocked = false;
 	if (!Buffer->bLockedForWrite)
 	{
+		// The GPU was idle when the lock returned and nothing recorded since reads the copy.
+		GVulkanRHI->DestroyRawBuffer(Buffer->LockReadback);
 		return;
 	}
+	FVulkanUploadSpace Upload;
+	if (!GVulkanRHI->AllocateUpload(Buffer->LockSize, 16, Upload))
+	{
+		ReportUsageError(FString::Printf(TEXT("Unlock of '%s': no upload memory for %u bytes"), *Buffer->GetName(), Buffer->LockSize));
+		return;
+	}
+	std::memcpy(Upload.Mapped, Buffer->LockShadow.GetData(), Buffer->LockSize);
 	VkCommandBuffer CommandBuffer = GVulkanRHI->GetCommandBuffer();
 	// The upload sits between earlier and later commands whatever the buffer's tracked state.
 	FullBarrier(CommandBuffer);
-	VkBufferCopy Region{0, Buffer->LockOffset, Buffer->LockSize};
-	vkCmdCopyBuffer(CommandBuffer, Buffer->LockStaging.Buffer, Buffer->Raw.Buffer, 1, &Region);
+	const VkBufferCopy Region{Upload.Offset, Buffer->LockOffset, Buffer->LockSize};
+	vkCmdCopyBuffer(CommandBuffer, Upload.Buffer, Buffer->Raw.Buffer, 1, &Region);
 	FullBarrier(CommandBuffer);
-	// The staging memory is freed with a stand-in object once this submission completes.
-	struct FStagingHolder final : FRHIResource
-	{
-		FVulkanRawBuffer Raw;
-		virtual ~FStagingHolder() override
-		{
-			if (GVulkanRHI)
-			{
-				GVulkanRHI->DestroyRawBuffer(Raw);
-			}
-		}
-	};
-	FStagingHolder* Holder = new FStagingHolder;
-	Holder->Raw = Buffer->LockStaging;
-	Buffer->LockStaging = FVulkanRawBuffer{};
-	Holder->AddRef();
-	Holder->Release();
 }
 
 void FRHICommandListImmediate::CopyBufferRegion(FRHIBuffer* DestBuffer, uint64 DstOffset, FRHIBuffer* SourceBuffer, uint64 SrcOffset, uint64 NumBytes)
@@ -287,4 +298,102 @@ void FRHICommandListImmediate::CopyBufferRegion(FRHIBuffer* DestBuffer, uint64 D
 	}
 	VkBufferCopy Region{SrcOffset, DstOffset, NumBytes};
 	vkCmdCopyBuffer(GVulkanRHI->GetCommandBuffer(), static_cast<FVulkanBuffer*>(SourceBuffer)->Raw.Buffer, static_cast<FVulkanBuffer*>(DestBuffer)->Raw.Buffer, 1, &Region);
+}
+
+FStagingBufferRHIRef RHICreateStagingBuffer()
+{
+	return new FVulkanStagingBuffer;
+}
+
+bool FVulkanStagingBuffer::Reserve(uint32 NumBytes)
+{
+	if (Raw.Buffer && Raw.Size >= NumBytes)
+	{
+		return true;
+	}
+	GVulkanRHI->DeferDestroyRawBuffer(Raw);
+	return GVulkanRHI->CreateRawBuffer(NumBytes, EVulkanMemoryUse::Readback, Raw);
+}
+
+bool FVulkanStagingBuffer::IsCopyComplete() const
+{
+	if (CopySerial == 0)
+	{
+		return false;
+	}
+	GVulkanRHI->Retire(false);
+	return GVulkanRHI->CompletedSerial >= CopySerial;
+}
+
+void FVulkanStagingBuffer::MarkCopied(uint32 NumBytes)
+{
+	VkMemoryBarrier ToHost{};
+	ToHost.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+	ToHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+	ToHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+	vkCmdPipelineBarrier(GVulkanRHI->GetCommandBuffer(), VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &ToHost, 0, nullptr, 0, nullptr);
+	CopiedBytes = NumBytes;
+	CopySerial = GVulkanRHI->RecordingSerial();
+}
+
+void FRHICommandListImmediate::CopyToStagingBuffer(FRHIBuffer* SourceBuffer, FRHIStagingBuffer* StagingBufferRHI, uint32 Offset, uint32 NumBytes)
+{
+	check(GVulkanRHI);
+	if (!CheckRenderingThread(TEXT("CopyToStagingBuffer")))
+	{
+		return;
+	}
+	FVulkanStagingBuffer* StagingBuffer = ToVulkan(StagingBufferRHI);
+	if (!SourceBuffer || !StagingBuffer || NumBytes == 0 || uint64(Offset) + NumBytes > SourceBuffer->GetSize())
+	{
+		ReportUsageError(FString::Printf(TEXT("CopyToStagingBuffer from '%s': range [%u, %llu) is empty or outside the buffer"),
+			SourceBuffer ? *SourceBuffer->GetName() : TEXT("(null)"), Offset, (unsigned long long)Offset + NumBytes));
+		return;
+	}
+	if (StagingBuffer->bLocked)
+	{
+		ReportUsageError(FString::Printf(TEXT("CopyToStagingBuffer from '%s': the staging buffer is locked"), *SourceBuffer->GetName()));
+		return;
+	}
+	if (!CheckBufferState(SourceBuffer, ERHIAccess::CopySrc, "a read-back copy") || !StagingBuffer->Reserve(NumBytes))
+	{
+		return;
+	}
+	const VkBufferCopy Region{Offset, 0, NumBytes};
+	vkCmdCopyBuffer(GVulkanRHI->GetCommandBuffer(), ToVulkan(SourceBuffer)->Raw.Buffer, StagingBuffer->Raw.Buffer, 1, &Region);
+	StagingBuffer->MarkCopied(NumBytes);
+}
+
+void* FRHICommandListImmediate::LockStagingBuffer(FRHIStagingBuffer* StagingBufferRHI, uint32 Offset, uint32 NumBytes)
+{
+	check(GVulkanRHI);
+	if (!CheckRenderingThread(TEXT("LockStagingBuffer")))
+	{
+		return nullptr;
+	}
+	FVulkanStagingBuffer* StagingBuffer = ToVulkan(StagingBufferRHI);
+	if (!StagingBuffer || !StagingBuffer->IsCopyComplete())
+	{
+		ReportUsageError(TEXT("Staging buffer locked before a copy into it has run"));
+		return nullptr;
+	}
+	if (uint64(Offset) + NumBytes > StagingBuffer->CopiedBytes)
+	{
+		ReportUsageError(FString::Printf(TEXT("Staging buffer lock of [%u, %llu), %u bytes copied"), Offset, (unsigned long long)Offset + NumBytes, StagingBuffer->CopiedBytes));
+		return nullptr;
+	}
+	StagingBuffer->bLocked = true;
+	return StagingBuffer->Raw.Mapped + Offset;
+}
+
+void FRHICommandListImmediate::UnlockStagingBuffer(FRHIStagingBuffer* StagingBufferRHI)
+{
+	if (!CheckRenderingThread(TEXT("UnlockStagingBuffer")))
+	{
+		return;
+	}
+	if (StagingBufferRHI)
+	{
+		ToVulkan(StagingBufferRHI)->bLocked = false;
+	}
 }

@@ -207,6 +207,11 @@ bool RHIInit()
 	{
 		return Fail(TEXT("vkCreateCommandPool failed"), RHI);
 	}
+	if (!RHI->UploadRing.Init(*RHI, FVulkanStagingRing::InitialCapacity))
+	{
+		vkDestroyCommandPool(RHI->Device, RHI->CommandPool, nullptr);
+		return Fail(TEXT("no memory for the upload ring"), RHI);
+	}
 	GAdapterName = VulkanText(RHI->Properties.deviceName);
 	GRHIControl.bValidation = bValidation;
 	GVulkanRHI = RHI;
@@ -232,6 +237,7 @@ void RHIExit()
 	{
 		RHI->DestroySubmission(Submission);
 	}
+	RHI->UploadRing.Destroy(*RHI);
 	vkDestroyCommandPool(RHI->Device, RHI->CommandPool, nullptr);
 	vkDestroyDevice(RHI->Device, nullptr);
 	if (RHI->Messenger)

@@ -48,7 +48,6 @@ struct FVulkanSubmission
 	VkFence Fence = VK_NULL_HANDLE;
 	VkDescriptorPool DescriptorPool = VK_NULL_HANDLE;
 	FVulkanDescriptorCounts DescriptorsUsed;
-	FVulkanUniformArena Uniforms;
 	uint64 Serial = 0;
 };
 
@@ -69,6 +68,8 @@ public:
 	VkQueue Queue = VK_NULL_HANDLE;
 	uint32 QueueFamily = 0;
 	VkCommandPool CommandPool = VK_NULL_HANDLE;
+
+	FVulkanStagingRing UploadRing;
 
 	FVulkanSubmission Recording;
 	std::deque<FVulkanSubmission> InFlight;
@@ -91,6 +92,8 @@ public:
 	/** Recycles completed submissions and destroys what they kept alive; bWait waits for all of them. */
 	void Retire(bool bWait);
 	void WaitIdle();
+	/** Waits until the submission with Serial has completed, retiring what completes on the way. */
+	void WaitForSerial(uint64 Serial);
 	/** Destroys the released objects whose submissions have completed. Rendering thread. */
 	void DestroyCompleted();
 	/** Destroys the resource once every command recorded or submitted so far has completed. Any thread. */
@@ -101,11 +104,19 @@ public:
 	bool ReserveDescriptors(const FVulkanDescriptorCounts& Needed);
 	/** A descriptor set from the recording submission's pool, which ReserveDescriptors made room for. */
 	VkDescriptorSet AllocateSet(VkDescriptorSetLayout Layout);
-	/** Copies Bytes into the recording submission's uniform memory; false when memory runs out. */
+	/** Copies Bytes into upload memory the recording submission reads as a uniform buffer; false when memory runs out. */
 	bool AllocateUniform(const TArray<uint8>& Bytes, VkDescriptorBufferInfo& OutInfo);
+	/** Mapped upload memory for commands of the recording submission (which it begins if needed). */
+	bool AllocateUpload(VkDeviceSize Size, VkDeviceSize Alignment, FVulkanUploadSpace& OutSpace);
 
-	bool CreateRawBuffer(VkDeviceSize Size, FVulkanRawBuffer& Out);
+	/** The memory type for Use among TypeBits; UINT32_MAX when there is none. */
+	uint32 FindMemoryType(uint32 TypeBits, EVulkanMemoryUse Use) const;
+	/** One device allocation, counted for tests; false, logged, when it fails. */
+	bool AllocateMemory(const VkMemoryRequirements& Requirements, EVulkanMemoryUse Use, VkDeviceMemory& OutMemory);
+	bool CreateRawBuffer(VkDeviceSize Size, EVulkanMemoryUse Use, FVulkanRawBuffer& Out);
 	void DestroyRawBuffer(FVulkanRawBuffer& Buffer);
+	/** Destroys Buffer once the commands recorded so far have run, and empties it. */
+	void DeferDestroyRawBuffer(FVulkanRawBuffer& Buffer);
 	void DestroySubmission(FVulkanSubmission& Submission);
 	/** Drops what the command list holds, so nothing it bound outlives the device. */
 	void ResetCommandList();

@@ -30,30 +30,17 @@ void FRHIGPUBufferReadback::EnqueueCopy(FRHICommandListImmediate& RHICmdList, FR
 	{
 		return;
 	}
-	if (!Staging || Staging->GetSize() < Bytes)
+	if (!Staging)
 	{
-		FRHIResourceCreateInfo CreateInfo(TEXT("ReadbackStaging"));
-		Staging = RHICmdList.CreateBuffer(Bytes, BUF_None, 0, ERHIAccess::CopyDest, CreateInfo);
-		if (!Staging)
-		{
-			return;
-		}
+		Staging = RHICreateStagingBuffer();
 	}
-	VkCommandBuffer CommandBuffer = GVulkanRHI->GetCommandBuffer();
-	VkBufferCopy Region{0, 0, Bytes};
-	vkCmdCopyBuffer(CommandBuffer, static_cast<FVulkanBuffer*>(SourceBuffer)->Raw.Buffer, static_cast<FVulkanBuffer*>(Staging.GetReference())->Raw.Buffer, 1, &Region);
-	VkMemoryBarrier ToHost{};
-	ToHost.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
-	ToHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-	ToHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-	vkCmdPipelineBarrier(CommandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &ToHost, 0, nullptr, 0, nullptr);
-	CopiedBytes = Bytes;
-	CopySerial = GVulkanRHI->RecordingSerial();
+	RHICmdList.CopyToStagingBuffer(SourceBuffer, Staging, 0, Bytes);
+	CopiedBytes = ToVulkan(Staging.GetReference())->CopiedBytes;
 }
 
 bool FRHIGPUBufferReadback::IsReady() const
 {
-	if (!GVulkanRHI || CopySerial == 0)
+	if (!GVulkanRHI || !Staging)
 	{
 		return false;
 	}
@@ -62,8 +49,7 @@ bool FRHIGPUBufferReadback::IsReady() const
 	{
 		return false;
 	}
-	GVulkanRHI->Retire(false);
-	return GVulkanRHI->CompletedSerial >= CopySerial;
+	return ToVulkan(Staging.GetReference())->IsCopyComplete();
 }
 
 void* FRHIGPUBufferReadback::Lock(uint32 NumBytes)
@@ -78,11 +64,16 @@ void* FRHIGPUBufferReadback::Lock(uint32 NumBytes)
 		ReportUsageError(FString::Printf(TEXT("Readback '%s': lock of %u bytes, %u copied"), *Name, NumBytes, CopiedBytes));
 		return nullptr;
 	}
-	bLocked = true;
-	return static_cast<FVulkanBuffer*>(Staging.GetReference())->Raw.Mapped;
+	void* Data = FRHICommandListImmediate::Get().LockStagingBuffer(Staging, 0, NumBytes);
+	bLocked = Data != nullptr;
+	return Data;
 }
 
 void FRHIGPUBufferReadback::Unlock()
 {
+	if (bLocked)
+	{
+		FRHICommandListImmediate::Get().UnlockStagingBuffer(Staging);
+	}
 	bLocked = false;
 }

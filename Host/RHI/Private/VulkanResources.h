@@ -20,14 +20,20 @@ public:
 		if (GVulkanRHI)
 		{
 			GVulkanRHI->DestroyRawBuffer(Raw);
-			GVulkanRHI->DestroyRawBuffer(LockStaging);
+			GVulkanRHI->DestroyRawBuffer(LockReadback);
 		}
 		--GRHIControl.LiveBuffers;
 	}
 
+	/** Device-local; the CPU reaches it only through uploads and copies. */
 	FVulkanRawBuffer Raw;
-	// A write-only lock fills this and unlock copies it into Raw at that point of the command stream.
-	FVulkanRawBuffer LockStaging;
+	/**
+	 * A write-only lock hands out this CPU memory, kept for the next lock; unlock uploads it through
+	 * the ring at that point of the command stream.
+	 */
+	TArray<uint8> LockShadow;
+	/** What a read-only lock copied the buffer into, until unlock. */
+	FVulkanRawBuffer LockReadback;
 	uint32 LockOffset = 0;
 	uint32 LockSize = 0;
 	bool bLocked = false;
@@ -79,7 +85,33 @@ public:
 	VkPipeline Pipeline = VK_NULL_HANDLE;
 };
 
+/** Host-visible memory that buffers and textures are copied into for the CPU to read. */
+class FVulkanStagingBuffer final : public FRHIStagingBuffer
+{
+public:
+	virtual ~FVulkanStagingBuffer() override
+	{
+		if (GVulkanRHI)
+		{
+			GVulkanRHI->DestroyRawBuffer(Raw);
+		}
+	}
+
+	/** Makes room for NumBytes, replacing smaller memory (kept until the commands recorded so far have run). */
+	bool Reserve(uint32 NumBytes);
+	/** Whether the last copy into it has run. Rendering thread. */
+	bool IsCopyComplete() const;
+	/** Records that the recording submission's commands fill the first NumBytes. */
+	void MarkCopied(uint32 NumBytes);
+
+	FVulkanRawBuffer Raw;
+	uint64 CopySerial = 0;
+	uint32 CopiedBytes = 0;
+	bool bLocked = false;
+};
+
 inline FVulkanBuffer* ToVulkan(FRHIBuffer* Buffer) { return static_cast<FVulkanBuffer*>(Buffer); }
+inline FVulkanStagingBuffer* ToVulkan(FRHIStagingBuffer* Buffer) { return static_cast<FVulkanStagingBuffer*>(Buffer); }
 
 /** The Vulkan format of a typed view; VK_FORMAT_UNDEFINED for formats the host does not map. */
 VkFormat ToVkFormat(EPixelFormat Format);

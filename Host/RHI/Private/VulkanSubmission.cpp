@@ -103,13 +103,20 @@ void FVulkanDynamicRHI::Retire(bool bWait)
 		vkResetDescriptorPool(Device, Oldest.DescriptorPool, 0);
 		Oldest.DescriptorsUsed = FVulkanDescriptorCounts{};
 		vkResetCommandBuffer(Oldest.CommandBuffer, 0);
-		Oldest.Uniforms.CurrentChunk = 0;
-		Oldest.Uniforms.Offset = 0;
 		CompletedSerial = Oldest.Serial;
 		FreeSubmissions.push_back(Oldest);
 		InFlight.pop_front();
 	}
 	DestroyCompleted();
+}
+
+void FVulkanDynamicRHI::WaitForSerial(uint64 Serial)
+{
+	while (CompletedSerial < Serial && !InFlight.empty())
+	{
+		check(vkWaitForFences(Device, 1, &InFlight.front().Fence, VK_TRUE, UINT64_MAX) == VK_SUCCESS);
+		Retire(false);
+	}
 }
 
 void FVulkanDynamicRHI::DestroyCompleted()
@@ -228,8 +235,4 @@ void FVulkanDynamicRHI::DestroySubmission(FVulkanSubmission& Submission)
 {
 	vkDestroyFence(Device, Submission.Fence, nullptr);
 	vkDestroyDescriptorPool(Device, Submission.DescriptorPool, nullptr);
-	for (FVulkanRawBuffer& Chunk : Submission.Uniforms.Chunks)
-	{
-		DestroyRawBuffer(Chunk);
-	}
 }

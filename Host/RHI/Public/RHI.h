@@ -38,6 +38,9 @@ RHI_API bool IsFeatureLevelSupported(ERHIFeatureLevel::Type FeatureLevel);
 
 RHI_API FBufferRHIRef RHICreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Stride, ERHIAccess ResourceState, FRHIResourceCreateInfo& CreateInfo);
 
+/** Memory for read-back copies; empty until the first copy into it. Any thread. */
+RHI_API FStagingBufferRHIRef RHICreateStagingBuffer();
+
 /** Structured or byte-address view of the whole buffer, by its usage flags. */
 RHI_API FShaderResourceViewRHIRef RHICreateShaderResourceView(FRHIBuffer* Buffer);
 /** Typed view of the whole buffer; Stride must be the format's size. */

@@ -53,14 +53,22 @@ public:
 	void Transition(const TArray<FRHITransitionInfo>& Infos);
 
 	/**
-	 * Write-only locks return staging memory whose contents reach the buffer at this point of the
-	 * command stream on unlock. Read-only locks wait for the GPU and return the buffer's memory.
+	 * Buffers live in device-local memory. A write-only lock returns CPU memory (kept with the buffer
+	 * for the next lock) whose contents reach the buffer on unlock, through the upload ring, at that
+	 * point of the command stream. A read-only lock copies the range out, waits for the GPU and
+	 * returns the copy.
 	 */
 	void* LockBuffer(FRHIBuffer* Buffer, uint32 Offset, uint32 SizeRHI, EResourceLockMode LockMode);
 	void UnlockBuffer(FRHIBuffer* Buffer);
 
 	/** The source must be in CopySrc and the destination in CopyDest. */
 	void CopyBufferRegion(FRHIBuffer* DestBuffer, uint64 DstOffset, FRHIBuffer* SourceBuffer, uint64 SrcOffset, uint64 NumBytes);
+
+	/** Copies NumBytes of SourceBuffer from Offset into the staging buffer's first bytes. The source must be in CopySrc. */
+	void CopyToStagingBuffer(FRHIBuffer* SourceBuffer, FRHIStagingBuffer* StagingBuffer, uint32 Offset, uint32 NumBytes);
+	/** The copied bytes from Offset, once the last copy has run; null, reported, before that or out of range. */
+	void* LockStagingBuffer(FRHIStagingBuffer* StagingBuffer, uint32 Offset, uint32 NumBytes);
+	void UnlockStagingBuffer(FRHIStagingBuffer* StagingBuffer);
 
 	/** Selects the shader; its bindings start empty. */
 	void SetComputeShader(FRHIComputeShader* Shader);
@@ -134,8 +142,7 @@ public:
 
 private:
 	FString Name;
-	FBufferRHIRef Staging;
+	FStagingBufferRHIRef Staging;
 	uint32 CopiedBytes = 0;
-	uint64 CopySerial = 0;
 	bool bLocked = false;
 };

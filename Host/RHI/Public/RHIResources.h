@@ -216,7 +216,18 @@ protected:
 	FString EntryPoint;
 };
 
+/**
+ * CPU-readable memory that a buffer is copied into (FRHICommandListImmediate::CopyToStagingBuffer)
+ * and that is locked for reading once the copy has run. Its memory grows to the largest copy.
+ */
+class RHI_API FRHIStagingBuffer : public FRHIResource
+{
+protected:
+	FRHIStagingBuffer() = default;
+};
+
 using FBufferRHIRef = TRefCountPtr<FRHIBuffer>;
+using FStagingBufferRHIRef = TRefCountPtr<FRHIStagingBuffer>;
 using FShaderResourceViewRHIRef = TRefCountPtr<FRHIShaderResourceView>;
 using FUnorderedAccessViewRHIRef = TRefCountPtr<FRHIUnorderedAccessView>;
 using FComputeShaderRHIRef = TRefCountPtr<FRHIComputeShader>;

@@ -23,6 +23,10 @@ struct RHI_API FRHITestControl
 	/** Command buffers handed to the queue; a frame cut short by a full descriptor pool takes more than one. */
 	static int32 GetSubmissionCount();
 	static int32 GetTransitionCount();
+	/** Device memory allocations (vkAllocateMemory): resources, read-back memory, and upload memory when the ring grows. */
+	static int32 GetMemoryAllocationCount();
+	/** Bytes of the upload ring that write-locks, initial data and constants go through. */
+	static uint64 GetUploadRingCapacity();
 	static int32 GetLiveBufferCount();
 	static int32 GetLiveViewCount();
 
