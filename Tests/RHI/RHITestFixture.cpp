@@ -95,10 +95,11 @@ std::vector<float> FRHIGpuTest::ReadBack(FRHIBuffer* Buffer)
 	Readback.EnqueueCopy(RHICmdList, Buffer);
 	RHICmdList.BlockUntilGPUIdle();
 	EXPECT_TRUE(Readback.IsReady());
+	// Whole floats only: a size that is not a multiple of four leaves its last bytes out.
 	std::vector<float> Values(Buffer->GetSize() / 4);
 	if (const void* Data = Readback.Lock(Buffer->GetSize()))
 	{
-		std::memcpy(Values.data(), Data, Buffer->GetSize());
+		std::memcpy(Values.data(), Data, Values.size() * 4);
 		Readback.Unlock();
 	}
 	return Values;
