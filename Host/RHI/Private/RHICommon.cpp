@@ -51,24 +51,35 @@ FString GetRHIAccessName(ERHIAccess Access)
 	}
 	static const struct
 	{
-		ERHIAccess Bit;
+		ERHIAccess Bits;
 		const TCHAR* Name;
 	} Names[] = {
 		{ERHIAccess::CPURead, TEXT("CPURead")},
+		{ERHIAccess::Present, TEXT("Present")},
 		{ERHIAccess::IndirectArgs, TEXT("IndirectArgs")},
 		{ERHIAccess::VertexOrIndexBuffer, TEXT("VertexOrIndexBuffer")},
 		{ERHIAccess::SRVCompute, TEXT("SRVCompute")},
+		// Both graphics read states together read as the engine's name for the pair.
 		{ERHIAccess::SRVGraphics, TEXT("SRVGraphics")},
+		{ERHIAccess::SRVGraphicsPixel, TEXT("SRVGraphicsPixel")},
+		{ERHIAccess::SRVGraphicsNonPixel, TEXT("SRVGraphicsNonPixel")},
 		{ERHIAccess::CopySrc, TEXT("CopySrc")},
+		{ERHIAccess::ResolveSrc, TEXT("ResolveSrc")},
+		{ERHIAccess::DSVRead, TEXT("DSVRead")},
 		{ERHIAccess::UAVCompute, TEXT("UAVCompute")},
 		{ERHIAccess::UAVGraphics, TEXT("UAVGraphics")},
+		{ERHIAccess::RTV, TEXT("RTV")},
 		{ERHIAccess::CopyDest, TEXT("CopyDest")},
+		{ERHIAccess::ResolveDst, TEXT("ResolveDst")},
+		{ERHIAccess::DSVWrite, TEXT("DSVWrite")},
 	};
 	FString Result;
+	ERHIAccess Named = ERHIAccess::Unknown;
 	for (const auto& Entry : Names)
 	{
-		if (EnumHasAnyFlags(Access, Entry.Bit))
+		if (EnumHasAllFlags(Access, Entry.Bits) && !EnumHasAllFlags(Named, Entry.Bits))
 		{
+			Named |= Entry.Bits;
 			if (!Result.IsEmpty())
 			{
 				Result += TEXT("|");
@@ -77,4 +88,15 @@ FString GetRHIAccessName(ERHIAccess Access)
 		}
 	}
 	return Result;
+}
+
+ERHIShaderStages GetShaderStages(EShaderFrequency Frequency)
+{
+	switch (Frequency)
+	{
+	case SF_Vertex: return ERHIShaderStages::Vertex;
+	case SF_Pixel: return ERHIShaderStages::Pixel;
+	case SF_Compute: return ERHIShaderStages::Compute;
+	default: return ERHIShaderStages::None;
+	}
 }

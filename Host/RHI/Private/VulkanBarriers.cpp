@@ -30,9 +30,14 @@ void ToStageAndAccess(ERHIAccess Access, VkPipelineStageFlags& Stages, VkAccessF
 		Stages |= VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
 		Flags |= VK_ACCESS_SHADER_READ_BIT;
 	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::SRVGraphics))
+	if (EnumHasAnyFlags(Access, ERHIAccess::SRVGraphicsNonPixel))
 	{
-		Stages |= VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+		Stages |= VK_PIPELINE_STAGE_VERTEX_SHADER_BIT;
+		Flags |= VK_ACCESS_SHADER_READ_BIT;
+	}
+	if (EnumHasAnyFlags(Access, ERHIAccess::SRVGraphicsPixel))
+	{
+		Stages |= VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
 		Flags |= VK_ACCESS_SHADER_READ_BIT;
 	}
 	if (EnumHasAnyFlags(Access, ERHIAccess::UAVCompute))
@@ -45,12 +50,31 @@ void ToStageAndAccess(ERHIAccess Access, VkPipelineStageFlags& Stages, VkAccessF
 		Stages |= VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
 		Flags |= VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
 	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::CopySrc))
+	if (EnumHasAnyFlags(Access, ERHIAccess::RTV))
+	{
+		Stages |= VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+		Flags |= VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+	}
+	if (EnumHasAnyFlags(Access, ERHIAccess::DSVRead))
+	{
+		Stages |= VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+		Flags |= VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT;
+	}
+	if (EnumHasAnyFlags(Access, ERHIAccess::DSVWrite))
+	{
+		Stages |= VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+		Flags |= VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+	}
+	if (EnumHasAnyFlags(Access, ERHIAccess::Present))
+	{
+		Stages |= VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT;
+	}
+	if (EnumHasAnyFlags(Access, ERHIAccess::CopySrc | ERHIAccess::ResolveSrc))
 	{
 		Stages |= VK_PIPELINE_STAGE_TRANSFER_BIT;
 		Flags |= VK_ACCESS_TRANSFER_READ_BIT;
 	}
-	if (EnumHasAnyFlags(Access, ERHIAccess::CopyDest))
+	if (EnumHasAnyFlags(Access, ERHIAccess::CopyDest | ERHIAccess::ResolveDst))
 	{
 		Stages |= VK_PIPELINE_STAGE_TRANSFER_BIT;
 		Flags |= VK_ACCESS_TRANSFER_WRITE_BIT;

@@ -3,6 +3,8 @@
 #include "RHI.h"
 #include "VulkanResources.h"
 
+#include <algorithm>
+
 VkDescriptorType ToDescriptorType(ERHIBindingKind Kind)
 {
 	switch (Kind)
@@ -12,6 +14,76 @@ VkDescriptorType ToDescriptorType(ERHIBindingKind Kind)
 	case ERHIBindingKind::UniformBuffer: return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
 	default: return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
 	}
+}
+
+VkShaderStageFlags ToVkShaderStages(ERHIShaderStages Stages)
+{
+	VkShaderStageFlags Flags = 0;
+	Flags |= EnumHasAnyFlags(Stages, ERHIShaderStages::Vertex) ? VK_SHADER_STAGE_VERTEX_BIT : 0;
+	Flags |= EnumHasAnyFlags(Stages, ERHIShaderStages::Pixel) ? VK_SHADER_STAGE_FRAGMENT_BIT : 0;
+	Flags |= EnumHasAnyFlags(Stages, ERHIShaderStages::Compute) ? VK_SHADER_STAGE_COMPUTE_BIT : 0;
+	return Flags;
+}
+
+ERHIAccess GetRequiredAccess(ERHIBindingKind Kind, ERHIShaderStages Stages)
+{
+	const bool bUAV = Kind == ERHIBindingKind::TypedUAV || Kind == ERHIBindingKind::StorageUAV;
+	ERHIAccess Required = ERHIAccess::Unknown;
+	if (EnumHasAnyFlags(Stages, ERHIShaderStages::Compute))
+	{
+		Required |= bUAV ? ERHIAccess::UAVCompute : ERHIAccess::SRVCompute;
+	}
+	if (EnumHasAnyFlags(Stages, ERHIShaderStages::Vertex))
+	{
+		Required |= bUAV ? ERHIAccess::UAVGraphics : ERHIAccess::SRVGraphicsNonPixel;
+	}
+	if (EnumHasAnyFlags(Stages, ERHIShaderStages::Pixel))
+	{
+		Required |= bUAV ? ERHIAccess::UAVGraphics : ERHIAccess::SRVGraphicsPixel;
+	}
+	return Required;
+}
+
+bool CreateSetLayouts(const TArray<FRHIShaderBinding>& Bindings, std::vector<VkDescriptorSetLayout>& OutLayouts)
+{
+	OutLayouts.clear();
+	uint32 NumSets = 0;
+	for (const FRHIShaderBinding& Binding : Bindings)
+	{
+		NumSets = std::max(NumSets, Binding.Set + 1);
+	}
+	for (uint32 Set = 0; Set < NumSets; ++Set)
+	{
+		std::vector<VkDescriptorSetLayoutBinding> LayoutBindings;
+		for (const FRHIShaderBinding& Binding : Bindings)
+		{
+			if (Binding.Set == Set)
+			{
+				VkDescriptorSetLayoutBinding Entry{};
+				Entry.binding = Binding.Binding;
+				Entry.descriptorType = ToDescriptorType(Binding.Kind);
+				Entry.descriptorCount = 1;
+				Entry.stageFlags = ToVkShaderStages(Binding.Stages);
+				LayoutBindings.push_back(Entry);
+			}
+		}
+		VkDescriptorSetLayoutCreateInfo LayoutInfo{};
+		LayoutInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+		LayoutInfo.bindingCount = uint32(LayoutBindings.size());
+		LayoutInfo.pBindings = LayoutBindings.data();
+		VkDescriptorSetLayout Layout = VK_NULL_HANDLE;
+		if (VulkanFailed(vkCreateDescriptorSetLayout(GVulkanRHI->Device, &LayoutInfo, nullptr, &Layout), "vkCreateDescriptorSetLayout"))
+		{
+			for (VkDescriptorSetLayout Made : OutLayouts)
+			{
+				vkDestroyDescriptorSetLayout(GVulkanRHI->Device, Made, nullptr);
+			}
+			OutLayouts.clear();
+			return false;
+		}
+		OutLayouts.push_back(Layout);
+	}
+	return true;
 }
 
 const TCHAR* GetBindingKindName(ERHIBindingKind Kind)
@@ -26,7 +98,7 @@ const TCHAR* GetBindingKindName(ERHIBindingKind Kind)
 	}
 }
 
-bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FString& Name, const TArray<FRHIShaderBinding>& Bindings,
+bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FString& Use, const TArray<FRHIShaderBinding>& Bindings,
 	std::vector<FVulkanResolvedBinding>& OutResolved)
 {
 	OutResolved.clear();
@@ -45,14 +117,14 @@ bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FStrin
 			}
 			if (!FoundData || FoundData->Bytes.Num() == 0)
 			{
-				ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u (uniform buffer) is not bound"), *Name, Binding.Set, Binding.Binding));
+				ReportUsageError(FString::Printf(TEXT("%s: set %u binding %u (uniform buffer) is not bound"), *Use, Binding.Set, Binding.Binding));
 				bOk = false;
 				continue;
 			}
 			if (uint32(FoundData->Bytes.Num()) < Binding.UniformBufferSize)
 			{
-				ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u has %d bytes of constants but the shader reads %u"),
-					*Name, Binding.Set, Binding.Binding, FoundData->Bytes.Num(), Binding.UniformBufferSize));
+				ReportUsageError(FString::Printf(TEXT("%s: set %u binding %u has %d bytes of constants but the shader reads %u"),
+					*Use, Binding.Set, Binding.Binding, FoundData->Bytes.Num(), Binding.UniformBufferSize));
 				bOk = false;
 				continue;
 			}
@@ -70,13 +142,13 @@ bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FStrin
 		const TCHAR* KindName = GetBindingKindName(Binding.Kind);
 		if (!Found || !Found->View)
 		{
-			ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u (%s) is not bound"), *Name, Binding.Set, Binding.Binding, KindName));
+			ReportUsageError(FString::Printf(TEXT("%s: set %u binding %u (%s) is not bound"), *Use, Binding.Set, Binding.Binding, KindName));
 			bOk = false;
 			continue;
 		}
 		if (Found->View->GetRefCount() == 0)
 		{
-			ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u holds a view whose last reference was released"), *Name, Binding.Set, Binding.Binding));
+			ReportUsageError(FString::Printf(TEXT("%s: set %u binding %u holds a view whose last reference was released"), *Use, Binding.Set, Binding.Binding));
 			bOk = false;
 			continue;
 		}
@@ -85,13 +157,13 @@ bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FStrin
 		FRHIView* View = Found->View;
 		if (Found->bUAV != bWantUAV || (View->GetKind() == ERHIViewKind::Typed) != bWantTyped)
 		{
-			ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u needs a %s"), *Name, Binding.Set, Binding.Binding, KindName));
+			ReportUsageError(FString::Printf(TEXT("%s: set %u binding %u needs a %s"), *Use, Binding.Set, Binding.Binding, KindName));
 			bOk = false;
 			continue;
 		}
 		if (bWantTyped && Binding.Format != PF_Unknown && Binding.Format != View->GetFormat())
 		{
-			ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': set %u binding %u reads %s but the view is %s"), *Name, Binding.Set, Binding.Binding,
+			ReportUsageError(FString::Printf(TEXT("%s: set %u binding %u reads %s but the view is %s"), *Use, Binding.Set, Binding.Binding,
 				GetPixelFormatName(Binding.Format), GetPixelFormatName(View->GetFormat())));
 			bOk = false;
 			continue;
@@ -99,11 +171,11 @@ bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FStrin
 		FRHIBuffer* Buffer = View->GetBuffer();
 		if (ToVulkan(Buffer)->bLocked)
 		{
-			ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': buffer '%s' is locked"), *Name, *Buffer->GetName()));
+			ReportUsageError(FString::Printf(TEXT("%s: buffer '%s' is locked"), *Use, *Buffer->GetName()));
 			bOk = false;
 			continue;
 		}
-		if (!RHICmdList.CheckBufferState(Buffer, bWantUAV ? ERHIAccess::UAVCompute : ERHIAccess::SRVCompute, bWantUAV ? "a UAV binding" : "an SRV binding"))
+		if (!RHICmdList.CheckBufferState(Buffer, GetRequiredAccess(Binding.Kind, Binding.Stages), bWantUAV ? "a UAV binding" : "an SRV binding"))
 		{
 			bOk = false;
 			continue;
@@ -111,8 +183,9 @@ bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FStrin
 		// Lavapipe runs dispatches in order, so a missing UAV barrier would pass here and fail on a GPU.
 		if (Buffer->bWrittenWithoutBarrier)
 		{
-			ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': buffer '%s' was written by an earlier dispatch without a UAVCompute->UAVCompute transition since"),
-				*Name, *Buffer->GetName()));
+			const FString WrittenState = GetRHIAccessName(GetRequiredAccess(ERHIBindingKind::StorageUAV, Binding.Stages));
+			ReportUsageError(FString::Printf(TEXT("%s: buffer '%s' was written by earlier work without a %s->%s transition since"),
+				*Use, *Buffer->GetName(), *WrittenState, *WrittenState));
 			bOk = false;
 			continue;
 		}
@@ -121,7 +194,7 @@ bool FVulkanBindings::Resolve(FRHICommandListImmediate& RHICmdList, const FStrin
 	return bOk;
 }
 
-bool FVulkanBindings::Write(const FString& Name, const std::vector<VkDescriptorSetLayout>& Layouts, const std::vector<FVulkanResolvedBinding>& Resolved,
+bool FVulkanBindings::Write(const FString& Use, const std::vector<VkDescriptorSetLayout>& Layouts, const std::vector<FVulkanResolvedBinding>& Resolved,
 	std::vector<VkDescriptorSet>& OutSets, VkCommandBuffer& InOutCommandBuffer)
 {
 	FVulkanDescriptorCounts Needed;
@@ -159,7 +232,7 @@ bool FVulkanBindings::Write(const FString& Name, const std::vector<VkDescriptorS
 		{
 			if (!GVulkanRHI->AllocateUniform(*Bound.Constants, BufferInfos[Index]))
 			{
-				ReportUsageError(FString::Printf(TEXT("Dispatch of '%s': no memory for %d bytes of constants"), *Name, Bound.Constants->Num()));
+				ReportUsageError(FString::Printf(TEXT("%s: no memory for %d bytes of constants"), *Use, Bound.Constants->Num()));
 				return false;
 			}
 			Write.pBufferInfo = &BufferInfos[Index];

@@ -25,11 +25,14 @@ class FVulkanBindings
 {
 public:
 	/**
-	 * Matches each of Bindings with the last view or constants set for its set and binding, and checks
-	 * the view kind, format, tracked state, locks and unbarriered UAV writes. Reports every problem
-	 * against UseName; false when there was any, and OutResolved is then incomplete.
+	 * Matches each of Bindings (a pipeline's, its stages merged) with the last view or constants set
+	 * for its set and binding, and checks the view kind, format, locks, unbarriered UAV writes and the
+	 * tracked state every reading stage needs (SRVCompute, SRVGraphicsNonPixel for the vertex stage,
+	 * SRVGraphicsPixel for the pixel stage; UAVCompute or UAVGraphics). Dispatches and draws share it.
+	 * Reports every problem prefixed with Use ("Dispatch of 'MainCS'"); false when there was any, and
+	 * OutResolved is then incomplete.
 	 */
-	static bool Resolve(FRHICommandListImmediate& RHICmdList, const FString& UseName, const TArray<FRHIShaderBinding>& Bindings,
+	static bool Resolve(FRHICommandListImmediate& RHICmdList, const FString& Use, const TArray<FRHIShaderBinding>& Bindings,
 		std::vector<FVulkanResolvedBinding>& OutResolved);
 
 	/**
@@ -37,7 +40,7 @@ public:
 	 * full, which moves InOutCommandBuffer to the next one) and writes the resolved bindings into them.
 	 * False, reported, when there is no memory for the constants.
 	 */
-	static bool Write(const FString& UseName, const std::vector<VkDescriptorSetLayout>& Layouts, const std::vector<FVulkanResolvedBinding>& Resolved,
+	static bool Write(const FString& Use, const std::vector<VkDescriptorSetLayout>& Layouts, const std::vector<FVulkanResolvedBinding>& Resolved,
 		std::vector<VkDescriptorSet>& OutSets, VkCommandBuffer& InOutCommandBuffer);
 
 	/** Marks the buffers written through UAV bindings, so a later use without a barrier is refused. */
@@ -45,4 +48,12 @@ public:
 };
 
 VkDescriptorType ToDescriptorType(ERHIBindingKind Kind);
+VkShaderStageFlags ToVkShaderStages(ERHIShaderStages Stages);
+/** The state a view bound as Kind must be in for Stages to read it. */
+ERHIAccess GetRequiredAccess(ERHIBindingKind Kind, ERHIShaderStages Stages);
+/**
+ * Descriptor set layouts for Bindings, one per set up to the highest used (skipped sets get empty
+ * layouts so later set numbers line up). False, with the sets made so far destroyed, on failure.
+ */
+bool CreateSetLayouts(const TArray<FRHIShaderBinding>& Bindings, std::vector<VkDescriptorSetLayout>& OutLayouts);
 const TCHAR* GetBindingKindName(ERHIBindingKind Kind);

@@ -187,13 +187,14 @@ void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 Grou
 		return;
 	}
 	std::vector<FVulkanResolvedBinding> Resolved;
-	if (!FVulkanBindings::Resolve(*this, Name, Shader->GetBindings(), Resolved))
+	const FString Use = FString::Printf(TEXT("Dispatch of '%s'"), *Name);
+	if (!FVulkanBindings::Resolve(*this, Use, Shader->GetBindings(), Resolved))
 	{
 		return;
 	}
 	VkCommandBuffer CommandBuffer = GVulkanRHI->GetCommandBuffer();
 	std::vector<VkDescriptorSet> Sets;
-	if (!FVulkanBindings::Write(Name, Shader->SetLayouts, Resolved, Sets, CommandBuffer))
+	if (!FVulkanBindings::Write(Use, Shader->SetLayouts, Resolved, Sets, CommandBuffer))
 	{
 		return;
 	}

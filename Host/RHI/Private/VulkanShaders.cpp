@@ -40,7 +40,12 @@ FComputeShaderRHIRef RHICreateComputeShader(const TArray<uint8>& SpirV, const FS
 			}
 		}
 	}
-	TRefCountPtr<FVulkanComputeShader> Shader = new FVulkanComputeShader(Bindings, EntryPoint);
+	TArray<FRHIShaderBinding> StagedBindings = Bindings;
+	for (FRHIShaderBinding& Binding : StagedBindings)
+	{
+		Binding.Stages = Binding.Stages == ERHIShaderStages::None ? ERHIShaderStages::Compute : Binding.Stages;
+	}
+	TRefCountPtr<FVulkanComputeShader> Shader = new FVulkanComputeShader(StagedBindings, EntryPoint);
 	VkDevice Device = GVulkanRHI->Device;
 	VkShaderModuleCreateInfo ModuleInfo{};
 	ModuleInfo.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
@@ -50,41 +55,13 @@ FComputeShaderRHIRef RHICreateComputeShader(const TArray<uint8>& SpirV, const FS
 	{
 		return nullptr;
 	}
-	uint32 NumSets = 0;
-	for (const FRHIShaderBinding& Binding : Bindings)
+	if (!CreateSetLayouts(Shader->GetBindings(), Shader->SetLayouts))
 	{
-		NumSets = std::max(NumSets, Binding.Set + 1);
-	}
-	// Sets the shader skips still need a (empty) layout so later set numbers line up.
-	for (uint32 Set = 0; Set < NumSets; ++Set)
-	{
-		std::vector<VkDescriptorSetLayoutBinding> LayoutBindings;
-		for (const FRHIShaderBinding& Binding : Bindings)
-		{
-			if (Binding.Set == Set)
-			{
-				VkDescriptorSetLayoutBinding Entry{};
-				Entry.binding = Binding.Binding;
-				Entry.descriptorType = ToDescriptorType(Binding.Kind);
-				Entry.descriptorCount = 1;
-				Entry.stageFlags = VK_SHADER_STAGE_COMPUTE_BIT;
-				LayoutBindings.push_back(Entry);
-			}
-		}
-		VkDescriptorSetLayoutCreateInfo LayoutInfo{};
-		LayoutInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-		LayoutInfo.bindingCount = uint32(LayoutBindings.size());
-		LayoutInfo.pBindings = LayoutBindings.data();
-		VkDescriptorSetLayout Layout = VK_NULL_HANDLE;
-		if (VulkanFailed(vkCreateDescriptorSetLayout(Device, &LayoutInfo, nullptr, &Layout), "vkCreateDescriptorSetLayout"))
-		{
-			return nullptr;
-		}
-		Shader->SetLayouts.push_back(Layout);
+		return nullptr;
 	}
 	VkPipelineLayoutCreateInfo PipelineLayoutInfo{};
 	PipelineLayoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-	PipelineLayoutInfo.setLayoutCount = NumSets;
+	PipelineLayoutInfo.setLayoutCount = uint32(Shader->SetLayouts.size());
 	PipelineLayoutInfo.pSetLayouts = Shader->SetLayouts.data();
 	if (VulkanFailed(vkCreatePipelineLayout(Device, &PipelineLayoutInfo, nullptr, &Shader->PipelineLayout), "vkCreatePipelineLayout"))
 	{

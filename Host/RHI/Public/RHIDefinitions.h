@@ -36,26 +36,70 @@ ENUM_CLASS_FLAGS(EBufferUsageFlags)
 #define BUF_IndexBuffer EBufferUsageFlags::IndexBuffer
 #define BUF_StructuredBuffer EBufferUsageFlags::StructuredBuffer
 
-/** The state a resource is in, as far as the GPU pipeline is concerned. Read states may be combined. */
+/**
+ * The state a resource is in, as far as the GPU pipeline is concerned. Read states may be combined;
+ * a writable state stands alone (the depth target's DSVWrite may go with nothing else either).
+ */
 enum class ERHIAccess : uint32
 {
 	Unknown = 0,
 	CPURead = 1 << 0,
+	Present = 1 << 1,
 	IndirectArgs = 1 << 2,
 	VertexOrIndexBuffer = 1 << 3,
 	SRVCompute = 1 << 4,
-	SRVGraphics = 1 << 5,
-	CopySrc = 1 << 6,
-	UAVCompute = 1 << 9,
-	UAVGraphics = 1 << 10,
-	CopyDest = 1 << 12,
+	SRVGraphicsPixel = 1 << 5,
+	SRVGraphicsNonPixel = 1 << 6,
+	CopySrc = 1 << 7,
+	ResolveSrc = 1 << 8,
+	/** A depth target that a render pass tests against without writing. */
+	DSVRead = 1 << 9,
+	UAVCompute = 1 << 10,
+	UAVGraphics = 1 << 11,
+	/** A colour target of a render pass. */
+	RTV = 1 << 12,
+	CopyDest = 1 << 13,
+	ResolveDst = 1 << 14,
+	/** A depth target that a render pass writes. */
+	DSVWrite = 1 << 15,
 
+	None = Unknown,
+	SRVGraphics = SRVGraphicsPixel | SRVGraphicsNonPixel,
 	SRVMask = SRVCompute | SRVGraphics,
 	UAVMask = UAVCompute | UAVGraphics,
-	ReadOnlyMask = CPURead | IndirectArgs | VertexOrIndexBuffer | SRVMask | CopySrc,
-	WritableMask = UAVMask | CopyDest,
+	ReadOnlyExclusiveMask = CPURead | Present | IndirectArgs | VertexOrIndexBuffer | SRVGraphics | SRVCompute | CopySrc | ResolveSrc,
+	ReadOnlyMask = ReadOnlyExclusiveMask | DSVRead,
+	WriteOnlyExclusiveMask = RTV | CopyDest | ResolveDst,
+	WriteOnlyMask = WriteOnlyExclusiveMask | DSVWrite,
+	WritableMask = WriteOnlyMask | UAVMask,
 };
 ENUM_CLASS_FLAGS(ERHIAccess)
+
+/** The stage of a shader; each stage's shaders are compiled and bound on their own. */
+enum EShaderFrequency : uint8
+{
+	SF_Vertex = 0,
+	SF_Mesh = 1,
+	SF_Amplification = 2,
+	SF_Pixel = 3,
+	SF_Geometry = 4,
+	SF_Compute = 5,
+	SF_NumFrequencies = 6,
+};
+
+/** The stages that read one binding of a pipeline. */
+enum class ERHIShaderStages : uint8
+{
+	None = 0,
+	Vertex = 1 << 0,
+	Pixel = 1 << 1,
+	Compute = 1 << 2,
+	Graphics = Vertex | Pixel,
+};
+ENUM_CLASS_FLAGS(ERHIShaderStages)
+
+/** The stage bit of a frequency; None for the stages this host does not run. */
+RHI_API ERHIShaderStages GetShaderStages(EShaderFrequency Frequency);
 
 enum EPixelFormat : uint8
 {

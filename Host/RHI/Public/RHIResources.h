@@ -200,6 +200,8 @@ struct FRHIShaderBinding
 	EPixelFormat Format = PF_Unknown;
 	/** For uniform buffers, the bytes the shader reads (0 accepts any size). */
 	uint32 UniformBufferSize = 0;
+	/** The stages that read it; None stands for the stage of the shader that declares it. */
+	ERHIShaderStages Stages = ERHIShaderStages::None;
 };
 
 class RHI_API FRHIComputeShader : public FRHIResource
