@@ -20,6 +20,7 @@ struct FRHIControlState
 	int32 MemoryAllocations = 0;
 	std::atomic<int32> LiveBuffers{0};
 	std::atomic<int32> LiveViews{0};
+	std::atomic<int32> LiveTextures{0};
 	bool bValidation = false;
 };
 

@@ -75,6 +75,7 @@ int32 FRHITestControl::GetTransitionCount()
 
 int32 FRHITestControl::GetLiveBufferCount() { return GRHIControl.LiveBuffers.load(); }
 int32 FRHITestControl::GetLiveViewCount() { return GRHIControl.LiveViews.load(); }
+int32 FRHITestControl::GetLiveTextureCount() { return GRHIControl.LiveTextures.load(); }
 
 void FRHITestControl::Reset()
 {

@@ -4,21 +4,6 @@
 
 #include <cstring>
 
-VkFormat ToVkFormat(EPixelFormat Format)
-{
-	switch (Format)
-	{
-	case PF_R32_FLOAT: return VK_FORMAT_R32_SFLOAT;
-	case PF_R32_UINT: return VK_FORMAT_R32_UINT;
-	case PF_R32_SINT: return VK_FORMAT_R32_SINT;
-	case PF_G32R32F: return VK_FORMAT_R32G32_SFLOAT;
-	case PF_R32G32B32A32_UINT: return VK_FORMAT_R32G32B32A32_UINT;
-	case PF_A32B32G32R32F: return VK_FORMAT_R32G32B32A32_SFLOAT;
-	case PF_R8G8B8A8_SNORM: return VK_FORMAT_R8G8B8A8_SNORM;
-	default: return VK_FORMAT_UNDEFINED;
-	}
-}
-
 FBufferRHIRef RHICreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Stride, ERHIAccess ResourceState, FRHIResourceCreateInfo& CreateInfo)
 {
 	return FRHICommandListImmediate::Get().CreateBuffer(Size, Usage, Stride, ResourceState, CreateInfo);

@@ -23,6 +23,17 @@ bool FRHICommandListImmediate::CheckBufferState(const FRHIBuffer* Buffer, ERHIAc
 	return false;
 }
 
+bool FRHICommandListImmediate::CheckTextureState(const FRHITexture* Texture, ERHIAccess Required, const char* Use)
+{
+	if (EnumHasAllFlags(Texture->TrackedAccess, Required))
+	{
+		return true;
+	}
+	ReportUsageError(FString::Printf(TEXT("Texture '%s' is in state %s but %s needs %s: a transition is missing"),
+		*Texture->GetName(), *GetRHIAccessName(Texture->TrackedAccess), *VulkanText(Use), *GetRHIAccessName(Required)));
+	return false;
+}
+
 bool FRHICommandListImmediate::CheckRenderingThread(const TCHAR* Command) const
 {
 	if (IsInRenderingThread())
@@ -69,25 +80,48 @@ void FRHICommandListImmediate::Transition(const TArray<FRHITransitionInfo>& Info
 	for (const FRHITransitionInfo& Info : Infos)
 	{
 		FRHIBuffer* Buffer = Info.Buffer;
-		if (!Buffer)
+		FRHITexture* Texture = Info.Texture;
+		if (!Buffer && !Texture)
 		{
 			ReportUsageError(TEXT("Transition of a null resource"));
 			continue;
 		}
+		const FString& Name = Texture ? Texture->GetName() : Buffer->GetName();
+		const ERHIAccess Current = Texture ? Texture->TrackedAccess : Buffer->TrackedAccess;
 		if (Info.AccessAfter == ERHIAccess::Unknown)
 		{
-			ReportUsageError(FString::Printf(TEXT("Transition of '%s' to Unknown"), *Buffer->GetName()));
+			ReportUsageError(FString::Printf(TEXT("Transition of '%s' to Unknown"), *Name));
 			continue;
 		}
 		if (EnumHasAnyFlags(Info.AccessAfter, ERHIAccess::WritableMask) && EnumHasAnyFlags(Info.AccessAfter, ERHIAccess::ReadOnlyMask))
 		{
-			ReportUsageError(FString::Printf(TEXT("Transition of '%s' to %s mixes writable and read-only states"), *Buffer->GetName(), *GetRHIAccessName(Info.AccessAfter)));
+			ReportUsageError(FString::Printf(TEXT("Transition of '%s' to %s mixes writable and read-only states"), *Name, *GetRHIAccessName(Info.AccessAfter)));
 			continue;
 		}
-		if (Info.AccessBefore != ERHIAccess::Unknown && Info.AccessBefore != Buffer->TrackedAccess)
+		if (Info.AccessBefore != ERHIAccess::Unknown && Info.AccessBefore != Current)
 		{
-			ReportUsageError(FString::Printf(TEXT("Transition of '%s' from %s, but it is in %s"), *Buffer->GetName(),
-				*GetRHIAccessName(Info.AccessBefore), *GetRHIAccessName(Buffer->TrackedAccess)));
+			ReportUsageError(FString::Printf(TEXT("Transition of '%s' from %s, but it is in %s"), *Name, *GetRHIAccessName(Info.AccessBefore), *GetRHIAccessName(Current)));
+			continue;
+		}
+		if (Texture)
+		{
+			FString Reason;
+			if (!IsTextureAccessAllowed(Texture->GetDesc(), Info.AccessAfter, Reason))
+			{
+				ReportUsageError(FString::Printf(TEXT("Transition of texture '%s' to %s: %s"), *Name, *GetRHIAccessName(Info.AccessAfter), *Reason));
+				continue;
+			}
+			RecordImageTransition(GVulkanRHI->GetCommandBuffer(), *ToVulkan(Texture), Current, Info.AccessAfter);
+			Texture->TrackedAccess = Info.AccessAfter;
+			std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+			++GRHIControl.Transitions;
+			continue;
+		}
+		const ERHIAccess TextureOnly = ERHIAccess::RTV | ERHIAccess::DSVRead | ERHIAccess::DSVWrite | ERHIAccess::Present | ERHIAccess::ResolveSrc | ERHIAccess::ResolveDst;
+		if (EnumHasAnyFlags(Info.AccessAfter, TextureOnly))
+		{
+			ReportUsageError(FString::Printf(TEXT("Transition of buffer '%s' to %s: %s is a texture state"), *Name, *GetRHIAccessName(Info.AccessAfter),
+				*GetRHIAccessName(Info.AccessAfter & TextureOnly)));
 			continue;
 		}
 		VkPipelineStageFlags Src, Dst;

@@ -176,6 +176,16 @@ bool RHIInit()
 	}
 	vkGetPhysicalDeviceProperties(RHI->PhysicalDevice, &RHI->Properties);
 	vkGetPhysicalDeviceMemoryProperties(RHI->PhysicalDevice, &RHI->MemoryProperties);
+	for (VkFormat Candidate : {VK_FORMAT_D32_SFLOAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT})
+	{
+		VkFormatProperties FormatProperties;
+		vkGetPhysicalDeviceFormatProperties(RHI->PhysicalDevice, Candidate, &FormatProperties);
+		if (FormatProperties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)
+		{
+			RHI->DepthStencilFormat = Candidate;
+			break;
+		}
+	}
 	VkPhysicalDeviceFeatures Supported{};
 	vkGetPhysicalDeviceFeatures(RHI->PhysicalDevice, &Supported);
 

@@ -68,6 +68,8 @@ public:
 	VkQueue Queue = VK_NULL_HANDLE;
 	uint32 QueueFamily = 0;
 	VkCommandPool CommandPool = VK_NULL_HANDLE;
+	/** What PF_DepthStencil is on this device: 32-bit float depth where it can be a depth target, else 24-bit. */
+	VkFormat DepthStencilFormat = VK_FORMAT_UNDEFINED;
 
 	FVulkanStagingRing UploadRing;
 

@@ -85,6 +85,31 @@ public:
 	VkPipeline Pipeline = VK_NULL_HANDLE;
 };
 
+class FVulkanTexture final : public FRHITexture
+{
+public:
+	FVulkanTexture(const FRHITextureDesc& InDesc, ERHIAccess InAccess, FString InName)
+		: FRHITexture(InDesc, InAccess, std::move(InName)) { ++GRHIControl.LiveTextures; }
+	virtual ~FVulkanTexture() override
+	{
+		if (GVulkanRHI)
+		{
+			vkDestroyImageView(GVulkanRHI->Device, View, nullptr);
+			vkDestroyImage(GVulkanRHI->Device, Image, nullptr);
+			vkFreeMemory(GVulkanRHI->Device, Memory, nullptr);
+		}
+		--GRHIControl.LiveTextures;
+	}
+
+	VkImage Image = VK_NULL_HANDLE;
+	VkDeviceMemory Memory = VK_NULL_HANDLE;
+	/** The whole image, for render passes. */
+	VkImageView View = VK_NULL_HANDLE;
+	VkFormat VulkanFormat = VK_FORMAT_UNDEFINED;
+	/** The layout the recorded commands leave it in; follows the tracked access. */
+	VkImageLayout Layout = VK_IMAGE_LAYOUT_UNDEFINED;
+};
+
 /** Host-visible memory that buffers and textures are copied into for the CPU to read. */
 class FVulkanStagingBuffer final : public FRHIStagingBuffer
 {
@@ -111,7 +136,20 @@ public:
 };
 
 inline FVulkanBuffer* ToVulkan(FRHIBuffer* Buffer) { return static_cast<FVulkanBuffer*>(Buffer); }
+inline FVulkanTexture* ToVulkan(FRHITexture* Texture) { return static_cast<FVulkanTexture*>(Texture); }
 inline FVulkanStagingBuffer* ToVulkan(FRHIStagingBuffer* Buffer) { return static_cast<FVulkanStagingBuffer*>(Buffer); }
 
-/** The Vulkan format of a typed view; VK_FORMAT_UNDEFINED for formats the host does not map. */
+/** The Vulkan format of a typed view or texture; VK_FORMAT_UNDEFINED for formats the host does not map. */
 VkFormat ToVkFormat(EPixelFormat Format);
+
+/** The layout a texture is in while in Access; UNDEFINED for states a texture cannot take. */
+VkImageLayout ToVkImageLayout(ERHIAccess Access);
+VkImageAspectFlags GetAspectMask(EPixelFormat Format);
+/**
+ * Whether a texture with these flags may be in Access: render-target and depth states need the
+ * matching targetable flag, shader reads ShaderResource; buffer-only states are never allowed.
+ * The reason goes to OutReason.
+ */
+bool IsTextureAccessAllowed(const FRHITextureDesc& Desc, ERHIAccess Access, FString& OutReason);
+/** Records the barrier and layout change of a texture from Before to After (Unknown: from nothing to keep). */
+void RecordImageTransition(VkCommandBuffer CommandBuffer, FVulkanTexture& Texture, ERHIAccess Before, ERHIAccess After);

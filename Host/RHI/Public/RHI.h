@@ -38,6 +38,13 @@ RHI_API bool IsFeatureLevelSupported(ERHIFeatureLevel::Type FeatureLevel);
 
 RHI_API FBufferRHIRef RHICreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Stride, ERHIAccess ResourceState, FRHIResourceCreateInfo& CreateInfo);
 
+/**
+ * A 2D texture (one mip, one sample) in device-local memory. Its contents start undefined; a render
+ * pass clears or draws them. Refused, with the reason reported, for a shape, format or flag the
+ * device or this host does not support. Rendering thread: it records the move to its first state.
+ */
+RHI_API FTextureRHIRef RHICreateTexture(const FRHITextureCreateDesc& CreateDesc);
+
 /** Memory for read-back copies; empty until the first copy into it. Any thread. */
 RHI_API FStagingBufferRHIRef RHICreateStagingBuffer();
 

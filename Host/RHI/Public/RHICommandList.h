@@ -3,10 +3,12 @@
 #include "CoreMinimal.h"
 #include "RHIResources.h"
 
-/** One state change of one buffer, given as the buffer or one of its views. */
+/** One state change of one buffer (given as the buffer or one of its views) or one texture. */
 struct FRHITransitionInfo
 {
 	FRHITransitionInfo() = default;
+	FRHITransitionInfo(FRHITexture* InTexture, ERHIAccess InBefore, ERHIAccess InAfter)
+		: Texture(InTexture), AccessBefore(InBefore), AccessAfter(InAfter) {}
 	FRHITransitionInfo(FRHIBuffer* InBuffer, ERHIAccess InBefore, ERHIAccess InAfter)
 		: Buffer(InBuffer), AccessBefore(InBefore), AccessAfter(InAfter) {}
 	FRHITransitionInfo(FRHIUnorderedAccessView* InUAV, ERHIAccess InBefore, ERHIAccess InAfter)
@@ -15,6 +17,7 @@ struct FRHITransitionInfo
 		: Buffer(InSRV ? InSRV->GetBuffer() : nullptr), AccessBefore(InBefore), AccessAfter(InAfter) {}
 
 	FRHIBuffer* Buffer = nullptr;
+	FRHITexture* Texture = nullptr;
 	/** Unknown means "whatever it is now", as in the engine; anything else must match exactly. */
 	ERHIAccess AccessBefore = ERHIAccess::Unknown;
 	ERHIAccess AccessAfter = ERHIAccess::Unknown;
@@ -48,6 +51,8 @@ public:
 	static FRHICommandListImmediate& Get();
 
 	FBufferRHIRef CreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Stride, ERHIAccess ResourceState, FRHIResourceCreateInfo& CreateInfo);
+	/** See RHICreateTexture. */
+	FTextureRHIRef CreateTexture(const FRHITextureCreateDesc& CreateDesc);
 
 	void Transition(const FRHITransitionInfo& Info);
 	void Transition(const TArray<FRHITransitionInfo>& Infos);
@@ -91,6 +96,7 @@ public:
 private:
 	FRHICommandListImmediate() = default;
 	bool CheckBufferState(const FRHIBuffer* Buffer, ERHIAccess Required, const char* Use);
+	bool CheckTextureState(const FRHITexture* Texture, ERHIAccess Required, const char* Use);
 	/** False, reported as misuse of Command, off the rendering thread. */
 	bool CheckRenderingThread(const TCHAR* Command) const;
 	/** Forgets the shader and everything bound (RHIExit, before the device goes). */

@@ -111,8 +111,63 @@ enum EPixelFormat : uint8
 	PF_R32G32B32A32_UINT,
 	PF_A32B32G32R32F,
 	PF_R8G8B8A8_SNORM,
+	/** Four 8-bit unsigned normalised channels in R, G, B, A order: the colour target format. */
+	PF_R8G8B8A8,
+	PF_B8G8R8A8,
+	/** Depth with stencil, for depth targets (32-bit float depth where the device has it, else 24-bit). */
+	PF_DepthStencil,
 	PF_MAX,
 };
+
+/** How a texture may be used; the Vulkan back end turns these into image usage bits. */
+enum class ETextureCreateFlags : uint64
+{
+	None = 0,
+	/** A colour target of render passes (the RTV state). */
+	RenderTargetable = 1ull << 0,
+	ResolveTargetable = 1ull << 1,
+	/** A depth target of render passes (the DSVRead and DSVWrite states). */
+	DepthStencilTargetable = 1ull << 2,
+	/** Read by shaders (the SRV states). */
+	ShaderResource = 1ull << 3,
+	SRGB = 1ull << 4,
+	CPUWritable = 1ull << 5,
+	NoTiling = 1ull << 6,
+	Dynamic = 1ull << 8,
+	UAV = 1ull << 23,
+};
+ENUM_CLASS_FLAGS(ETextureCreateFlags)
+
+#define TexCreate_None ETextureCreateFlags::None
+#define TexCreate_RenderTargetable ETextureCreateFlags::RenderTargetable
+#define TexCreate_ResolveTargetable ETextureCreateFlags::ResolveTargetable
+#define TexCreate_DepthStencilTargetable ETextureCreateFlags::DepthStencilTargetable
+#define TexCreate_ShaderResource ETextureCreateFlags::ShaderResource
+#define TexCreate_SRGB ETextureCreateFlags::SRGB
+#define TexCreate_UAV ETextureCreateFlags::UAV
+
+enum class ETextureDimension : uint8
+{
+	Texture2D,
+	Texture2DArray,
+	Texture3D,
+	TextureCube,
+	TextureCubeArray,
+};
+
+/**
+ * The engine's depth convention: depth is inverted, the near plane at 1 and the far plane at 0, so
+ * nearer surfaces pass a CF_DepthNearOrEqual (greater or equal) test.
+ */
+namespace ERHIZBuffer
+{
+	enum Type
+	{
+		FarPlane = 0,
+		NearPlane = 1,
+		IsInverted = 1,
+	};
+}
 
 enum EResourceLockMode
 {
@@ -138,6 +193,8 @@ constexpr uint32 GRHIMaxDispatchThreadGroupsPerDimensionValue = 65535;
 
 /** Bytes per element of a typed view's format; 0 for PF_Unknown and unsupported formats. */
 RHI_API uint32 GetPixelFormatBytes(EPixelFormat Format);
+/** Whether the format holds depth (and stencil) rather than colour. */
+RHI_API bool IsDepthOrStencilFormat(EPixelFormat Format);
 RHI_API const TCHAR* GetPixelFormatName(EPixelFormat Format);
 /** The access state as text, e.g. "SRVCompute|CopySrc", for error messages. */
 RHI_API FString GetRHIAccessName(ERHIAccess Access);

@@ -136,6 +136,148 @@ protected:
 	friend class FVulkanBindings;
 };
 
+enum class EClearBinding : uint8
+{
+	ENoneBound,
+	EColorBound,
+	EDepthStencilBound,
+};
+
+/** The value a texture is cleared to by a render pass whose load action is Clear. */
+struct RHI_API FClearValueBinding
+{
+	FClearValueBinding()
+		: ColorBinding(EClearBinding::EColorBound), Color(0.0f, 0.0f, 0.0f, 0.0f) {}
+	explicit FClearValueBinding(EClearBinding InBinding)
+		: ColorBinding(InBinding) {}
+	explicit FClearValueBinding(const FLinearColor& InClearColor)
+		: ColorBinding(EClearBinding::EColorBound), Color(InClearColor) {}
+	explicit FClearValueBinding(float DepthClearValue, uint32 StencilClearValue = 0)
+		: ColorBinding(EClearBinding::EDepthStencilBound), Depth(DepthClearValue), Stencil(StencilClearValue) {}
+
+	FLinearColor GetClearColor() const { return Color; }
+	void GetDepthStencil(float& OutDepth, uint32& OutStencil) const
+	{
+		OutDepth = Depth;
+		OutStencil = Stencil;
+	}
+
+	EClearBinding ColorBinding;
+	FLinearColor Color;
+	float Depth = 0.0f;
+	uint32 Stencil = 0;
+
+	static const FClearValueBinding None;
+	static const FClearValueBinding Black;
+	static const FClearValueBinding White;
+	static const FClearValueBinding Transparent;
+	static const FClearValueBinding DepthOne;
+	static const FClearValueBinding DepthZero;
+	static const FClearValueBinding DepthNear;
+	static const FClearValueBinding DepthFar;
+};
+
+/** What a texture is: shape, format, uses and clear value. */
+struct FRHITextureDesc
+{
+	ETextureDimension Dimension = ETextureDimension::Texture2D;
+	ETextureCreateFlags Flags = ETextureCreateFlags::None;
+	EPixelFormat Format = PF_Unknown;
+	FIntPoint Extent = FIntPoint(1, 1);
+	uint16 Depth = 1;
+	uint16 ArraySize = 1;
+	uint8 NumMips = 1;
+	uint8 NumSamples = 1;
+	FClearValueBinding ClearValue;
+};
+
+/**
+ * A texture to create, built in the engine's chained style:
+ * FRHITextureCreateDesc::Create2D(TEXT("Scene"), 64, 64, PF_R8G8B8A8).SetFlags(TexCreate_RenderTargetable)
+ *   .SetClearValue(FClearValueBinding(FLinearColor::Black)).SetInitialState(ERHIAccess::RTV)
+ */
+struct RHI_API FRHITextureCreateDesc : public FRHITextureDesc
+{
+	static FRHITextureCreateDesc Create2D(const TCHAR* InDebugName);
+	static FRHITextureCreateDesc Create2D(const TCHAR* InDebugName, FIntPoint InExtent, EPixelFormat InFormat);
+	static FRHITextureCreateDesc Create2D(const TCHAR* InDebugName, int32 SizeX, int32 SizeY, EPixelFormat InFormat);
+
+	FRHITextureCreateDesc& SetExtent(const FIntPoint& InExtent)
+	{
+		Extent = InExtent;
+		return *this;
+	}
+	FRHITextureCreateDesc& SetExtent(int32 InX, int32 InY) { return SetExtent(FIntPoint(InX, InY)); }
+	FRHITextureCreateDesc& SetFormat(EPixelFormat InFormat)
+	{
+		Format = InFormat;
+		return *this;
+	}
+	FRHITextureCreateDesc& SetFlags(ETextureCreateFlags InFlags)
+	{
+		Flags = InFlags;
+		return *this;
+	}
+	FRHITextureCreateDesc& AddFlags(ETextureCreateFlags InFlags)
+	{
+		Flags |= InFlags;
+		return *this;
+	}
+	FRHITextureCreateDesc& SetClearValue(const FClearValueBinding& InClearValue)
+	{
+		ClearValue = InClearValue;
+		return *this;
+	}
+	FRHITextureCreateDesc& SetNumMips(uint8 InNumMips)
+	{
+		NumMips = InNumMips;
+		return *this;
+	}
+	FRHITextureCreateDesc& SetNumSamples(uint8 InNumSamples)
+	{
+		NumSamples = InNumSamples;
+		return *this;
+	}
+	/** Unknown picks the state from the flags: RTV, DSVWrite, SRVMask, else CopyDest. */
+	FRHITextureCreateDesc& SetInitialState(ERHIAccess InInitialState)
+	{
+		InitialState = InInitialState;
+		return *this;
+	}
+	FRHITextureCreateDesc& SetDebugName(const TCHAR* InDebugName)
+	{
+		DebugName = InDebugName;
+		return *this;
+	}
+
+	const TCHAR* DebugName = nullptr;
+	ERHIAccess InitialState = ERHIAccess::Unknown;
+};
+
+/** A 2D image on the GPU, tracked like a buffer: its access state, and in Vulkan its layout. */
+class RHI_API FRHITexture : public FRHIResource
+{
+public:
+	const FRHITextureDesc& GetDesc() const { return Desc; }
+	FIntPoint GetSizeXY() const { return Desc.Extent; }
+	FIntVector GetSizeXYZ() const { return FIntVector(Desc.Extent.X, Desc.Extent.Y, Desc.Depth); }
+	EPixelFormat GetFormat() const { return Desc.Format; }
+	ETextureCreateFlags GetFlags() const { return Desc.Flags; }
+	const FClearValueBinding& GetClearBinding() const { return Desc.ClearValue; }
+	const FString& GetName() const { return Name; }
+	/** The access state the tracker believes the texture is in after the commands recorded so far. */
+	ERHIAccess GetTrackedAccess() const { return TrackedAccess; }
+
+protected:
+	FRHITexture(const FRHITextureDesc& InDesc, ERHIAccess InAccess, FString InName)
+		: Desc(InDesc), Name(std::move(InName)), TrackedAccess(InAccess) {}
+
+	FRHITextureDesc Desc;
+	FString Name;
+	ERHIAccess TrackedAccess;
+	friend class FRHICommandListImmediate;
+};
+
 /** Typed views read through a format; structured and byte-address views read raw memory. */
 enum class ERHIViewKind : uint8
 {
@@ -229,6 +371,7 @@ protected:
 };
 
 using FBufferRHIRef = TRefCountPtr<FRHIBuffer>;
+using FTextureRHIRef = TRefCountPtr<FRHITexture>;
 using FStagingBufferRHIRef = TRefCountPtr<FRHIStagingBuffer>;
 using FShaderResourceViewRHIRef = TRefCountPtr<FRHIShaderResourceView>;
 using FUnorderedAccessViewRHIRef = TRefCountPtr<FRHIUnorderedAccessView>;

@@ -29,6 +29,7 @@ struct RHI_API FRHITestControl
 	static uint64 GetUploadRingCapacity();
 	static int32 GetLiveBufferCount();
 	static int32 GetLiveViewCount();
+	static int32 GetLiveTextureCount();
 
 	/** Clears the errors and counters (not the live counts). */
 	static void Reset();
