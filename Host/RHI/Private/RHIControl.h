@@ -18,6 +18,8 @@ struct FRHIControlState
 	int32 Transitions = 0;
 	int32 Submissions = 0;
 	int32 MemoryAllocations = 0;
+	int32 RenderPassSplits = 0;
+	int32 Draws = 0;
 	std::atomic<int32> LiveBuffers{0};
 	std::atomic<int32> LiveViews{0};
 	std::atomic<int32> LiveTextures{0};

@@ -67,6 +67,18 @@ int32 FRHITestControl::GetMemoryAllocationCount()
 
 uint64 FRHITestControl::GetUploadRingCapacity() { return GVulkanRHI ? uint64(GVulkanRHI->UploadRing.GetCapacity()) : 0; }
 
+int32 FRHITestControl::GetDrawCount()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.Draws;
+}
+
+int32 FRHITestControl::GetRenderPassSplitCount()
+{
+	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
+	return GRHIControl.RenderPassSplits;
+}
+
 int32 FRHITestControl::GetTransitionCount()
 {
 	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
@@ -86,4 +98,6 @@ void FRHITestControl::Reset()
 	GRHIControl.Transitions = 0;
 	GRHIControl.Submissions = 0;
 	GRHIControl.MemoryAllocations = 0;
+	GRHIControl.RenderPassSplits = 0;
+	GRHIControl.Draws = 0;
 }

@@ -206,7 +206,7 @@ bool FVulkanBindings::Write(const FString& Use, const std::vector<VkDescriptorSe
 	if (!GVulkanRHI->ReserveDescriptors(Needed))
 	{
 		// The pool of this submission is full: submit it and carry on in a fresh one.
-		GVulkanRHI->Submit();
+		GVulkanRHI->SubmitAndContinue();
 		InOutCommandBuffer = GVulkanRHI->GetCommandBuffer();
 		check(GVulkanRHI->ReserveDescriptors(Needed));
 	}

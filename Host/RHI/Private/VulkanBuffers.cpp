@@ -55,7 +55,7 @@ FBufferRHIRef FRHICommandListImmediate::CreateBuffer(uint32 Size, EBufferUsageFl
 		return nullptr;
 	}
 	// The contents are written by the first commands of the buffer's life, before anything else can use it.
-	VkCommandBuffer CommandBuffer = GVulkanRHI->GetCommandBuffer();
+	VkCommandBuffer CommandBuffer = GVulkanRHI->GetSetupCommandBuffer();
 	if (InitialBytes > 0)
 	{
 		FVulkanUploadSpace Upload;
@@ -185,6 +185,10 @@ void* FRHICommandListImmediate::LockBuffer(FRHIBuffer* BufferRHI, uint32 Offset,
 	{
 		return nullptr;
 	}
+	if (!CheckOutsideRenderPass(TEXT("LockBuffer")))
+	{
+		return nullptr;
+	}
 	FVulkanBuffer* Buffer = static_cast<FVulkanBuffer*>(BufferRHI);
 	if (!Buffer || Buffer->bLocked)
 	{
@@ -227,6 +231,10 @@ void FRHICommandListImmediate::UnlockBuffer(FRHIBuffer* BufferRHI)
 	{
 		return;
 	}
+	if (!CheckOutsideRenderPass(TEXT("UnlockBuffer")))
+	{
+		return;
+	}
 	FVulkanBuffer* Buffer = static_cast<FVulkanBuffer*>(BufferRHI);
 	if (!Buffer || !Buffer->bLocked)
 	{
@@ -259,6 +267,10 @@ void FRHICommandListImmediate::CopyBufferRegion(FRHIBuffer* DestBuffer, uint64 D
 {
 	check(GVulkanRHI);
 	if (!CheckRenderingThread(TEXT("CopyBufferRegion")))
+	{
+		return;
+	}
+	if (!CheckOutsideRenderPass(TEXT("CopyBufferRegion")))
 	{
 		return;
 	}
@@ -325,6 +337,10 @@ void FRHICommandListImmediate::CopyToStagingBuffer(FRHIBuffer* SourceBuffer, FRH
 {
 	check(GVulkanRHI);
 	if (!CheckRenderingThread(TEXT("CopyToStagingBuffer")))
+	{
+		return;
+	}
+	if (!CheckOutsideRenderPass(TEXT("CopyToStagingBuffer")))
 	{
 		return;
 	}

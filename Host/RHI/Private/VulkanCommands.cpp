@@ -74,6 +74,10 @@ void FRHICommandListImmediate::Transition(const TArray<FRHITransitionInfo>& Info
 	{
 		return;
 	}
+	if (!CheckOutsideRenderPass(TEXT("Transition")))
+	{
+		return;
+	}
 	std::vector<VkBufferMemoryBarrier> Barriers;
 	VkPipelineStageFlags SrcStages = 0;
 	VkPipelineStageFlags DstStages = 0;
@@ -202,6 +206,10 @@ void FRHICommandListImmediate::DispatchComputeShader(uint32 GroupsX, uint32 Grou
 	{
 		return;
 	}
+	if (!CheckOutsideRenderPass(TEXT("DispatchComputeShader")))
+	{
+		return;
+	}
 	FVulkanComputeShader* Shader = static_cast<FVulkanComputeShader*>(CurrentShader.GetReference());
 	if (!Shader)
 	{
@@ -249,6 +257,10 @@ void FRHICommandListImmediate::SubmitCommandsHint()
 	{
 		return;
 	}
+	if (!CheckOutsideRenderPass(TEXT("SubmitCommandsHint")))
+	{
+		return;
+	}
 	if (GVulkanRHI)
 	{
 		GVulkanRHI->Submit();
@@ -259,6 +271,10 @@ void FRHICommandListImmediate::SubmitCommandsHint()
 void FRHICommandListImmediate::SubmitCommandsAndFlushGPU()
 {
 	if (!CheckRenderingThread(TEXT("SubmitCommandsAndFlushGPU")))
+	{
+		return;
+	}
+	if (!CheckOutsideRenderPass(TEXT("SubmitCommandsAndFlushGPU")))
 	{
 		return;
 	}

@@ -1,6 +1,7 @@
 #include "RHI.h"
 #include "RHIControl.h"
 #include "VulkanDynamicRHI.h"
+#include "VulkanRenderPass.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,7 @@ void RHIExit()
 		RHI->DestroySubmission(Submission);
 	}
 	RHI->UploadRing.Destroy(*RHI);
+	DestroyVulkanRenderPasses();
 	vkDestroyCommandPool(RHI->Device, RHI->CommandPool, nullptr);
 	vkDestroyDevice(RHI->Device, nullptr);
 	if (RHI->Messenger)

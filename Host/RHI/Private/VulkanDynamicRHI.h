@@ -48,7 +48,21 @@ struct FVulkanSubmission
 	VkFence Fence = VK_NULL_HANDLE;
 	VkDescriptorPool DescriptorPool = VK_NULL_HANDLE;
 	FVulkanDescriptorCounts DescriptorsUsed;
+	/** Runs before CommandBuffer: the setup of resources created while a render pass is open. */
+	VkCommandBuffer Prologue = VK_NULL_HANDLE;
+	bool bPrologueBegun = false;
 	uint64 Serial = 0;
+};
+
+/** The Vulkan side of the render pass the command list has open. */
+struct FVulkanActiveRenderPass
+{
+	/** The same pass loading every attachment, for its parts after a split. */
+	VkRenderPass ContinueRenderPass = VK_NULL_HANDLE;
+	VkFramebuffer Framebuffer = VK_NULL_HANDLE;
+	VkExtent2D Extent{};
+	VkViewport Viewport{};
+	VkRect2D Scissor{};
 };
 
 /**
@@ -72,6 +86,7 @@ public:
 	VkFormat DepthStencilFormat = VK_FORMAT_UNDEFINED;
 
 	FVulkanStagingRing UploadRing;
+	FVulkanActiveRenderPass ActiveRenderPass;
 
 	FVulkanSubmission Recording;
 	std::deque<FVulkanSubmission> InFlight;
@@ -89,8 +104,18 @@ public:
 
 	/** The command buffer being recorded, begun on first use. */
 	VkCommandBuffer GetCommandBuffer();
+	/**
+	 * Where a new resource's first commands go (its initial data, its first layout): the command
+	 * buffer being recorded, or its prologue while a render pass is open there.
+	 */
+	VkCommandBuffer GetSetupCommandBuffer();
 	/** Submits what has been recorded, without waiting. */
 	void Submit();
+	/**
+	 * Submits so that recording can go on in a fresh submission (a full descriptor pool). An open
+	 * render pass is ended before and begun again after, loading what its first part stored.
+	 */
+	void SubmitAndContinue();
 	/** Recycles completed submissions and destroys what they kept alive; bWait waits for all of them. */
 	void Retire(bool bWait);
 	void WaitIdle();
@@ -119,6 +144,8 @@ public:
 	void DestroyRawBuffer(FVulkanRawBuffer& Buffer);
 	/** Destroys Buffer once the commands recorded so far have run, and empties it. */
 	void DeferDestroyRawBuffer(FVulkanRawBuffer& Buffer);
+	/** Runs Destroy once the commands recorded so far have run. */
+	void DeferDestroy(TUniqueFunction<void()>&& Destroy);
 	void DestroySubmission(FVulkanSubmission& Submission);
 	/** Drops what the command list holds, so nothing it bound outlives the device. */
 	void ResetCommandList();

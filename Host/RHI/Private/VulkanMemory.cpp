@@ -14,23 +14,6 @@ namespace
 		return (Value + Alignment - 1) & ~(Alignment - 1);
 	}
 
-	/** Keeps a raw buffer until the GPU has run the commands recorded so far, through deferred deletion. */
-	class FVulkanRawBufferHolder final : public FRHIResource
-	{
-	public:
-		explicit FVulkanRawBufferHolder(const FVulkanRawBuffer& InRaw)
-			: Raw(InRaw) {}
-		virtual ~FVulkanRawBufferHolder() override
-		{
-			if (GVulkanRHI)
-			{
-				GVulkanRHI->DestroyRawBuffer(Raw);
-			}
-		}
-
-	private:
-		FVulkanRawBuffer Raw;
-	};
 } // namespace
 
 uint32 FVulkanDynamicRHI::FindMemoryType(uint32 TypeBits, EVulkanMemoryUse Use) const
@@ -143,12 +126,10 @@ void FVulkanDynamicRHI::DestroyRawBuffer(FVulkanRawBuffer& Buffer)
 
 void FVulkanDynamicRHI::DeferDestroyRawBuffer(FVulkanRawBuffer& Buffer)
 {
-	if (!Buffer.Buffer)
+	if (Buffer.Buffer)
 	{
-		return;
+		DeferDestroy([Raw = Buffer]() mutable { GVulkanRHI->DestroyRawBuffer(Raw); });
 	}
-	// Holding and dropping one reference hands it to deferred deletion.
-	TRefCountPtr<FVulkanRawBufferHolder> Holder = new FVulkanRawBufferHolder(Buffer);
 	Buffer = FVulkanRawBuffer{};
 }
 

@@ -73,10 +73,18 @@ void FVulkanDynamicRHI::Submit()
 		return;
 	}
 	check(vkEndCommandBuffer(Recording.CommandBuffer) == VK_SUCCESS);
+	VkCommandBuffer CommandBuffers[2];
+	uint32 NumCommandBuffers = 0;
+	if (Recording.bPrologueBegun)
+	{
+		check(vkEndCommandBuffer(Recording.Prologue) == VK_SUCCESS);
+		CommandBuffers[NumCommandBuffers++] = Recording.Prologue;
+	}
+	CommandBuffers[NumCommandBuffers++] = Recording.CommandBuffer;
 	VkSubmitInfo SubmitInfo{};
 	SubmitInfo.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-	SubmitInfo.commandBufferCount = 1;
-	SubmitInfo.pCommandBuffers = &Recording.CommandBuffer;
+	SubmitInfo.commandBufferCount = NumCommandBuffers;
+	SubmitInfo.pCommandBuffers = CommandBuffers;
 	check(vkQueueSubmit(Queue, 1, &SubmitInfo, Recording.Fence) == VK_SUCCESS);
 	InFlight.push_back(Recording);
 	{
@@ -103,6 +111,11 @@ void FVulkanDynamicRHI::Retire(bool bWait)
 		vkResetDescriptorPool(Device, Oldest.DescriptorPool, 0);
 		Oldest.DescriptorsUsed = FVulkanDescriptorCounts{};
 		vkResetCommandBuffer(Oldest.CommandBuffer, 0);
+		if (Oldest.bPrologueBegun)
+		{
+			vkResetCommandBuffer(Oldest.Prologue, 0);
+			Oldest.bPrologueBegun = false;
+		}
 		CompletedSerial = Oldest.Serial;
 		FreeSubmissions.push_back(Oldest);
 		InFlight.pop_front();
@@ -151,6 +164,61 @@ void FVulkanDynamicRHI::WaitIdle()
 	Submit();
 	Retire(true);
 	vkQueueWaitIdle(Queue);
+}
+
+namespace
+{
+	/** Runs a destruction once the GPU has run the commands recorded before it, through deferred deletion. */
+	class FVulkanDeferredDestruction final : public FRHIResource
+	{
+	public:
+		explicit FVulkanDeferredDestruction(TUniqueFunction<void()>&& InDestroy)
+			: Destroy(MoveTemp(InDestroy)) {}
+		virtual ~FVulkanDeferredDestruction() override
+		{
+			if (GVulkanRHI)
+			{
+				Destroy();
+			}
+		}
+
+	private:
+		TUniqueFunction<void()> Destroy;
+	};
+} // namespace
+
+void FVulkanDynamicRHI::DeferDestroy(TUniqueFunction<void()>&& Destroy)
+{
+	// Holding and dropping the one reference hands it to deferred deletion.
+	TRefCountPtr<FVulkanDeferredDestruction> Holder = new FVulkanDeferredDestruction(MoveTemp(Destroy));
+}
+
+VkCommandBuffer FVulkanDynamicRHI::GetSetupCommandBuffer()
+{
+	GetCommandBuffer();
+	if (!FRHICommandListImmediate::Get().IsInsideRenderPass())
+	{
+		return Recording.CommandBuffer;
+	}
+	// Inside a render pass, setup work goes into the submission's prologue, which runs before it.
+	if (!Recording.Prologue)
+	{
+		VkCommandBufferAllocateInfo Allocate{};
+		Allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+		Allocate.commandPool = CommandPool;
+		Allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+		Allocate.commandBufferCount = 1;
+		check(vkAllocateCommandBuffers(Device, &Allocate, &Recording.Prologue) == VK_SUCCESS);
+	}
+	if (!Recording.bPrologueBegun)
+	{
+		VkCommandBufferBeginInfo Begin{};
+		Begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+		Begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+		check(vkBeginCommandBuffer(Recording.Prologue, &Begin) == VK_SUCCESS);
+		Recording.bPrologueBegun = true;
+	}
+	return Recording.Prologue;
 }
 
 void FVulkanDynamicRHI::DestroyNow(const FRHIResource* Resource)

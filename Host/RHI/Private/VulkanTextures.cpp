@@ -188,6 +188,6 @@ FTextureRHIRef FRHICommandListImmediate::CreateTexture(const FRHITextureCreateDe
 		return nullptr;
 	}
 	// A new image has no contents to keep: it moves from nothing to its first state.
-	RecordImageTransition(GVulkanRHI->GetCommandBuffer(), *Texture, ERHIAccess::Unknown, InitialState);
+	RecordImageTransition(GVulkanRHI->GetSetupCommandBuffer(), *Texture, ERHIAccess::Unknown, InitialState);
 	return FTextureRHIRef(Texture.GetReference());
 }

@@ -87,6 +87,23 @@ public:
 	/** Every binding of the shader must be set, with the right view kind and format, in the right state. */
 	void DispatchComputeShader(uint32 ThreadGroupCountX, uint32 ThreadGroupCountY, uint32 ThreadGroupCountZ);
 
+	/**
+	 * Starts drawing into the targets of InInfo: colour targets must be in RTV, the depth target in
+	 * DSVWrite (DSVRead when the pass only reads depth), all of one size. A Clear action fills a
+	 * target with its texture's clear value. The viewport and scissor start as the whole target.
+	 * Transitions, copies, locks, dispatches and submissions are refused until EndRenderPass.
+	 */
+	void BeginRenderPass(const FRHIRenderPassInfo& InInfo, const TCHAR* Name);
+	void EndRenderPass();
+	bool IsInsideRenderPass() const { return bInsideRenderPass; }
+	/**
+	 * Pixels [MinX, MaxX) x [MinY, MaxY) of the targets, rows counted from the top as the image is
+	 * stored, and the depth range. Clip space is the engine's: +Y up, depth 0..1.
+	 */
+	void SetViewport(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ);
+	/** Limits drawing to [MinX, MaxX) x [MinY, MaxY); without bEnable, to the whole target. */
+	void SetScissorRect(bool bEnable, uint32 MinX, uint32 MinY, uint32 MaxX, uint32 MaxY);
+
 	/** Submits what has been recorded without waiting. */
 	void SubmitCommandsHint();
 	void SubmitCommandsAndFlushGPU();
@@ -99,6 +116,8 @@ private:
 	bool CheckTextureState(const FRHITexture* Texture, ERHIAccess Required, const char* Use);
 	/** False, reported as misuse of Command, off the rendering thread. */
 	bool CheckRenderingThread(const TCHAR* Command) const;
+	/** False, reported as misuse of Command, inside a render pass. */
+	bool CheckOutsideRenderPass(const TCHAR* Command) const;
 	/** Forgets the shader and everything bound (RHIExit, before the device goes). */
 	void ResetBoundState();
 	/** Forgets the bindings of a view being destroyed. */
@@ -122,33 +141,16 @@ private:
 		TArray<uint8> Bytes;
 	};
 	FComputeShaderRHIRef CurrentShader;
+	bool bInsideRenderPass = false;
+	FRHIRenderPassInfo RenderPassInfo;
+	FString RenderPassName;
+	FIntPoint RenderPassExtent = FIntPoint(0, 0);
 	TArray<FBoundView> BoundViews;
 	TArray<FBoundUniformData> BoundUniforms;
 	friend class FRHIGPUBufferReadback;
+	friend class FRHIGPUTextureReadback;
 	friend class FVulkanBindings;
 	friend class FVulkanDynamicRHI;
 };
 
-/** Copies a buffer into CPU-readable memory; Lock once IsReady (after a GPU flush, for instance). */
-class RHI_API FRHIGPUBufferReadback
-{
-public:
-	explicit FRHIGPUBufferReadback(const FString& InName);
-	~FRHIGPUBufferReadback();
-	FRHIGPUBufferReadback(const FRHIGPUBufferReadback&) = delete;
-	FRHIGPUBufferReadback& operator=(const FRHIGPUBufferReadback&) = delete;
-
-	/** The buffer must be in CopySrc. NumBytes 0 copies the whole buffer. */
-	void EnqueueCopy(FRHICommandListImmediate& RHICmdList, FRHIBuffer* SourceBuffer, uint32 NumBytes = 0);
-	bool IsReady() const;
-	/** Null, with an error logged, when no copy has finished. */
-	void* Lock(uint32 NumBytes);
-	void Unlock();
-	const FString& GetName() const { return Name; }
-
-private:
-	FString Name;
-	FStagingBufferRHIRef Staging;
-	uint32 CopiedBytes = 0;
-	bool bLocked = false;
-};
+#include "RHIGPUReadback.h"

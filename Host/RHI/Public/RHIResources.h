@@ -278,6 +278,149 @@ protected:
 	friend class FRHICommandListImmediate;
 };
 
+enum class ERenderTargetLoadAction : uint8
+{
+	ENoAction,
+	ELoad,
+	/** Fill with the texture's clear value (FRHITextureCreateDesc::SetClearValue). */
+	EClear,
+};
+
+enum class ERenderTargetStoreAction : uint8
+{
+	ENoAction,
+	EStore,
+	EMultisampleResolve,
+};
+
+/** What a render pass does with a target's contents at its start and end: (load << 2) | store. */
+enum class ERenderTargetActions : uint8
+{
+	DontLoad_DontStore = (uint8(ERenderTargetLoadAction::ENoAction) << 2) | uint8(ERenderTargetStoreAction::ENoAction),
+	DontLoad_Store = (uint8(ERenderTargetLoadAction::ENoAction) << 2) | uint8(ERenderTargetStoreAction::EStore),
+	Clear_Store = (uint8(ERenderTargetLoadAction::EClear) << 2) | uint8(ERenderTargetStoreAction::EStore),
+	Load_Store = (uint8(ERenderTargetLoadAction::ELoad) << 2) | uint8(ERenderTargetStoreAction::EStore),
+	Clear_DontStore = (uint8(ERenderTargetLoadAction::EClear) << 2) | uint8(ERenderTargetStoreAction::ENoAction),
+	Load_DontStore = (uint8(ERenderTargetLoadAction::ELoad) << 2) | uint8(ERenderTargetStoreAction::ENoAction),
+	Clear_Resolve = (uint8(ERenderTargetLoadAction::EClear) << 2) | uint8(ERenderTargetStoreAction::EMultisampleResolve),
+	Load_Resolve = (uint8(ERenderTargetLoadAction::ELoad) << 2) | uint8(ERenderTargetStoreAction::EMultisampleResolve),
+};
+
+inline ERenderTargetLoadAction GetLoadAction(ERenderTargetActions Action) { return ERenderTargetLoadAction(uint8(Action) >> 2); }
+inline ERenderTargetStoreAction GetStoreAction(ERenderTargetActions Action) { return ERenderTargetStoreAction(uint8(Action) & 3); }
+
+/** The actions of a depth-stencil target: (depth actions << 4) | stencil actions. */
+enum class EDepthStencilTargetActions : uint8
+{
+	DontLoad_DontStore = (uint8(ERenderTargetActions::DontLoad_DontStore) << 4) | uint8(ERenderTargetActions::DontLoad_DontStore),
+	DontLoad_StoreDepthStencil = (uint8(ERenderTargetActions::DontLoad_Store) << 4) | uint8(ERenderTargetActions::DontLoad_Store),
+	ClearDepthStencil_StoreDepthStencil = (uint8(ERenderTargetActions::Clear_Store) << 4) | uint8(ERenderTargetActions::Clear_Store),
+	LoadDepthStencil_StoreDepthStencil = (uint8(ERenderTargetActions::Load_Store) << 4) | uint8(ERenderTargetActions::Load_Store),
+	LoadDepthNotStencil_DontStore = (uint8(ERenderTargetActions::Load_DontStore) << 4) | uint8(ERenderTargetActions::DontLoad_DontStore),
+	ClearDepthStencil_DontStoreDepthStencil = (uint8(ERenderTargetActions::Clear_DontStore) << 4) | uint8(ERenderTargetActions::Clear_DontStore),
+	LoadDepthStencil_DontStoreDepthStencil = (uint8(ERenderTargetActions::Load_DontStore) << 4) | uint8(ERenderTargetActions::Load_DontStore),
+	ClearDepthStencil_StoreDepthNotStencil = (uint8(ERenderTargetActions::Clear_Store) << 4) | uint8(ERenderTargetActions::Clear_DontStore),
+};
+
+inline ERenderTargetActions GetDepthActions(EDepthStencilTargetActions Action) { return ERenderTargetActions(uint8(Action) >> 4); }
+inline ERenderTargetActions GetStencilActions(EDepthStencilTargetActions Action) { return ERenderTargetActions(uint8(Action) & 15); }
+
+/** Whether a render pass writes or only reads the depth and stencil of its depth target. */
+struct FExclusiveDepthStencil
+{
+	enum Type : uint8
+	{
+		DepthNop = 0,
+		DepthRead = 1 << 0,
+		DepthWrite = 1 << 1,
+		DepthMask = 0x0f,
+		StencilNop = 0,
+		StencilRead = 1 << 4,
+		StencilWrite = 1 << 5,
+		StencilMask = 0xf0,
+
+		DepthNop_StencilNop = DepthNop | StencilNop,
+		DepthRead_StencilNop = DepthRead | StencilNop,
+		DepthWrite_StencilNop = DepthWrite | StencilNop,
+		DepthRead_StencilRead = DepthRead | StencilRead,
+		DepthWrite_StencilRead = DepthWrite | StencilRead,
+		DepthRead_StencilWrite = DepthRead | StencilWrite,
+		DepthWrite_StencilWrite = DepthWrite | StencilWrite,
+	};
+
+	FExclusiveDepthStencil(Type InValue = DepthNop_StencilNop)
+		: Value(InValue) {}
+
+	bool IsUsingDepth() const { return (Value & DepthMask) != DepthNop; }
+	bool IsDepthWrite() const { return (Value & DepthMask) == DepthWrite; }
+	bool IsStencilWrite() const { return (Value & StencilMask) == StencilWrite; }
+	bool IsAnyWrite() const { return IsDepthWrite() || IsStencilWrite(); }
+	/** The state the depth target must be in for the pass: DSVWrite when it writes, else DSVRead. */
+	ERHIAccess GetRequiredAccess() const { return IsAnyWrite() ? ERHIAccess::DSVWrite : ERHIAccess::DSVRead; }
+
+	Type Value;
+};
+
+/** The engine's limit on colour targets of one render pass. */
+constexpr int32 MaxSimultaneousRenderTargets = 8;
+
+/** The targets of a render pass and what it does with their contents. Null entries end the colour list. */
+struct FRHIRenderPassInfo
+{
+	struct FColorEntry
+	{
+		FRHITexture* RenderTarget = nullptr;
+		FRHITexture* ResolveTarget = nullptr;
+		int32 ArraySlice = -1;
+		uint8 MipIndex = 0;
+		ERenderTargetActions Action = ERenderTargetActions::DontLoad_DontStore;
+	};
+	struct FDepthStencilEntry
+	{
+		FRHITexture* DepthStencilTarget = nullptr;
+		FRHITexture* ResolveTarget = nullptr;
+		EDepthStencilTargetActions Action = EDepthStencilTargetActions::DontLoad_DontStore;
+		FExclusiveDepthStencil ExclusiveDepthStencil;
+	};
+
+	FRHIRenderPassInfo() = default;
+	/** Colour, no depth. */
+	FRHIRenderPassInfo(FRHITexture* ColorRT, ERenderTargetActions ColorAction)
+	{
+		ColorRenderTargets[0].RenderTarget = ColorRT;
+		ColorRenderTargets[0].Action = ColorAction;
+	}
+	/** Colour and depth. */
+	FRHIRenderPassInfo(FRHITexture* ColorRT, ERenderTargetActions ColorAction, FRHITexture* DepthRT, EDepthStencilTargetActions DepthActions,
+		FExclusiveDepthStencil InEDS = FExclusiveDepthStencil::DepthWrite_StencilWrite)
+		: FRHIRenderPassInfo(ColorRT, ColorAction)
+	{
+		DepthStencilRenderTarget.DepthStencilTarget = DepthRT;
+		DepthStencilRenderTarget.Action = DepthActions;
+		DepthStencilRenderTarget.ExclusiveDepthStencil = InEDS;
+	}
+	/** Depth, no colour. */
+	FRHIRenderPassInfo(FRHITexture* DepthRT, EDepthStencilTargetActions DepthActions, FExclusiveDepthStencil InEDS = FExclusiveDepthStencil::DepthWrite_StencilWrite)
+	{
+		DepthStencilRenderTarget.DepthStencilTarget = DepthRT;
+		DepthStencilRenderTarget.Action = DepthActions;
+		DepthStencilRenderTarget.ExclusiveDepthStencil = InEDS;
+	}
+
+	int32 GetNumColorRenderTargets() const
+	{
+		int32 Count = 0;
+		while (Count < MaxSimultaneousRenderTargets && ColorRenderTargets[Count].RenderTarget)
+		{
+			++Count;
+		}
+		return Count;
+	}
+
+	FColorEntry ColorRenderTargets[MaxSimultaneousRenderTargets];
+	FDepthStencilEntry DepthStencilRenderTarget;
+};
+
 /** Typed views read through a format; structured and byte-address views read raw memory. */
 enum class ERHIViewKind : uint8
 {

@@ -20,6 +20,9 @@ struct RHI_API FRHITestControl
 	static bool IsValidationLayerInstalled();
 
 	static int32 GetDispatchCount();
+	static int32 GetDrawCount();
+	/** Render passes ended and begun again because a submission's descriptor pool filled inside them. */
+	static int32 GetRenderPassSplitCount();
 	/** Command buffers handed to the queue; a frame cut short by a full descriptor pool takes more than one. */
 	static int32 GetSubmissionCount();
 	static int32 GetTransitionCount();
