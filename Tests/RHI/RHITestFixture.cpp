@@ -30,6 +30,8 @@ TArray<uint8> CompileTestHlsl(const std::string& Source, ETestShaderStage Stage,
 	shaderc_compile_options_set_source_language(Options, shaderc_source_language_hlsl);
 	shaderc_compile_options_set_target_env(Options, shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_1);
 	shaderc_compile_options_set_auto_bind_uniforms(Options, true);
+	// Stage inputs and outputs take locations in the order they are declared.
+	shaderc_compile_options_set_auto_map_locations(Options, true);
 	shaderc_compilation_result_t Result = shaderc_compile_into_spv(GetCompiler(), Source.c_str(), Source.size(),
 		ToShaderKind(Stage), "test.hlsl", EntryPoint, Options);
 	TArray<uint8> Bytes;

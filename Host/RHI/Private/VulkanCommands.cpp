@@ -48,13 +48,25 @@ bool FRHICommandListImmediate::CheckRenderingThread(const TCHAR* Command) const
 void FRHICommandListImmediate::ResetBoundState()
 {
 	CurrentShader.SafeRelease();
+	CurrentGraphicsPipeline.SafeRelease();
 	BoundViews.Empty();
 	BoundUniforms.Empty();
+	for (FStreamSource& Stream : StreamSources)
+	{
+		Stream = FStreamSource{};
+	}
 }
 
-void FRHICommandListImmediate::ForgetView(const FRHIResource* Resource)
+void FRHICommandListImmediate::ForgetResource(const FRHIResource* Resource)
 {
 	BoundViews.RemoveAll([Resource](const FBoundView& Bound) { return Bound.View == Resource; });
+	for (FStreamSource& Stream : StreamSources)
+	{
+		if (Stream.Buffer == Resource)
+		{
+			Stream = FStreamSource{};
+		}
+	}
 }
 
 void FVulkanDynamicRHI::ResetCommandList()

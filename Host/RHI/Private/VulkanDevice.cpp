@@ -199,11 +199,32 @@ bool RHIInit()
 	// Out-of-range reads and writes of a faulty kernel stay harmless instead of corrupting memory.
 	VkPhysicalDeviceFeatures Enabled{};
 	Enabled.robustBufferAccess = Supported.robustBufferAccess;
+	// Wireframe drawing.
+	Enabled.fillModeNonSolid = Supported.fillModeNonSolid;
+	RHI->bFillModeNonSolid = Supported.fillModeNonSolid;
+	// Shaders compiled from HLSL keep their semantics (ATTRIBUTEn) as decorations, which these extensions allow.
+	uint32 NumExtensions = 0;
+	vkEnumerateDeviceExtensionProperties(RHI->PhysicalDevice, nullptr, &NumExtensions, nullptr);
+	std::vector<VkExtensionProperties> Available(NumExtensions);
+	vkEnumerateDeviceExtensionProperties(RHI->PhysicalDevice, nullptr, &NumExtensions, Available.data());
+	std::vector<const char*> DeviceExtensions;
+	for (const char* Wanted : {VK_GOOGLE_HLSL_FUNCTIONALITY_1_EXTENSION_NAME, VK_GOOGLE_DECORATE_STRING_EXTENSION_NAME})
+	{
+		for (const VkExtensionProperties& Extension : Available)
+		{
+			if (std::strcmp(Extension.extensionName, Wanted) == 0)
+			{
+				DeviceExtensions.push_back(Wanted);
+			}
+		}
+	}
 	VkDeviceCreateInfo DeviceInfo{};
 	DeviceInfo.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
 	DeviceInfo.queueCreateInfoCount = 1;
 	DeviceInfo.pQueueCreateInfos = &QueueInfo;
 	DeviceInfo.pEnabledFeatures = &Enabled;
+	DeviceInfo.enabledExtensionCount = uint32(DeviceExtensions.size());
+	DeviceInfo.ppEnabledExtensionNames = DeviceExtensions.data();
 	if (const VkResult Result = vkCreateDevice(RHI->PhysicalDevice, &DeviceInfo, nullptr, &RHI->Device); Result != VK_SUCCESS)
 	{
 		RHI->Device = VK_NULL_HANDLE;

@@ -84,6 +84,8 @@ public:
 	VkCommandPool CommandPool = VK_NULL_HANDLE;
 	/** What PF_DepthStencil is on this device: 32-bit float depth where it can be a depth target, else 24-bit. */
 	VkFormat DepthStencilFormat = VK_FORMAT_UNDEFINED;
+	/** Whether wireframe and point fill modes were enabled. */
+	bool bFillModeNonSolid = false;
 
 	FVulkanStagingRing UploadRing;
 	FVulkanActiveRenderPass ActiveRenderPass;

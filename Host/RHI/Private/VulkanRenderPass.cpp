@@ -295,6 +295,8 @@ void FRHICommandListImmediate::BeginRenderPass(const FRHIRenderPassInfo& InInfo,
 	vkCmdBeginRenderPass(CommandBuffer, &Begin, VK_SUBPASS_CONTENTS_INLINE);
 	vkCmdSetViewport(CommandBuffer, 0, 1, &Active.Viewport);
 	vkCmdSetScissor(CommandBuffer, 0, 1, &Active.Scissor);
+	// A pass starts with no pipeline or vertex streams, and leaves none behind.
+	ResetGraphicsState();
 	bInsideRenderPass = true;
 	RenderPassInfo = InInfo;
 	RenderPassName = PassName;
@@ -318,6 +320,7 @@ void FRHICommandListImmediate::EndRenderPass()
 	// Every part of the pass was recorded before now, so the framebuffer goes once they have run.
 	GVulkanRHI->DeferDestroy([Framebuffer = Active.Framebuffer]() { vkDestroyFramebuffer(GVulkanRHI->Device, Framebuffer, nullptr); });
 	Active = FVulkanActiveRenderPass{};
+	ResetGraphicsState();
 	bInsideRenderPass = false;
 	RenderPassInfo = FRHIRenderPassInfo();
 	RenderPassName.Empty();

@@ -135,6 +135,88 @@ public:
 	bool bLocked = false;
 };
 
+class FVulkanVertexShader final : public FRHIVertexShader
+{
+public:
+	FVulkanVertexShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint, TArray<FRHIVertexShaderInput> InInputs)
+		: FRHIVertexShader(std::move(InBindings), std::move(InEntryPoint), std::move(InInputs)) {}
+	virtual ~FVulkanVertexShader() override
+	{
+		if (GVulkanRHI)
+		{
+			vkDestroyShaderModule(GVulkanRHI->Device, Module, nullptr);
+		}
+	}
+	VkShaderModule Module = VK_NULL_HANDLE;
+};
+
+class FVulkanPixelShader final : public FRHIPixelShader
+{
+public:
+	FVulkanPixelShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint)
+		: FRHIPixelShader(std::move(InBindings), std::move(InEntryPoint)) {}
+	virtual ~FVulkanPixelShader() override
+	{
+		if (GVulkanRHI)
+		{
+			vkDestroyShaderModule(GVulkanRHI->Device, Module, nullptr);
+		}
+	}
+	VkShaderModule Module = VK_NULL_HANDLE;
+};
+
+class FVulkanVertexDeclaration final : public FRHIVertexDeclaration
+{
+public:
+	explicit FVulkanVertexDeclaration(FVertexDeclarationElementList InElements)
+		: FRHIVertexDeclaration(std::move(InElements)) {}
+};
+
+/** A graphics pipeline with its layout and the merged bindings of its two shaders. */
+class FVulkanGraphicsPipelineState final : public FRHIGraphicsPipelineState
+{
+public:
+	explicit FVulkanGraphicsPipelineState(const FGraphicsPipelineStateInitializer& InInitializer)
+		: FRHIGraphicsPipelineState(InInitializer)
+		, VertexDeclaration(InInitializer.BoundShaderState.VertexDeclarationRHI)
+		, VertexShader(InInitializer.BoundShaderState.VertexShaderRHI)
+		, PixelShader(InInitializer.BoundShaderState.PixelShaderRHI)
+		, BlendState(InInitializer.BlendState)
+		, RasterizerState(InInitializer.RasterizerState)
+		, DepthStencilState(InInitializer.DepthStencilState) {}
+	virtual ~FVulkanGraphicsPipelineState() override
+	{
+		if (!GVulkanRHI)
+		{
+			return;
+		}
+		vkDestroyPipeline(GVulkanRHI->Device, Pipeline, nullptr);
+		vkDestroyPipelineLayout(GVulkanRHI->Device, PipelineLayout, nullptr);
+		for (VkDescriptorSetLayout Layout : SetLayouts)
+		{
+			vkDestroyDescriptorSetLayout(GVulkanRHI->Device, Layout, nullptr);
+		}
+	}
+
+	/** What the initializer names, kept alive as long as the pipeline. */
+	FVertexDeclarationRHIRef VertexDeclaration;
+	FVertexShaderRHIRef VertexShader;
+	FPixelShaderRHIRef PixelShader;
+	FBlendStateRHIRef BlendState;
+	FRasterizerStateRHIRef RasterizerState;
+	FDepthStencilStateRHIRef DepthStencilState;
+
+	/** The bindings of both stages, a binding both declare appearing once with both stages. */
+	TArray<FRHIShaderBinding> Bindings;
+	/** The vertex streams the declaration reads, and each one's stride. */
+	TArray<uint32> Streams;
+	TArray<uint32> StreamStrides;
+	std::vector<VkDescriptorSetLayout> SetLayouts;
+	VkPipelineLayout PipelineLayout = VK_NULL_HANDLE;
+	VkPipeline Pipeline = VK_NULL_HANDLE;
+	FString Name;
+};
+
 inline FVulkanBuffer* ToVulkan(FRHIBuffer* Buffer) { return static_cast<FVulkanBuffer*>(Buffer); }
 inline FVulkanTexture* ToVulkan(FRHITexture* Texture) { return static_cast<FVulkanTexture*>(Texture); }
 inline FVulkanStagingBuffer* ToVulkan(FRHIStagingBuffer* Buffer) { return static_cast<FVulkanStagingBuffer*>(Buffer); }

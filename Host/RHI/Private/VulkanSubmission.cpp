@@ -223,7 +223,7 @@ VkCommandBuffer FVulkanDynamicRHI::GetSetupCommandBuffer()
 
 void FVulkanDynamicRHI::DestroyNow(const FRHIResource* Resource)
 {
-	FRHICommandListImmediate::Get().ForgetView(Resource);
+	FRHICommandListImmediate::Get().ForgetResource(Resource);
 	delete Resource;
 }
 

@@ -62,3 +62,27 @@ RHI_API FUnorderedAccessViewRHIRef RHICreateUnorderedAccessView(FRHIBuffer* Buff
  * the descriptor bindings it declares. Null, with the reason logged, when the module is refused.
  */
 RHI_API FComputeShaderRHIRef RHICreateComputeShader(const TArray<uint8>& SpirV, const FString& EntryPoint, const TArray<FRHIShaderBinding>& Bindings);
+
+/**
+ * Graphics shaders from SPIR-V, like compute shaders; the vertex shader also takes its inputs (each
+ * ATTRIBUTEn semantic with its SPIR-V location). Any thread. Null, reported, when refused.
+ */
+RHI_API FVertexShaderRHIRef RHICreateVertexShader(const TArray<uint8>& SpirV, const FString& EntryPoint, const TArray<FRHIShaderBinding>& Bindings,
+	const TArray<FRHIVertexShaderInput>& Inputs);
+RHI_API FPixelShaderRHIRef RHICreatePixelShader(const TArray<uint8>& SpirV, const FString& EntryPoint, const TArray<FRHIShaderBinding>& Bindings);
+
+/** The vertex layout of a pipeline. Refused (null, reported) for element types this host does not read or streams with two strides. Any thread. */
+RHI_API FVertexDeclarationRHIRef RHICreateVertexDeclaration(const FVertexDeclarationElementList& Elements);
+
+/** Fixed-function states; any thread, and with or without a device (they only describe). */
+RHI_API FRasterizerStateRHIRef RHICreateRasterizerState(const FRasterizerStateInitializerRHI& Initializer);
+RHI_API FDepthStencilStateRHIRef RHICreateDepthStencilState(const FDepthStencilStateInitializerRHI& Initializer);
+RHI_API FBlendStateRHIRef RHICreateBlendState(const FBlendStateInitializerRHI& Initializer);
+
+/**
+ * A graphics pipeline: shaders, vertex layout, states, primitive type and render-target formats.
+ * Refused (null, reported) when the vertex shader reads an attribute the declaration lacks, the two
+ * shaders declare one binding differently, or the device cannot draw it (wireframe without
+ * fillModeNonSolid, quads). Any thread.
+ */
+RHI_API FGraphicsPipelineStateRHIRef RHICreateGraphicsPipelineState(const FGraphicsPipelineStateInitializer& Initializer);

@@ -104,6 +104,25 @@ public:
 	/** Limits drawing to [MinX, MaxX) x [MinY, MaxY); without bEnable, to the whole target. */
 	void SetScissorRect(bool bEnable, uint32 MinX, uint32 MinY, uint32 MaxX, uint32 MaxY);
 
+	/** Copies the formats of the open render pass's targets into a pipeline initializer. */
+	void ApplyCachedRenderTargets(FGraphicsPipelineStateInitializer& GraphicsPSOInit) const;
+	/**
+	 * Selects the pipeline of the following draws, inside a render pass whose target formats it was
+	 * made for. Its bindings and stream sources start empty. The stencil reference is recorded only.
+	 */
+	void SetGraphicsPipelineState(FRHIGraphicsPipelineState* GraphicsPipelineState, uint32 StencilRef = 0);
+	/** The vertex buffer of a stream of the pipeline's declaration, from Offset bytes; it must be in VertexOrIndexBuffer. */
+	void SetStreamSource(uint32 StreamIndex, FRHIBuffer* VertexBuffer, uint32 Offset);
+	/** Draws NumPrimitives primitives of the pipeline's type from vertex BaseVertexIndex on. */
+	void DrawPrimitive(uint32 BaseVertexIndex, uint32 NumPrimitives, uint32 NumInstances);
+	/**
+	 * Draws NumPrimitives primitives from the indices at StartIndex of IndexBuffer (stride 2 or 4, in
+	 * VertexOrIndexBuffer), each index offset by BaseVertexIndex. NumVertices is the engine's hint and
+	 * is not needed here.
+	 */
+	void DrawIndexedPrimitive(FRHIBuffer* IndexBuffer, int32 BaseVertexIndex, uint32 FirstInstance, uint32 NumVertices, uint32 StartIndex,
+		uint32 NumPrimitives, uint32 NumInstances);
+
 	/** Submits what has been recorded without waiting. */
 	void SubmitCommandsHint();
 	void SubmitCommandsAndFlushGPU();
@@ -120,8 +139,8 @@ private:
 	bool CheckOutsideRenderPass(const TCHAR* Command) const;
 	/** Forgets the shader and everything bound (RHIExit, before the device goes). */
 	void ResetBoundState();
-	/** Forgets the bindings of a view being destroyed. */
-	void ForgetView(const FRHIResource* Resource);
+	/** Forgets the bindings and stream sources of a resource being destroyed. */
+	void ForgetResource(const FRHIResource* Resource);
 
 	struct FBoundView
 	{
@@ -129,7 +148,8 @@ private:
 		uint32 Binding = 0;
 		/**
 		 * Not held, so releasing a view is never delayed by a binding nobody will use again. A view whose
-		 * last reference went is refused at the next dispatch, and forgotten when it is destroyed.
+		 * last reference went is refused at the next dispatch or draw, and forgotten when it is destroyed.
+		 * Stream sources are held the same way.
 		 */
 		FRHIView* View = nullptr;
 		bool bUAV = false;
@@ -141,6 +161,17 @@ private:
 		TArray<uint8> Bytes;
 	};
 	FComputeShaderRHIRef CurrentShader;
+	FGraphicsPipelineStateRHIRef CurrentGraphicsPipeline;
+	struct FStreamSource
+	{
+		FRHIBuffer* Buffer = nullptr;
+		uint32 Offset = 0;
+	};
+	FStreamSource StreamSources[MaxVertexElementCount];
+	/** Forgets the graphics pipeline and the stream sources. */
+	void ResetGraphicsState();
+	/** Checks and binds what a draw needs; false, reported, when it is refused. */
+	bool PrepareDraw(const TCHAR* Command, FRHIBuffer* IndexBuffer);
 	bool bInsideRenderPass = false;
 	FRHIRenderPassInfo RenderPassInfo;
 	FString RenderPassName;

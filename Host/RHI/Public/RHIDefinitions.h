@@ -188,6 +188,165 @@ namespace ERHIFeatureLevel
 	};
 }
 
+/** How vertices make primitives. */
+enum EPrimitiveType : uint8
+{
+	PT_TriangleList,
+	PT_TriangleStrip,
+	PT_LineList,
+	PT_QuadList,
+	PT_PointList,
+	PT_RectList,
+	PT_Num,
+};
+
+/** Vertices used by NumPrimitives primitives of Type; strips share all but the first. */
+inline uint32 GetVertexCountForPrimitiveCount(uint32 NumPrimitives, EPrimitiveType Type)
+{
+	switch (Type)
+	{
+	case PT_TriangleList: return NumPrimitives * 3;
+	case PT_TriangleStrip: return NumPrimitives + 2;
+	case PT_LineList: return NumPrimitives * 2;
+	case PT_QuadList: return NumPrimitives * 4;
+	case PT_PointList: return NumPrimitives;
+	case PT_RectList: return NumPrimitives * 3;
+	default: return 0;
+	}
+}
+
+enum ERasterizerFillMode
+{
+	FM_Point,
+	FM_Wireframe,
+	FM_Solid,
+};
+
+/** Which triangles are not drawn, by their winding as they appear in the target (rows counted from the top). */
+enum ERasterizerCullMode
+{
+	CM_None,
+	/** Culls triangles whose vertices run clockwise on screen. */
+	CM_CW,
+	/** Culls triangles whose vertices run counter-clockwise on screen. */
+	CM_CCW,
+};
+
+enum ECompareFunction
+{
+	CF_Less,
+	CF_LessEqual,
+	CF_Greater,
+	CF_GreaterEqual,
+	CF_Equal,
+	CF_NotEqual,
+	CF_Never,
+	CF_Always,
+
+	// With inverted depth (ERHIZBuffer) nearer is greater.
+	CF_DepthNearOrEqual = CF_GreaterEqual,
+	CF_DepthNear = CF_Greater,
+	CF_DepthFartherOrEqual = CF_LessEqual,
+	CF_DepthFarther = CF_Less,
+};
+
+/** The type of one vertex attribute in its stream. */
+enum EVertexElementType : uint8
+{
+	VET_None,
+	VET_Float1,
+	VET_Float2,
+	VET_Float3,
+	VET_Float4,
+	/** Four signed bytes, normalised to -1..1: the engine's packed normal and tangent. */
+	VET_PackedNormal,
+	VET_UByte4,
+	VET_UByte4N,
+	/** Four unsigned bytes in B, G, R, A order, normalised: FColor. */
+	VET_Color,
+	VET_Short2,
+	VET_Short4,
+	VET_Short2N,
+	VET_Half2,
+	VET_Half4,
+	VET_Short4N,
+	VET_UShort2,
+	VET_UShort4,
+	VET_UShort2N,
+	VET_UShort4N,
+	VET_URGB10A2N,
+	VET_UInt,
+	VET_MAX,
+};
+
+/** Bytes of one element of Type; 0 for VET_None. */
+inline uint32 GetVertexElementTypeSize(EVertexElementType Type)
+{
+	switch (Type)
+	{
+	case VET_Float1: return 4;
+	case VET_Float2: return 8;
+	case VET_Float3: return 12;
+	case VET_Float4: return 16;
+	case VET_PackedNormal:
+	case VET_UByte4:
+	case VET_UByte4N:
+	case VET_Color:
+	case VET_Short2:
+	case VET_Short2N:
+	case VET_Half2:
+	case VET_UShort2:
+	case VET_UShort2N:
+	case VET_URGB10A2N:
+	case VET_UInt: return 4;
+	case VET_Short4:
+	case VET_Half4:
+	case VET_Short4N:
+	case VET_UShort4:
+	case VET_UShort4N: return 8;
+	default: return 0;
+	}
+}
+
+/** The engine's limit on elements of one vertex declaration. */
+constexpr uint32 MaxVertexElementCount = 16;
+
+enum EColorWriteMask
+{
+	CW_RED = 1 << 0,
+	CW_GREEN = 1 << 1,
+	CW_BLUE = 1 << 2,
+	CW_ALPHA = 1 << 3,
+	CW_NONE = 0,
+	CW_RGB = CW_RED | CW_GREEN | CW_BLUE,
+	CW_RGBA = CW_RED | CW_GREEN | CW_BLUE | CW_ALPHA,
+};
+
+enum EBlendOperation
+{
+	BO_Add,
+	BO_Subtract,
+	BO_Min,
+	BO_Max,
+	BO_ReverseSubtract,
+};
+
+enum EBlendFactor
+{
+	BF_Zero,
+	BF_One,
+	BF_SourceColor,
+	BF_InverseSourceColor,
+	BF_SourceAlpha,
+	BF_InverseSourceAlpha,
+	BF_DestAlpha,
+	BF_InverseDestAlpha,
+	BF_DestColor,
+	BF_InverseDestColor,
+	BF_ConstantBlendFactor,
+	BF_InverseConstantBlendFactor,
+};
+
 /** The engine's limit on thread groups per dimension of one dispatch; callers split larger work. */
 constexpr uint32 GRHIMaxDispatchThreadGroupsPerDimensionValue = 65535;
 

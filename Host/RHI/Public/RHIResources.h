@@ -489,18 +489,195 @@ struct FRHIShaderBinding
 	ERHIShaderStages Stages = ERHIShaderStages::None;
 };
 
-class RHI_API FRHIComputeShader : public FRHIResource
+/** A compiled shader of one stage: its SPIR-V entry point and the descriptor bindings it declares. */
+class RHI_API FRHIShader : public FRHIResource
 {
 public:
+	EShaderFrequency GetFrequency() const { return Frequency; }
 	const TArray<FRHIShaderBinding>& GetBindings() const { return Bindings; }
 	const FString& GetEntryPoint() const { return EntryPoint; }
 
 protected:
-	FRHIComputeShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint)
-		: Bindings(std::move(InBindings)), EntryPoint(std::move(InEntryPoint)) {}
+	FRHIShader(EShaderFrequency InFrequency, TArray<FRHIShaderBinding> InBindings, FString InEntryPoint)
+		: Frequency(InFrequency), Bindings(std::move(InBindings)), EntryPoint(std::move(InEntryPoint)) {}
 
+	EShaderFrequency Frequency;
 	TArray<FRHIShaderBinding> Bindings;
 	FString EntryPoint;
+};
+
+class RHI_API FRHIComputeShader : public FRHIShader
+{
+protected:
+	FRHIComputeShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint)
+		: FRHIShader(SF_Compute, std::move(InBindings), std::move(InEntryPoint)) {}
+};
+
+class RHI_API FRHIGraphicsShader : public FRHIShader
+{
+protected:
+	using FRHIShader::FRHIShader;
+};
+
+/** One input of a vertex shader: the attribute its ATTRIBUTEn semantic names, and where the SPIR-V reads it. */
+struct FRHIVertexShaderInput
+{
+	uint32 AttributeIndex = 0;
+	uint32 Location = 0;
+	/** Read as integers (int, uint) rather than floats. */
+	bool bInteger = false;
+};
+
+class RHI_API FRHIVertexShader : public FRHIGraphicsShader
+{
+public:
+	const TArray<FRHIVertexShaderInput>& GetInputs() const { return Inputs; }
+
+protected:
+	FRHIVertexShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint, TArray<FRHIVertexShaderInput> InInputs)
+		: FRHIGraphicsShader(SF_Vertex, std::move(InBindings), std::move(InEntryPoint)), Inputs(std::move(InInputs)) {}
+
+	TArray<FRHIVertexShaderInput> Inputs;
+};
+
+class RHI_API FRHIPixelShader : public FRHIGraphicsShader
+{
+protected:
+	FRHIPixelShader(TArray<FRHIShaderBinding> InBindings, FString InEntryPoint)
+		: FRHIGraphicsShader(SF_Pixel, std::move(InBindings), std::move(InEntryPoint)) {}
+};
+
+/** One attribute of a vertex: which stream it comes from, where in the stream's vertex, and which shader input it feeds. */
+struct FVertexElement
+{
+	uint8 StreamIndex = 0;
+	uint8 Offset = 0;
+	EVertexElementType Type = VET_None;
+	/** The n of the vertex shader input declared with the semantic ATTRIBUTEn. */
+	uint8 AttributeIndex = 0;
+	/** Bytes from one vertex to the next in the stream; every element of a stream has the same. */
+	uint16 Stride = 0;
+	bool bUseInstanceIndex = false;
+
+	FVertexElement() = default;
+	FVertexElement(uint8 InStreamIndex, uint8 InOffset, EVertexElementType InType, uint8 InAttributeIndex, uint16 InStride, bool bInUseInstanceIndex = false)
+		: StreamIndex(InStreamIndex), Offset(InOffset), Type(InType), AttributeIndex(InAttributeIndex), Stride(InStride), bUseInstanceIndex(bInUseInstanceIndex) {}
+};
+
+using FVertexDeclarationElementList = TArray<FVertexElement>;
+
+class RHI_API FRHIVertexDeclaration : public FRHIResource
+{
+public:
+	const FVertexDeclarationElementList& GetElements() const { return Elements; }
+
+protected:
+	explicit FRHIVertexDeclaration(FVertexDeclarationElementList InElements)
+		: Elements(std::move(InElements)) {}
+
+	FVertexDeclarationElementList Elements;
+};
+
+struct FRasterizerStateInitializerRHI
+{
+	ERasterizerFillMode FillMode = FM_Solid;
+	ERasterizerCullMode CullMode = CM_None;
+	float DepthBias = 0.0f;
+	float SlopeScaleDepthBias = 0.0f;
+	bool bAllowMSAA = true;
+	bool bEnableLineAA = false;
+};
+
+struct FDepthStencilStateInitializerRHI
+{
+	bool bEnableDepthWrite = true;
+	ECompareFunction DepthTest = CF_LessEqual;
+};
+
+struct FBlendStateInitializerRHI
+{
+	struct FRenderTarget
+	{
+		EBlendOperation ColorBlendOp = BO_Add;
+		EBlendFactor ColorSrcBlend = BF_One;
+		EBlendFactor ColorDestBlend = BF_Zero;
+		EBlendOperation AlphaBlendOp = BO_Add;
+		EBlendFactor AlphaSrcBlend = BF_One;
+		EBlendFactor AlphaDestBlend = BF_Zero;
+		EColorWriteMask ColorWriteMask = CW_RGBA;
+	};
+	/** One entry per colour target; without bUseIndependentRenderTargetBlendStates the first serves all. */
+	FRenderTarget RenderTargets[MaxSimultaneousRenderTargets];
+	bool bUseIndependentRenderTargetBlendStates = false;
+	bool bUseAlphaToCoverage = false;
+};
+
+/** Fixed-function state: a description the pipeline bakes in, shared by every pipeline that names it. */
+template <typename InitializerType>
+class TRHIFixedFunctionState : public FRHIResource
+{
+public:
+	explicit TRHIFixedFunctionState(const InitializerType& InInitializer)
+		: Initializer(InInitializer) {}
+	const InitializerType& GetInitializer() const { return Initializer; }
+
+private:
+	InitializerType Initializer;
+};
+
+class RHI_API FRHIRasterizerState : public TRHIFixedFunctionState<FRasterizerStateInitializerRHI>
+{
+public:
+	using TRHIFixedFunctionState::TRHIFixedFunctionState;
+};
+class RHI_API FRHIDepthStencilState : public TRHIFixedFunctionState<FDepthStencilStateInitializerRHI>
+{
+public:
+	using TRHIFixedFunctionState::TRHIFixedFunctionState;
+};
+class RHI_API FRHIBlendState : public TRHIFixedFunctionState<FBlendStateInitializerRHI>
+{
+public:
+	using TRHIFixedFunctionState::TRHIFixedFunctionState;
+};
+
+/** The shaders of a graphics pipeline and the vertex layout that feeds them. */
+struct FBoundShaderStateInput
+{
+	FRHIVertexDeclaration* VertexDeclarationRHI = nullptr;
+	FRHIVertexShader* VertexShaderRHI = nullptr;
+	/** Null for a pipeline that only writes depth. */
+	FRHIPixelShader* PixelShaderRHI = nullptr;
+};
+
+/**
+ * Everything a graphics pipeline is made of. The render-target formats must be those of the render
+ * pass it is used in; FRHICommandListImmediate::ApplyCachedRenderTargets fills them from the open pass.
+ */
+struct FGraphicsPipelineStateInitializer
+{
+	FBoundShaderStateInput BoundShaderState;
+	FRHIBlendState* BlendState = nullptr;
+	FRHIRasterizerState* RasterizerState = nullptr;
+	FRHIDepthStencilState* DepthStencilState = nullptr;
+	EPrimitiveType PrimitiveType = PT_TriangleList;
+	uint32 RenderTargetsEnabled = 0;
+	EPixelFormat RenderTargetFormats[MaxSimultaneousRenderTargets] = {};
+	EPixelFormat DepthStencilTargetFormat = PF_Unknown;
+	uint16 NumSamples = 1;
+};
+
+/** A graphics pipeline; holds what its initializer named. */
+class RHI_API FRHIGraphicsPipelineState : public FRHIResource
+{
+public:
+	const FGraphicsPipelineStateInitializer& GetInitializer() const { return Initializer; }
+
+protected:
+	explicit FRHIGraphicsPipelineState(const FGraphicsPipelineStateInitializer& InInitializer)
+		: Initializer(InInitializer) {}
+
+	FGraphicsPipelineStateInitializer Initializer;
 };
 
 /**
@@ -519,3 +696,10 @@ using FStagingBufferRHIRef = TRefCountPtr<FRHIStagingBuffer>;
 using FShaderResourceViewRHIRef = TRefCountPtr<FRHIShaderResourceView>;
 using FUnorderedAccessViewRHIRef = TRefCountPtr<FRHIUnorderedAccessView>;
 using FComputeShaderRHIRef = TRefCountPtr<FRHIComputeShader>;
+using FVertexShaderRHIRef = TRefCountPtr<FRHIVertexShader>;
+using FPixelShaderRHIRef = TRefCountPtr<FRHIPixelShader>;
+using FVertexDeclarationRHIRef = TRefCountPtr<FRHIVertexDeclaration>;
+using FRasterizerStateRHIRef = TRefCountPtr<FRHIRasterizerState>;
+using FDepthStencilStateRHIRef = TRefCountPtr<FRHIDepthStencilState>;
+using FBlendStateRHIRef = TRefCountPtr<FRHIBlendState>;
+using FGraphicsPipelineStateRHIRef = TRefCountPtr<FRHIGraphicsPipelineState>;
