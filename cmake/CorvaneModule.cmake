@@ -131,3 +131,11 @@ endif()
 ]==])
 	set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${PropertiesScript}")
 endfunction()
+
+# corvane_link_loaded_module(<target> <module>...): links modules that the target reaches only through
+# their interface and the module manager (FModuleManager::LoadModuleChecked), as the engine's
+# ImageWrapper is reached. Nothing refers to their symbols, so the linker would drop them; kept, they
+# load with the target and their IMPLEMENT_MODULE registers them by name.
+function(corvane_link_loaded_module TARGET)
+	target_link_libraries(${TARGET} PRIVATE "-Wl,--no-as-needed" ${ARGN} "-Wl,--as-needed")
+endfunction()

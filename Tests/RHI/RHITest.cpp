@@ -1,9 +1,4 @@
-#include "RHI.h"
-#include "TestGpuDevice.h"
-#include "Tests/RHITestControl.h"
-
-#include <gtest/gtest.h>
-#include <shaderc/shaderc.h>
+#include "RHITestFixture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,37 +7,6 @@
 
 namespace
 {
-	// One compiler for the process: releasing the last one tears down glslang's global tables.
-	shaderc_compiler_t GetCompiler()
-	{
-		static shaderc_compiler_t Compiler = shaderc_compiler_initialize();
-		return Compiler;
-	}
-
-	/** HLSL compute shader to SPIR-V bytes; the failure text lands in OutError. */
-	TArray<uint8> CompileHlsl(const char* Source, std::string& OutError)
-	{
-		shaderc_compile_options_t Options = shaderc_compile_options_initialize();
-		shaderc_compile_options_set_source_language(Options, shaderc_source_language_hlsl);
-		shaderc_compile_options_set_target_env(Options, shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_1);
-		shaderc_compile_options_set_auto_bind_uniforms(Options, true);
-		shaderc_compilation_result_t Result = shaderc_compile_into_spv(GetCompiler(), Source, std::strlen(Source),
-			shaderc_compute_shader, "test.hlsl", "MainCS", Options);
-		TArray<uint8> Bytes;
-		if (shaderc_result_get_compilation_status(Result) == shaderc_compilation_status_success)
-		{
-			const uint8* Data = reinterpret_cast<const uint8*>(shaderc_result_get_bytes(Result));
-			Bytes.Append(Data, int32(shaderc_result_get_length(Result)));
-		}
-		else
-		{
-			OutError = shaderc_result_get_error_message(Result);
-		}
-		shaderc_result_release(Result);
-		shaderc_compile_options_release(Options);
-		return Bytes;
-	}
-
 	// The bindings are written into the source, so the numbers the test binds are the shader's own.
 	const char* DoubleTypedSource = R"(
 [[vk::binding(0, 0)]] Buffer<float> Input;
@@ -86,89 +50,15 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 }
 )";
 
-	std::string Join(const TArray<FString>& Lines)
-	{
-		std::string Text;
-		for (const FString& Line : Lines)
-		{
-			Text += ToUTF8(Line) + "\n";
-		}
-		return Text;
-	}
-
-	bool AnyContains(const TArray<FString>& Lines, const char* Needle)
-	{
-		return Join(Lines).find(Needle) != std::string::npos;
-	}
-
-	class RHITest : public testing::Test
+	class RHITest : public FRHIGpuTest
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			InitTestRHI();
-		}
-		static void TearDownTestSuite() { RHIExit(); }
-
-		void SetUp() override
-		{
-			CORVANE_SKIP_WITHOUT_GPU();
-			FRHITestControl::Reset();
-		}
-
-		void TearDown() override
-		{
-			if (IsRHIInitialized())
-			{
-				FRHICommandListImmediate::Get().BlockUntilGPUIdle();
-				EXPECT_EQ(FRHITestControl::GetValidationErrorCount(), 0) << Join(FRHITestControl::GetValidationErrors());
-			}
-		}
-
-		static std::vector<float> MakeInput(int32 Count)
-		{
-			std::vector<float> Values(static_cast<size_t>(Count));
-			for (int32 Index = 0; Index < Count; ++Index)
-			{
-				Values[size_t(Index)] = float(Index) * 0.37f - 5.25f;
-			}
-			return Values;
-		}
-
-		static FBufferRHIRef MakeBuffer(const std::vector<float>& Values, EBufferUsageFlags Usage, ERHIAccess State, const TCHAR* Name, uint32 Stride = 4)
-		{
-			TResourceArray<float> Data;
-			Data.Append(Values.data(), int32(Values.size()));
-			FRHIResourceCreateInfo CreateInfo(Name, &Data);
-			return RHICreateBuffer(uint32(Values.size() * 4), Usage, Stride, State, CreateInfo);
-		}
-
 		static FComputeShaderRHIRef MakeShader(const char* Source, ERHIBindingKind InputKind, ERHIBindingKind OutputKind, EPixelFormat Format)
 		{
-			std::string Error;
-			const TArray<uint8> SpirV = CompileHlsl(Source, Error);
-			EXPECT_GT(SpirV.Num(), 0) << Error;
 			TArray<FRHIShaderBinding> Bindings;
 			Bindings.Add(FRHIShaderBinding{0, 0, InputKind, Format});
 			Bindings.Add(FRHIShaderBinding{0, 1, OutputKind, Format});
-			return RHICreateComputeShader(SpirV, TEXT("MainCS"), Bindings);
-		}
-
-		/** Copies the buffer (which must be in CopySrc) to the CPU after a GPU flush. */
-		static std::vector<float> ReadBack(FRHIBuffer* Buffer)
-		{
-			FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
-			FRHIGPUBufferReadback Readback(TEXT("TestReadback"));
-			Readback.EnqueueCopy(RHICmdList, Buffer);
-			RHICmdList.BlockUntilGPUIdle();
-			EXPECT_TRUE(Readback.IsReady());
-			std::vector<float> Values(Buffer->GetSize() / 4);
-			if (const void* Data = Readback.Lock(Buffer->GetSize()))
-			{
-				std::memcpy(Values.data(), Data, Buffer->GetSize());
-				Readback.Unlock();
-			}
-			return Values;
+			return MakeComputeShader(Source, Bindings);
 		}
 
 		struct FDoubling
@@ -218,7 +108,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		RHICmdList.DispatchComputeShader((1000 + 63) / 64, 1, 1);
 		RHICmdList.Transition(FRHITransitionInfo(D.OutputUAV.GetReference(), ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
 		const std::vector<float> Result = ReadBack(D.Output);
-		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << JoinLines(FRHITestControl::GetUsageErrors());
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
 		ASSERT_EQ(Result.size(), Values.size());
 		for (size_t Index = 0; Index < Values.size(); ++Index)
@@ -243,7 +133,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		RHICmdList.DispatchComputeShader(5, 1, 1);
 		RHICmdList.Transition(FRHITransitionInfo(Output, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
 		const std::vector<float> Result = ReadBack(Output);
-		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << JoinLines(FRHITestControl::GetUsageErrors());
 		for (size_t Index = 0; Index < Values.size(); ++Index)
 		{
 			ASSERT_EQ(Result[Index], Values[Index] * 2.0f) << "element " << Index;
@@ -262,7 +152,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		Readback.EnqueueCopy(RHICmdList, D.Output);
 		RHICmdList.BlockUntilGPUIdle();
 		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 1);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Output' is in state UAVCompute but a read-back copy needs CopySrc")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "'Output' is in state UAVCompute but a read-back copy needs CopySrc")) << JoinLines(FRHITestControl::GetUsageErrors());
 		EXPECT_FALSE(Readback.IsReady());
 		EXPECT_EQ(Readback.Lock(64 * 4), nullptr);
 	}
@@ -273,7 +163,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		FRHICommandListImmediate& RHICmdList = FRHICommandListImmediate::Get();
 		RHICmdList.Transition(FRHITransitionInfo(D.Output, ERHIAccess::SRVCompute, ERHIAccess::CopySrc));
 		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 1);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "Transition of 'Output' from SRVCompute, but it is in UAVCompute")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "Transition of 'Output' from SRVCompute, but it is in UAVCompute")) << JoinLines(FRHITestControl::GetUsageErrors());
 		EXPECT_EQ(D.Output->GetTrackedAccess(), ERHIAccess::UAVCompute);
 		EXPECT_EQ(FRHITestControl::GetTransitionCount(), 0);
 	}
@@ -286,7 +176,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		Bind(D);
 		RHICmdList.DispatchComputeShader(1, 1, 1);
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Input' is in state CopyDest but an SRV binding needs SRVCompute")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "'Input' is in state CopyDest but an SRV binding needs SRVCompute")) << JoinLines(FRHITestControl::GetUsageErrors());
 	}
 
 	TEST_F(RHITest, SecondWriteWithoutUavBarrierIsRefused)
@@ -297,12 +187,12 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		RHICmdList.DispatchComputeShader(1, 1, 1);
 		RHICmdList.DispatchComputeShader(1, 1, 1);
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "without a UAVCompute->UAVCompute transition")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "without a UAVCompute->UAVCompute transition")) << JoinLines(FRHITestControl::GetUsageErrors());
 		FRHITestControl::Reset();
 		RHICmdList.Transition(FRHITransitionInfo(D.Output, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute));
 		RHICmdList.DispatchComputeShader(1, 1, 1);
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
-		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << JoinLines(FRHITestControl::GetUsageErrors());
 	}
 
 	TEST_F(RHITest, DispatchOfMoreThan65535GroupsIsRefused)
@@ -314,7 +204,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		RHICmdList.DispatchComputeShader(1, 1, 65536);
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
 		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 2);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "65536 x 1 x 1 groups exceeds 65535")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "65536 x 1 x 1 groups exceeds 65535")) << JoinLines(FRHITestControl::GetUsageErrors());
 		RHICmdList.DispatchComputeShader(1, 1, 1);
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 1);
 	}
@@ -329,11 +219,11 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		RHICmdList.SetShaderResourceView(0, 0, IntView);
 		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
 		RHICmdList.DispatchComputeShader(1, 1, 1);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "reads PF_R32_FLOAT but the view is PF_R32_SINT")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "reads PF_R32_FLOAT but the view is PF_R32_SINT")) << JoinLines(FRHITestControl::GetUsageErrors());
 		RHICmdList.SetComputeShader(D.Shader);
 		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
 		RHICmdList.DispatchComputeShader(1, 1, 1);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 0 (typed SRV) is not bound")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "set 0 binding 0 (typed SRV) is not bound")) << JoinLines(FRHITestControl::GetUsageErrors());
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
 	}
 
@@ -345,14 +235,11 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 
 		static FComputeShaderRHIRef MakeShader()
 		{
-			std::string Error;
-			const TArray<uint8> SpirV = CompileHlsl(ScaleBiasSource, Error);
-			EXPECT_GT(SpirV.Num(), 0) << Error;
 			TArray<FRHIShaderBinding> Bindings;
 			Bindings.Add(FRHIShaderBinding{0, 0, ERHIBindingKind::TypedSRV, PF_R32_FLOAT});
 			Bindings.Add(FRHIShaderBinding{0, 1, ERHIBindingKind::TypedUAV, PF_R32_FLOAT});
 			Bindings.Add(FRHIShaderBinding{0, 2, ERHIBindingKind::UniformBuffer, PF_Unknown, 8});
-			return RHICreateComputeShader(SpirV, TEXT("MainCS"), Bindings);
+			return FRHIGpuTest::MakeComputeShader(ScaleBiasSource, Bindings);
 		}
 	};
 
@@ -380,7 +267,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		RHICmdList.Transition(FRHITransitionInfo(OutputA, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
 		RHICmdList.Transition(FRHITransitionInfo(OutputB, ERHIAccess::UAVCompute, ERHIAccess::CopySrc));
 		const std::vector<float> Results[2] = {ReadBack(OutputA), ReadBack(OutputB)};
-		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << JoinLines(FRHITestControl::GetUsageErrors());
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 2);
 		for (int32 Pass = 0; Pass < 2; ++Pass)
 		{
@@ -402,17 +289,17 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
 		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
 		RHICmdList.DispatchComputeShader(1, 1, 1);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "set 0 binding 2 (uniform buffer) is not bound")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "set 0 binding 2 (uniform buffer) is not bound")) << JoinLines(FRHITestControl::GetUsageErrors());
 		RHICmdList.SetShaderUniformData(0, 2, Constants, 4);
 		RHICmdList.DispatchComputeShader(1, 1, 1);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "has 4 bytes of constants but the shader reads 8")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "has 4 bytes of constants but the shader reads 8")) << JoinLines(FRHITestControl::GetUsageErrors());
 		// Selecting the shader again forgets the constants set before.
 		RHICmdList.SetShaderUniformData(0, 2, Constants, sizeof(Constants));
 		RHICmdList.SetComputeShader(Shader);
 		RHICmdList.SetShaderResourceView(0, 0, D.InputSRV);
 		RHICmdList.SetUnorderedAccessView(0, 1, D.OutputUAV);
 		RHICmdList.DispatchComputeShader(1, 1, 1);
-		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 3) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 3) << JoinLines(FRHITestControl::GetUsageErrors());
 		EXPECT_EQ(FRHITestControl::GetDispatchCount(), 0);
 		RHICmdList.SetShaderUniformData(0, 2, Constants, sizeof(Constants));
 		RHICmdList.DispatchComputeShader(1, 1, 1);
@@ -439,7 +326,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		RHICmdList.CopyBufferRegion(Dest, 32, Source, 16, 64);
 		RHICmdList.Transition(FRHITransitionInfo(Dest, ERHIAccess::CopyDest, ERHIAccess::CopySrc));
 		const std::vector<float> Result = ReadBack(Dest);
-		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_EQ(FRHITestControl::GetUsageErrorCount(), 0) << JoinLines(FRHITestControl::GetUsageErrors());
 		for (int32 Index = 0; Index < 64; ++Index)
 		{
 			const float Expected = (Index >= 8 && Index < 24) ? float(Index - 4) + 0.5f : 0.0f;
@@ -457,7 +344,7 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 		FBufferRHIRef Source = MakeBuffer(MakeInput(16), BUF_SourceCopy, ERHIAccess::CopySrc, TEXT("Source"));
 		FBufferRHIRef Dest = MakeBuffer(MakeInput(16), BUF_ShaderResource, ERHIAccess::SRVCompute, TEXT("Dest"));
 		RHICmdList.CopyBufferRegion(Dest, 0, Source, 0, 64);
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "'Dest' is in state SRVCompute but a copy destination needs CopyDest")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "'Dest' is in state SRVCompute but a copy destination needs CopyDest")) << JoinLines(FRHITestControl::GetUsageErrors());
 	}
 
 	TEST_F(RHITest, ReleasedResourcesAreDestroyedOnceTheGpuIsIdle)
@@ -480,12 +367,12 @@ void MainCS(uint3 Id : SV_DispatchThreadID)
 	TEST_F(RHITest, MalformedSpirVIsRefusedBeforeTheDriverSeesIt)
 	{
 		std::string Error;
-		TArray<uint8> SpirV = CompileHlsl(DoubleTypedSource, Error);
+		TArray<uint8> SpirV = CompileTestHlsl(DoubleTypedSource, ETestShaderStage::Compute, "MainCS", Error);
 		ASSERT_GT(SpirV.Num(), 40) << Error;
 		// Truncating the module leaves a valid header but broken instructions.
 		TArray<uint8> Broken;
 		Broken.Append(SpirV.GetData(), (SpirV.Num() / 2) & ~3);
 		EXPECT_FALSE(RHICreateComputeShader(Broken, TEXT("MainCS"), {}).IsValid());
-		EXPECT_TRUE(AnyContains(FRHITestControl::GetUsageErrors(), "invalid SPIR-V")) << Join(FRHITestControl::GetUsageErrors());
+		EXPECT_TRUE(AnyLineContains(FRHITestControl::GetUsageErrors(), "invalid SPIR-V")) << JoinLines(FRHITestControl::GetUsageErrors());
 	}
 } // namespace

@@ -48,3 +48,5 @@ IMPLEMENT_GLOBAL_SHADER(FHostTestCountVisitsCS, "/Plugin/HostTest/Private/CountV
 IMPLEMENT_GLOBAL_SHADER(FHostTestBrokenCS, "/Plugin/HostTest/Private/Broken.usf", "MainCS", SF_Compute);
 IMPLEMENT_GLOBAL_SHADER(FHostTestSM5FillCS, "/Plugin/HostTest/Private/FillValue.usf", "MainCS", SF_Compute);
 IMPLEMENT_GLOBAL_SHADER(FHostTestAnyLevelFillCS, "/Plugin/HostTest/Private/FillValue.usf", "MainCS", SF_Compute);
+IMPLEMENT_GLOBAL_SHADER(FHostTestDrawVS, "/Plugin/HostTest/Private/DrawQuad.usf", "MainVS", SF_Vertex);
+IMPLEMENT_GLOBAL_SHADER(FHostTestDrawPS, "/Plugin/HostTest/Private/DrawQuad.usf", "MainPS", SF_Pixel);

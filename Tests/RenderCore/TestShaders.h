@@ -104,3 +104,26 @@ class FHostTestAnyLevelFillCS : public FGlobalShader
 	SHADER_USE_PARAMETER_STRUCT(FHostTestAnyLevelFillCS, FGlobalShader);
 	using FParameters = FHostTestSM5FillCS::FParameters;
 };
+
+/** The vertex stage of a quad: a matrix moves it. */
+class FHostTestDrawVS : public FGlobalShader
+{
+	DECLARE_GLOBAL_SHADER(FHostTestDrawVS);
+	SHADER_USE_PARAMETER_STRUCT(FHostTestDrawVS, FGlobalShader);
+
+	BEGIN_SHADER_PARAMETER_STRUCT(FParameters, )
+		SHADER_PARAMETER(FMatrix44f, LocalToClip)
+	END_SHADER_PARAMETER_STRUCT()
+};
+
+/** The pixel stage of the quad: a colour scaled by a value read from a buffer. */
+class FHostTestDrawPS : public FGlobalShader
+{
+	DECLARE_GLOBAL_SHADER(FHostTestDrawPS);
+	SHADER_USE_PARAMETER_STRUCT(FHostTestDrawPS, FGlobalShader);
+
+	BEGIN_SHADER_PARAMETER_STRUCT(FParameters, )
+		SHADER_PARAMETER(FVector4f, Color)
+		SHADER_PARAMETER_SRV(Buffer<float>, Brightness)
+	END_SHADER_PARAMETER_STRUCT()
+};

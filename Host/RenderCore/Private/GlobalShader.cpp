@@ -37,6 +37,8 @@ namespace
 		Environment.SetDefine(TEXT("ES3_1_PROFILE"), MaxLevel == ERHIFeatureLevel::ES3_1);
 		Environment.SetDefine(TEXT("COMPILER_VULKAN"), true);
 		Environment.SetDefine(TEXT("COMPUTESHADER"), Frequency == SF_Compute);
+		Environment.SetDefine(TEXT("VERTEXSHADER"), Frequency == SF_Vertex);
+		Environment.SetDefine(TEXT("PIXELSHADER"), Frequency == SF_Pixel);
 	}
 
 	/** Compiles, reflects and creates one permutation; null, with the reason logged, on any failure. */
@@ -51,9 +53,9 @@ namespace
 		Type.ModifyCompilationEnvironment(Parameters, Input.Environment);
 
 		const TCHAR* PlatformName = GetShaderPlatformName(Platform);
-		if (Input.Frequency != SF_Compute)
+		if (Input.Frequency != SF_Compute && Input.Frequency != SF_Vertex && Input.Frequency != SF_Pixel)
 		{
-			UE_LOG(LogShaderCompilers, Error, TEXT("%s (%s): only compute shaders are supported"), Type.GetName(), *Input.VirtualSourceFilePath);
+			UE_LOG(LogShaderCompilers, Error, TEXT("%s (%s): only compute, vertex and pixel shaders are supported"), Type.GetName(), *Input.VirtualSourceFilePath);
 			return nullptr;
 		}
 		FShaderCompilerOutput Output;
@@ -70,9 +72,32 @@ namespace
 			UE_LOG(LogShaderCompilers, Error, TEXT("%s from %s: %s"), Type.GetName(), *Input.VirtualSourceFilePath, *ReflectionError);
 			return nullptr;
 		}
+		if (Initializer.Reflection.Frequency != Input.Frequency)
+		{
+			UE_LOG(LogShaderCompilers, Error, TEXT("%s from %s: the entry point %s is not of the shader type's stage"), Type.GetName(), *Input.VirtualSourceFilePath,
+				*Initializer.Reflection.EntryPoint);
+			return nullptr;
+		}
 		// The RHI validates the module before the driver sees it and logs why it refuses one.
-		Initializer.ComputeShader = RHICreateComputeShader(Output.SpirV, Initializer.Reflection.EntryPoint, Initializer.Reflection.MakeRHIBindings());
-		if (!Initializer.ComputeShader)
+		const TArray<FRHIShaderBinding> Bindings = Initializer.Reflection.MakeRHIBindings();
+		const FString& EntryPoint = Initializer.Reflection.EntryPoint;
+		bool bCreated = false;
+		switch (Input.Frequency)
+		{
+		case SF_Vertex:
+			Initializer.VertexShader = RHICreateVertexShader(Output.SpirV, EntryPoint, Bindings, Initializer.Reflection.VertexInputs);
+			bCreated = Initializer.VertexShader.IsValid();
+			break;
+		case SF_Pixel:
+			Initializer.PixelShader = RHICreatePixelShader(Output.SpirV, EntryPoint, Bindings);
+			bCreated = Initializer.PixelShader.IsValid();
+			break;
+		default:
+			Initializer.ComputeShader = RHICreateComputeShader(Output.SpirV, EntryPoint, Bindings);
+			bCreated = Initializer.ComputeShader.IsValid();
+			break;
+		}
+		if (!bCreated)
 		{
 			UE_LOG(LogShaderCompilers, Error, TEXT("%s from %s: the RHI refused the compiled shader"), Type.GetName(), *Input.VirtualSourceFilePath);
 			return nullptr;

@@ -29,7 +29,22 @@ void FShader::SetCompiled(const CompiledShaderInitializerType& Initializer)
 	PermutationId = Initializer.PermutationId;
 	Platform = Initializer.Platform;
 	ComputeShader = Initializer.ComputeShader;
+	VertexShader = Initializer.VertexShader;
+	PixelShader = Initializer.PixelShader;
 	Reflection = Initializer.Reflection;
+}
+
+FRHIShader* FShader::GetRHIShader() const
+{
+	if (ComputeShader)
+	{
+		return ComputeShader.GetReference();
+	}
+	if (VertexShader)
+	{
+		return VertexShader.GetReference();
+	}
+	return PixelShader.GetReference();
 }
 
 FShaderType::FShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, EShaderFrequency InFrequency,

@@ -190,6 +190,9 @@ void CompileShader(const FShaderCompilerInput& Input, FShaderCompilerOutput& Out
 	{
 		IncludeContext.IncludeOnceFiles.Add(Input.VirtualSourceFilePath);
 	}
+	// Matrices are packed by rows, as the engine compiles its shaders, so an FMatrix44f parameter reads
+	// as written and mul(Vector, Matrix) transforms a row vector. The #line keeps messages on the file's own lines.
+	Source = "#pragma pack_matrix(row_major)\n#line 1 \"" + ToUTF8(Input.VirtualSourceFilePath) + "\"\n" + Source;
 	shaderc_compile_options_t Options = shaderc_compile_options_initialize();
 	shaderc_compile_options_set_source_language(Options, shaderc_source_language_hlsl);
 	shaderc_compile_options_set_target_env(Options, shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_1);
@@ -199,6 +202,20 @@ void CompileShader(const FShaderCompilerInput& Input, FShaderCompilerOutput& Out
 	shaderc_compile_options_set_generate_debug_info(Options);
 	shaderc_compile_options_set_optimization_level(Options, shaderc_optimization_level_zero);
 	shaderc_compile_options_set_include_callbacks(Options, &ResolveInclude, &ReleaseInclude, &IncludeContext);
+	if (Input.Frequency == SF_Vertex || Input.Frequency == SF_Pixel)
+	{
+		// Stage inputs and outputs take locations in declaration order, and keep their HLSL semantics as
+		// decorations: reflection maps each ATTRIBUTEn input to its location from them.
+		shaderc_compile_options_set_auto_map_locations(Options, true);
+		shaderc_compile_options_set_hlsl_functionality1(Options, true);
+		// One pipeline layout holds both stages' resources, so the pixel stage's start where the vertex stage's cannot reach.
+		const uint32 BindingBase = Input.Frequency == SF_Pixel ? PixelShaderBindingBase : 0;
+		for (shaderc_uniform_kind Kind : {shaderc_uniform_kind_image, shaderc_uniform_kind_sampler, shaderc_uniform_kind_texture, shaderc_uniform_kind_buffer,
+				 shaderc_uniform_kind_storage_buffer, shaderc_uniform_kind_unordered_access_view})
+		{
+			shaderc_compile_options_set_binding_base(Options, Kind, BindingBase);
+		}
+	}
 	for (const TPair<FString, FString>& Definition : Input.Environment.GetDefinitions())
 	{
 		const std::string Name = ToUTF8(Definition.Key);

@@ -92,11 +92,11 @@ namespace
 	}
 } // namespace
 
-bool SetShaderParametersByMetadata(FRHICommandListImmediate& RHICmdList, const FShader& Shader, FRHIComputeShader* ShaderRHI,
+bool SetShaderParametersByMetadata(FRHICommandListImmediate& RHICmdList, const FShader& Shader, FRHIShader* ShaderRHI,
 	const FShaderParametersMetadata& Metadata, const void* Parameters)
 {
 	check(Parameters);
-	ensureMsgf(ShaderRHI == Shader.GetComputeShader(), TEXT("SetShaderParameters: the RHI shader is not the shader's own"));
+	ensureMsgf(ShaderRHI == Shader.GetRHIShader(), TEXT("SetShaderParameters: the RHI shader is not the shader's own"));
 	const FShaderReflection& Reflection = Shader.GetReflection();
 	bool bOk = true;
 	for (const FShaderResourceReflection& Resource : Reflection.Resources)

@@ -128,6 +128,64 @@ namespace
 		return true;
 	}
 
+	/** The n of an "ATTRIBUTEn" semantic; false for any other semantic. */
+	bool ParseAttributeSemantic(const FString& Semantic, uint32& OutIndex)
+	{
+		const FString Prefix = TEXT("ATTRIBUTE");
+		if (!Semantic.StartsWith(Prefix, ESearchCase::IgnoreCase) || Semantic.Len() == Prefix.Len())
+		{
+			return false;
+		}
+		uint32 Index = 0;
+		for (int32 Char = Prefix.Len(); Char < Semantic.Len(); ++Char)
+		{
+			if (Semantic[Char] < TEXT('0') || Semantic[Char] > TEXT('9') || Index > 1000)
+			{
+				return false;
+			}
+			Index = Index * 10 + uint32(Semantic[Char] - TEXT('0'));
+		}
+		OutIndex = Index;
+		return true;
+	}
+
+	/** The vertex shader's inputs: each must carry an ATTRIBUTEn semantic, which says which vertex element feeds it. */
+	bool ReflectVertexInputs(spvc_compiler Compiler, spvc_resources Resources, FShaderReflection& Out, FString& OutError)
+	{
+		const spvc_reflected_resource* List = nullptr;
+		size_t Count = 0;
+		if (spvc_resources_get_resource_list_for_type(Resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &List, &Count) != SPVC_SUCCESS)
+		{
+			return false;
+		}
+		for (size_t Index = 0; Index < Count; ++Index)
+		{
+			const spvc_reflected_resource& Input = List[Index];
+			if (spvc_compiler_has_decoration(Compiler, Input.id, SpvDecorationBuiltIn))
+			{
+				continue;
+			}
+			const char* Semantic = spvc_compiler_get_decoration_string(Compiler, Input.id, SpvDecorationUserSemantic);
+			FRHIVertexShaderInput Reflected;
+			if (!ParseAttributeSemantic(FromUTF8(Semantic ? Semantic : ""), Reflected.AttributeIndex))
+			{
+				OutError = FString::Printf(TEXT("vertex input '%s' has the semantic '%s'; vertex inputs are ATTRIBUTE0, ATTRIBUTE1, ..."), *FromUTF8(Input.name ? Input.name : ""),
+					*FromUTF8(Semantic ? Semantic : ""));
+				return false;
+			}
+			Reflected.Location = spvc_compiler_get_decoration(Compiler, Input.id, SpvDecorationLocation);
+			switch (spvc_type_get_basetype(spvc_compiler_get_type_handle(Compiler, Input.type_id)))
+			{
+			case SPVC_BASETYPE_FP16:
+			case SPVC_BASETYPE_FP32:
+			case SPVC_BASETYPE_FP64: Reflected.bInteger = false; break;
+			default: Reflected.bInteger = true; break;
+			}
+			Out.VertexInputs.Add(Reflected);
+		}
+		return true;
+	}
+
 	/** Buffers of one spirv-cross resource class. */
 	bool ReflectResourceList(spvc_compiler Compiler, spvc_resources Resources, spvc_resource_type Type, FShaderReflection& Out, FString& OutError)
 	{
@@ -215,6 +273,15 @@ bool ReflectShader(const TArray<uint8>& SpirV, FShaderReflection& OutReflection,
 		return false;
 	}
 	OutReflection.EntryPoint = FromUTF8(EntryPoints[0].name);
+	switch (EntryPoints[0].execution_model)
+	{
+	case SpvExecutionModelVertex: OutReflection.Frequency = SF_Vertex; break;
+	case SpvExecutionModelFragment: OutReflection.Frequency = SF_Pixel; break;
+	case SpvExecutionModelGLCompute: OutReflection.Frequency = SF_Compute; break;
+	default:
+		OutError = TEXT("the entry point is of a stage this host does not run");
+		return false;
+	}
 
 	// Only what the entry point uses: a resource the compiler found unused needs no binding.
 	spvc_set Active = nullptr;
@@ -236,6 +303,14 @@ bool ReflectShader(const TArray<uint8>& SpirV, FShaderReflection& OutReflection,
 		SPVC_RESOURCE_TYPE_ATOMIC_COUNTER,
 		SPVC_RESOURCE_TYPE_ACCELERATION_STRUCTURE,
 	};
+	if (OutReflection.Frequency == SF_Vertex && !ReflectVertexInputs(Compiler, Resources, OutReflection, OutError))
+	{
+		if (OutError.IsEmpty())
+		{
+			OutError = FString::Printf(TEXT("spirv-cross cannot list the vertex inputs: %s"), *CrossErrors);
+		}
+		return false;
+	}
 	for (spvc_resource_type Type : Types)
 	{
 		if (!ReflectResourceList(Compiler, Resources, Type, OutReflection, OutError))

@@ -38,7 +38,10 @@ public:
 		FShaderType* Type = nullptr;
 		int32 PermutationId = 0;
 		EShaderPlatform Platform = SP_VULKAN_SM5;
+		/** The RHI shader of the type's frequency; the others stay null. */
 		FComputeShaderRHIRef ComputeShader;
+		FVertexShaderRHIRef VertexShader;
+		FPixelShaderRHIRef PixelShader;
 		FShaderReflection Reflection;
 	};
 
@@ -52,6 +55,10 @@ public:
 	int32 GetPermutationId() const { return PermutationId; }
 	EShaderPlatform GetShaderPlatform() const { return Platform; }
 	FRHIComputeShader* GetComputeShader() const { return ComputeShader.GetReference(); }
+	FRHIVertexShader* GetVertexShader() const { return VertexShader.GetReference(); }
+	FRHIPixelShader* GetPixelShader() const { return PixelShader.GetReference(); }
+	/** The RHI shader, whatever its stage. */
+	FRHIShader* GetRHIShader() const;
 	const FShaderReflection& GetReflection() const { return Reflection; }
 
 	/** FGlobalShader's default: every permutation compiles. */
@@ -84,6 +91,8 @@ private:
 	int32 PermutationId = 0;
 	EShaderPlatform Platform = SP_VULKAN_SM5;
 	FComputeShaderRHIRef ComputeShader;
+	FVertexShaderRHIRef VertexShader;
+	FPixelShaderRHIRef PixelShader;
 	FShaderReflection Reflection;
 };
 
@@ -169,6 +178,16 @@ public:
 	{
 		checkf(Shader, TEXT("GetComputeShader on a null shader reference"));
 		return Shader->GetComputeShader();
+	}
+	FRHIVertexShader* GetVertexShader() const
+	{
+		checkf(Shader, TEXT("GetVertexShader on a null shader reference"));
+		return Shader->GetVertexShader();
+	}
+	FRHIPixelShader* GetPixelShader() const
+	{
+		checkf(Shader, TEXT("GetPixelShader on a null shader reference"));
+		return Shader->GetPixelShader();
 	}
 
 private:

@@ -5,17 +5,6 @@
 
 RENDERCORE_API DECLARE_LOG_CATEGORY_EXTERN(LogShaderCompilers, Log, All)
 
-enum EShaderFrequency : uint8
-{
-	SF_Vertex = 0,
-	SF_Mesh = 1,
-	SF_Amplification = 2,
-	SF_Pixel = 3,
-	SF_Geometry = 4,
-	SF_Compute = 5,
-	SF_NumFrequencies = 6,
-};
-
 /** The shader formats this host compiles for; all of them are Vulkan SPIR-V. */
 enum EShaderPlatform : uint16
 {

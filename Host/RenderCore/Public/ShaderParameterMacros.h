@@ -102,6 +102,14 @@ struct TShaderParameterTypeInfo<FVector4f>
 	static const TCHAR* GetShaderType() { return TEXT("float4"); }
 };
 
+/** A matrix; shaders pack matrices by rows, so it reads as the engine's FMatrix44f is laid out. */
+template <>
+struct TShaderParameterTypeInfo<FMatrix44f>
+{
+	static constexpr EUniformBufferBaseType BaseType = UBMT_FLOAT32;
+	static const TCHAR* GetShaderType() { return TEXT("float4x4"); }
+};
+
 /*
  * The members are chained at compile time: each member macro ends with an unfinished typedef that
  * the next macro completes with its own name, so every member knows its predecessor's id type and
@@ -137,7 +145,7 @@ private: \
 	} \
 	typedef zzNextMemberId##MemberName
 
-/** A loose scalar or vector: int32, uint32, float, FVector2f, FVector3f, FVector4f. */
+/** A loose scalar, vector or matrix: int32, uint32, float, FVector2f, FVector3f, FVector4f, FMatrix44f. */
 #define SHADER_PARAMETER(MemberType, MemberName) \
 	INTERNAL_SHADER_PARAMETER_MEMBER(TShaderParameterTypeInfo<MemberType>::BaseType, \
 		TShaderParameterTypeInfo<MemberType>::GetShaderType(), MemberType, MemberName, MemberType{})

@@ -27,6 +27,10 @@ struct FShaderUniformMemberReflection
 struct FShaderReflection
 {
 	FString EntryPoint;
+	/** The stage of the entry point. */
+	EShaderFrequency Frequency = SF_Compute;
+	/** For vertex shaders: each ATTRIBUTEn input and its location, which a vertex declaration feeds. */
+	TArray<FRHIVertexShaderInput> VertexInputs;
 	TArray<FShaderResourceReflection> Resources;
 	/** The "$Global" block of loose parameters, when the shader uses any. */
 	bool bHasGlobalUniformBuffer = false;

@@ -20,9 +20,19 @@ struct RHI_API FRHITestControl
 	static bool IsValidationLayerInstalled();
 
 	static int32 GetDispatchCount();
+	static int32 GetDrawCount();
+	/** Render passes ended and begun again because a submission's descriptor pool filled inside them. */
+	static int32 GetRenderPassSplitCount();
+	/** Command buffers handed to the queue; a frame cut short by a full descriptor pool takes more than one. */
+	static int32 GetSubmissionCount();
 	static int32 GetTransitionCount();
+	/** Device memory allocations (vkAllocateMemory): resources, read-back memory, and upload memory when the ring grows. */
+	static int32 GetMemoryAllocationCount();
+	/** Bytes of the upload ring that write-locks, initial data and constants go through. */
+	static uint64 GetUploadRingCapacity();
 	static int32 GetLiveBufferCount();
 	static int32 GetLiveViewCount();
+	static int32 GetLiveTextureCount();
 
 	/** Clears the errors and counters (not the live counts). */
 	static void Reset();
