@@ -58,6 +58,9 @@ namespace
 	{
 		IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.BufferPoolSeconds"));
 		ASSERT_NE(Variable, nullptr);
+		// The variable is not render-thread safe: the render thread reads the game thread's value, so it must
+		// not be running a command while the value changes.
+		FlushRenderingCommands();
 		Variable->Set(Value);
 	}
 
