@@ -6,7 +6,8 @@
 
 /**
  * The readers under test take file paths, as the editor hands them: each input is written to a file
- * in a directory of the process's own, removed at exit. Fuzz targets run on one thread.
+ * in a directory of the process's own, removed at exit (or, after a finding, by the next run).
+ * Fuzz targets run on one thread.
  */
 namespace FuzzInputFile
 {
