@@ -202,7 +202,9 @@ void FSubdivRenderBuffers::EvalFromCagePos(FRHICommandListImmediate& RHICmdList,
 void FSubdivRenderBuffers::EvalStencilLevels(FRHICommandListImmediate& RHICmdList)
 {
 	check(IsInRenderingThread());
-	const FEvaluationShaders Shaders(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+	// Each stage looks up only its own kernels, so a frame finds each of them once.
+	FGlobalShaderMap* ShaderMap = GetGlobalShaderMap(GMaxRHIFeatureLevel);
+	const TShaderMapRef<FEvalStencilCS> EvalStencil(ShaderMap);
 
 	// Each level reads exactly the level below it: the cage first, then the scratch buffers in turn;
 	// the last level always lands in the welded positions.
@@ -223,7 +225,7 @@ void FSubdivRenderBuffers::EvalStencilLevels(FRHICommandListImmediate& RHICmdLis
 		Parameters.Weights = Stencils.WeightsSRV;
 		Parameters.OutPos = Output;
 		Parameters.NumOutVerts = Stencils.NumOutVerts;
-		DispatchPerElement(RHICmdList, Shaders.EvalStencil, Parameters, Stencils.NumOutVerts);
+		DispatchPerElement(RHICmdList, EvalStencil, Parameters, Stencils.NumOutVerts);
 		TransitionUAV(RHICmdList, Output, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
 
 		if (!bLastLevel)
@@ -236,7 +238,10 @@ void FSubdivRenderBuffers::EvalStencilLevels(FRHICommandListImmediate& RHICmdLis
 
 void FSubdivRenderBuffers::EvalWeldedNormals(FRHICommandListImmediate& RHICmdList)
 {
-	const FEvaluationShaders Shaders(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+	FGlobalShaderMap* ShaderMap = GetGlobalShaderMap(GMaxRHIFeatureLevel);
+	const TShaderMapRef<FSubdivClearNormalsCS> ClearNormals(ShaderMap);
+	const TShaderMapRef<FSubdivAccumFaceCS> AccumFace(ShaderMap);
+	const TShaderMapRef<FSubdivFinalizeNormalsCS> FinalizeNormals(ShaderMap);
 	{
 		// The previous evaluation's finalise read the accumulator through its UAV with no barrier
 		// after it; the clear must not overwrite the sums before that read has finished.
@@ -244,7 +249,7 @@ void FSubdivRenderBuffers::EvalWeldedNormals(FRHICommandListImmediate& RHICmdLis
 		FSubdivClearNormalsCS::FParameters Parameters;
 		Parameters.NormalAccumU = WeldedNormAccumUAV;
 		Parameters.NumVerts = uint32(NumOutVerts);
-		DispatchPerElement(RHICmdList, Shaders.ClearNormals, Parameters, NumOutVerts);
+		DispatchPerElement(RHICmdList, ClearNormals, Parameters, NumOutVerts);
 		TransitionUAV(RHICmdList, WeldedNormAccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
 	}
 	{
@@ -254,7 +259,7 @@ void FSubdivRenderBuffers::EvalWeldedNormals(FRHICommandListImmediate& RHICmdLis
 		Parameters.NormalAccumU = WeldedNormAccumUAV;
 		Parameters.NumVerts = uint32(NumOutVerts);
 		Parameters.NumTriangles = uint32(NumRenderTriangles);
-		DispatchPerElement(RHICmdList, Shaders.AccumFace, Parameters, NumRenderTriangles);
+		DispatchPerElement(RHICmdList, AccumFace, Parameters, NumRenderTriangles);
 		TransitionUAV(RHICmdList, WeldedNormAccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
 		TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
 	}
@@ -264,7 +269,7 @@ void FSubdivRenderBuffers::EvalWeldedNormals(FRHICommandListImmediate& RHICmdLis
 		Parameters.OutNormals = WeldedNormalUAV;
 		Parameters.NumVerts = uint32(NumOutVerts);
 		Parameters.FlipNormals = ResolveFlipNormals(bFlipNormals);
-		DispatchPerElement(RHICmdList, Shaders.FinalizeNormals, Parameters, NumOutVerts);
+		DispatchPerElement(RHICmdList, FinalizeNormals, Parameters, NumOutVerts);
 		TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
 		TransitionUAV(RHICmdList, RenderNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
 	}
@@ -272,7 +277,8 @@ void FSubdivRenderBuffers::EvalWeldedNormals(FRHICommandListImmediate& RHICmdLis
 
 void FSubdivRenderBuffers::GatherRenderVertices(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex)
 {
-	const FEvaluationShaders Shaders(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+	FGlobalShaderMap* ShaderMap = GetGlobalShaderMap(GMaxRHIFeatureLevel);
+	const TShaderMapRef<FSubdivGatherUnweldedCS> GatherUnwelded(ShaderMap);
 	{
 		FSubdivGatherUnweldedCS::FParameters Parameters;
 		Parameters.WeldedPos = WeldedPosSRV;
@@ -281,7 +287,7 @@ void FSubdivRenderBuffers::GatherRenderVertices(FRHICommandListImmediate& RHICmd
 		Parameters.RenderPos = RenderPosUAVs[CurrentIndex];
 		Parameters.RenderNormal = RenderNormalUAV;
 		Parameters.NumRenderVerts = uint32(NumRenderVerts);
-		DispatchPerElement(RHICmdList, Shaders.GatherUnwelded, Parameters, NumRenderVerts);
+		DispatchPerElement(RHICmdList, GatherUnwelded, Parameters, NumRenderVerts);
 		TransitionUAV(RHICmdList, RenderPosUAVs[CurrentIndex], ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
 		TransitionUAV(RHICmdList, RenderNormalUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
 		TransitionUAV(RHICmdList, TangentAccumUUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
@@ -291,13 +297,16 @@ void FSubdivRenderBuffers::GatherRenderVertices(FRHICommandListImmediate& RHICmd
 
 void FSubdivRenderBuffers::EvalUvTangents(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex)
 {
-	const FEvaluationShaders Shaders(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+	FGlobalShaderMap* ShaderMap = GetGlobalShaderMap(GMaxRHIFeatureLevel);
+	const TShaderMapRef<FSubdivClearUvTangentCS> ClearUvTangent(ShaderMap);
+	const TShaderMapRef<FSubdivAccumUvTangentCS> AccumUvTangent(ShaderMap);
+	const TShaderMapRef<FSubdivFinalizeUvTangentCS> FinalizeUvTangent(ShaderMap);
 	{
 		FSubdivClearUvTangentCS::FParameters Parameters;
 		Parameters.TangentAccumU = TangentAccumUUAV;
 		Parameters.TangentAccumV = TangentAccumVUAV;
 		Parameters.NumRenderVerts = uint32(NumRenderVerts);
-		DispatchPerElement(RHICmdList, Shaders.ClearUvTangent, Parameters, NumRenderVerts);
+		DispatchPerElement(RHICmdList, ClearUvTangent, Parameters, NumRenderVerts);
 		TransitionUAV(RHICmdList, TangentAccumUUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
 		TransitionUAV(RHICmdList, TangentAccumVUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
 	}
@@ -310,7 +319,7 @@ void FSubdivRenderBuffers::EvalUvTangents(FRHICommandListImmediate& RHICmdList, 
 		Parameters.TangentAccumV = TangentAccumVUAV;
 		Parameters.NumRenderVerts = uint32(NumRenderVerts);
 		Parameters.NumRenderTriangles = uint32(NumRenderTriangles);
-		DispatchPerElement(RHICmdList, Shaders.AccumUvTangent, Parameters, NumRenderTriangles);
+		DispatchPerElement(RHICmdList, AccumUvTangent, Parameters, NumRenderTriangles);
 		TransitionUAV(RHICmdList, TangentAccumUUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
 		TransitionUAV(RHICmdList, TangentAccumVUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
 	}
@@ -322,7 +331,7 @@ void FSubdivRenderBuffers::EvalUvTangents(FRHICommandListImmediate& RHICmdList, 
 		Parameters.OutTangentX = TangentXUAV;
 		Parameters.OutTangentZ = TangentZUAV;
 		Parameters.NumRenderVerts = uint32(NumRenderVerts);
-		DispatchPerElement(RHICmdList, Shaders.FinalizeUvTangent, Parameters, NumRenderVerts);
+		DispatchPerElement(RHICmdList, FinalizeUvTangent, Parameters, NumRenderVerts);
 	}
 }
 
