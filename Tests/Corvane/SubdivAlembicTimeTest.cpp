@@ -190,6 +190,7 @@ TEST(SubdivAlembicTime, FrameNumberingBaseSnapsFrameOnlyWhenTheNumberingChanges)
 	{
 		const char* Name;
 		int32 StartFrame;
+		bool bHasBase;
 		int32 Base;
 		float Frame;
 		bool bExpectedSnap;
@@ -197,20 +198,25 @@ TEST(SubdivAlembicTime, FrameNumberingBaseSnapsFrameOnlyWhenTheNumberingChanges)
 		float ExpectedFrame;
 	};
 	const FCase Cases[] = {
-		{"new component snaps to the start", S, -1, 0.0f, true, S, 1001.0f},
-		{"same numbering keeps a hand-set frame", S, S, 1037.5f, false, S, 1037.5f},
-		{"same numbering keeps a frame outside the cache", S, S, 12.0f, false, S, 12.0f},
-		{"re-exported from 1", 1, S, 1037.5f, true, 1, 1.0f},
-		{"lost its frame rate: numbered from 0", 0, S, 1003.0f, true, 0, 0.0f},
-		{"negative start", -24, -1, 3.0f, true, -24, -24.0f},
-		{"a NaN frame is replaced on a snap", S, 0, NaN, true, S, 1001.0f},
+		{"new component snaps to the start", S, false, -1, 0.0f, true, S, 1001.0f},
+		{"same numbering keeps a hand-set frame", S, true, S, 1037.5f, false, S, 1037.5f},
+		{"same numbering keeps a frame outside the cache", S, true, S, 12.0f, false, S, 12.0f},
+		{"re-exported from 1", 1, true, S, 1037.5f, true, 1, 1.0f},
+		{"lost its frame rate: numbered from 0", 0, true, S, 1003.0f, true, 0, 0.0f},
+		{"negative start", -24, true, -1, 3.0f, true, -24, -24.0f},
+		{"a NaN frame is replaced on a snap", S, true, 0, NaN, true, S, 1001.0f},
+		{"new component on a cache starting at -1 snaps", -1, false, -1, 7.0f, true, -1, -1.0f},
+		{"authored against a start of -1 keeps a hand-set frame", -1, true, -1, 7.5f, false, -1, 7.5f},
+		{"authored against a start of -1, re-exported from 0", 0, true, -1, 7.5f, true, 0, 0.0f},
 	};
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
+		bool bHasBase = Case.bHasBase;
 		int32 Base = Case.Base;
 		float Frame = Case.Frame;
-		EXPECT_EQ(SubdivAlembicTime::LatchFrameNumberingBase(Case.StartFrame, Base, Frame), Case.bExpectedSnap);
+		EXPECT_EQ(SubdivAlembicTime::LatchFrameNumberingBase(Case.StartFrame, bHasBase, Base, Frame), Case.bExpectedSnap);
+		EXPECT_TRUE(bHasBase);
 		EXPECT_EQ(Base, Case.ExpectedBase);
 		EXPECT_EQ(Frame, Case.ExpectedFrame);
 	}

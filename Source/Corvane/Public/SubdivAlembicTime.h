@@ -82,17 +82,19 @@ namespace SubdivAlembicTime
 	}
 
 	/**
-	 * The component's frame-numbering latch, before each sample choice: when the cache's StartFrame differs
-	 * from the one Frame was authored against, both take it and Frame snaps to the new start. Returns true
-	 * when it snapped. The base is saved with the component, so reloads and re-cooks that keep the
-	 * numbering never move a hand-set Frame; -1 marks a new component.
+	 * The component's frame-numbering latch, before each sample choice: when Frame was authored against no
+	 * start frame yet (bInOutHasBase false, a new component) or against another one than the cache's
+	 * StartFrame, the base takes StartFrame and Frame snaps to it. Returns true when it snapped. The base is
+	 * saved with the component, so reloads and re-cooks that keep the numbering never move a hand-set Frame.
+	 * Every StartFrame, -1 included, is a real start frame.
 	 */
-	inline bool LatchFrameNumberingBase(const int32 StartFrame, int32& InOutFrameNumberingBase, float& InOutFrame)
+	inline bool LatchFrameNumberingBase(const int32 StartFrame, bool& bInOutHasBase, int32& InOutFrameNumberingBase, float& InOutFrame)
 	{
-		if (InOutFrameNumberingBase == StartFrame)
+		if (bInOutHasBase && InOutFrameNumberingBase == StartFrame)
 		{
 			return false;
 		}
+		bInOutHasBase = true;
 		InOutFrameNumberingBase = StartFrame;
 		InOutFrame = float(StartFrame);
 		return true;

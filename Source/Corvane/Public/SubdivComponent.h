@@ -2,11 +2,14 @@
 
 #include "Components/MeshComponent.h"
 #include "CoreMinimal.h"
+#include "Misc/Guid.h"
 #include "Templates/SharedPointer.h"
+#include "Templates/UniquePtr.h"
 #include "UObject/WeakObjectPtr.h"
 
 #include "SubdivComponent.generated.h"
 
+class FSubdivAlembicStream;
 class USkeletalMeshComponent;
 class USubdivInfo;
 
@@ -52,16 +55,58 @@ public:
 		meta = (ClampMin = "0", UIMin = "0", DisplayName = "Render Subdiv Level", EditCondition = "bSubdivOnlyRender"))
 	int32 RenderSubdivLevel = 2;
 
+	/**
+	 * Alembic frame in the cache's own numbering. A float, so that movie-render sub-frames and retime
+	 * curves have something defined to read; interpolated or rounded as Interpolate Frames says.
+	 */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Interp, Category = "Zephrel")
+	float Frame = 0.0f;
+
+	/**
+	 * Blend between samples instead of snapping. On by default: without it the temporal sub-samples of a
+	 * movie render all draw the same geometry and the rendered frame has no motion blur. Costs a blend per frame.
+	 */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, AdvancedDisplay, Category = "Zephrel")
+	bool bInterpolateFrames = true;
+
 	/** The stale-format warning was given. */
 	bool bWarnedStaleFormat = false;
 	/** The missing-material-slots warning was given. */
 	bool bWarnedNoMaterialSlots = false;
 	/** Every slot's effective material, then the effective overlay (null included), at the last check. */
 	TArray<TWeakObjectPtr<UMaterialInterface>> LastMaterials;
+	/** The open frame stream of an Alembic-sourced asset; owned, null until the first refresh. */
+	TUniquePtr<FSubdivAlembicStream> Stream;
 	/** Last cage positions taken from the frame stream; null when none. */
 	TSharedPtr<const TArray<FVector3f>> StreamedCage;
+	/** Sample of StreamedCage; -1 when none. */
+	int32 CurrentAlembicSample = -1;
 	/** Sample time (sample plus blend weight) of StreamedCage; negative when none. */
 	double CurrentAlembicSampleTime = -1.0;
+	/** Opening the stream failed; no retry until the asset's identity changes or the component unregisters. */
+	bool bStreamOpenFailed = false;
+	/** The missing-frame-rate warning was given for this stream state. */
+	bool bWarnedNoFrameRate = false;
+
+	/** The asset state the open stream belongs to; any difference reopens it. */
+	TWeakObjectPtr<USubdivInfo> StreamAsset;
+	FString StreamSourcePath;
+	int32 StreamNumRawPoints = 0;
+	int32 StreamNumSamples = 0;
+	int32 StreamNumCageVertices = 0;
+	FGuid StreamCookVersion;
+
+	/**
+	 * Plays the asset's cache at Frame: opens the stream when needed, pushes the frame's cage to the proxy
+	 * when the sample time changed, and queues decoding of the next frames. Game thread.
+	 */
+	void RefreshAlembicFrame();
+	/** Closes the stream (waiting for its decodes), drops the streamed cage and forgets the stream's identity and warnings. */
+	void ResetAlembicStreamState();
+	/** The last streamed cage, shared; null before the first frame. */
+	TSharedPtr<const TArray<FVector3f>> GetStreamedCage() const { return StreamedCage; }
+	int32 GetCurrentAlembicSample() const { return CurrentAlembicSample; }
+	double GetCurrentAlembicSampleTime() const { return CurrentAlembicSampleTime; }
 
 	/** The level to display: RenderSubdivLevel in movie renders when bSubdivOnlyRender is set, else SubdivLevel. */
 	int32 GetEffectiveSubdivLevel() const;
@@ -117,6 +162,21 @@ protected:
 	//~ End UActorComponent Interface
 
 private:
+	/** Start frame that Frame was authored against; saved, so a hand-set Frame survives reloads. */
+	UPROPERTY()
+	int32 FrameNumberingBase = -1;
+
+	/** FrameNumberingBase holds a start frame; a new component has none, whatever the cache's start (-1 included). */
+	UPROPERTY()
+	bool bHasFrameNumberingBase = false;
+
+	/** Whether the open stream was made for the asset as it is now. */
+	bool DoesStreamIdentityMatch() const;
+	/** Records the asset's current identity as the stream's. */
+	void RecordStreamIdentity();
+	/** Gives the proxy, if there is one, the streamed cage on the render thread. */
+	void PushStreamedCageToProxy();
+
 	/** The source component when it is set and alive. */
 	USkeletalMeshComponent* ResolveSource() const;
 	/** The effective material list LastMaterials is compared with. */

@@ -2,6 +2,7 @@
 #include "Alembic/AbcCoreFactory/All.h"
 
 #include "AbcCoreOgawa/ReadImpl.h"
+#include "Tests/AlembicReadGateTestControl.h"
 
 namespace Alembic::Abc
 {
@@ -291,6 +292,7 @@ namespace Alembic::Abc
 
 	void IArrayProperty::get(AbcA::ArraySamplePtr& oSample, const ISampleSelector& iSS) const
 	{
+		AlembicReadGateTestControl::PassGate();
 		m_property->getSample(resolve(iSS), oSample);
 	}
 

@@ -6,6 +6,7 @@
 #include "Materials/Material.h"
 #include "Materials/MaterialInterface.h"
 #include "Scene/SubdivRenderProxy.h"
+#include "SubdivAlembicStream.h"
 #include "SubdivInfo.h"
 #include "UObject/UnrealType.h"
 
@@ -274,6 +275,7 @@ void USubdivComponent::OnRegister()
 void USubdivComponent::OnUnregister()
 {
 	RestoreSourceVisibility();
+	ResetAlembicStreamState();
 	Super::OnUnregister();
 }
 
@@ -350,6 +352,10 @@ void USubdivComponent::RefreshLightingChannelsIfChanged()
 void USubdivComponent::TickComponent(const float DeltaTime, const ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
 {
 	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
+	if (IsAlembicSource())
+	{
+		RefreshAlembicFrame();
+	}
 	if (const USkeletalMeshComponent* Source = ResolveSource())
 	{
 		// The surface follows the animated source's bounds and transform.
@@ -368,7 +374,14 @@ void USubdivComponent::PostEditChangeProperty(FPropertyChangedEvent& PropertyCha
 	Super::PostEditChangeProperty(PropertyChangedEvent);
 	if (PropertyChangedEvent.GetPropertyName() == FName(TEXT("Frame")))
 	{
+		if (IsAlembicSource() && SubdivInfo->AlembicEndFrame >= SubdivInfo->AlembicStartFrame)
+		{
+			// A NaN frame would pass the clamp untouched; it plays the start frame.
+			Frame = FMath::IsNaN(Frame) ? float(SubdivInfo->AlembicStartFrame)
+										: FMath::Clamp(Frame, float(SubdivInfo->AlembicStartFrame), float(SubdivInfo->AlembicEndFrame));
+		}
 		// Scrubbing never recreates the proxy; playback of the frame is the stream's.
+		RefreshAlembicFrame();
 		return;
 	}
 	SubdivLevel = SubdivInfo ? FMath::Clamp(SubdivLevel, 0, SubdivInfo->MaxLevel) : FMath::Max(SubdivLevel, 0);

@@ -1,0 +1,399 @@
+#include "SubdivAlembicStream.h"
+
+#include "Alembic/SubdivAlembicObjects.h"
+#include "HAL/CriticalSection.h"
+#include "HAL/PlatformFileManager.h"
+#include "GenericPlatform/GenericPlatformFile.h"
+#include "Misc/ScopeLock.h"
+#include "SubdivAlembicPath.h"
+#include "SubdivConsoleVariables.h"
+#include "SubdivInfo.h"
+#include "Tasks/Task.h"
+
+#include "Alembic/AbcCoreFactory/All.h"
+#include "Alembic/AbcGeom/All.h"
+
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <map>
+#include <string>
+
+using FFramePtr = FSubdivAlembicStream::FFramePtr;
+
+/** One open cache: its archive, bound meshes and decoded frames. Prefetch tasks decode through it. */
+struct SubdivAlembicStreamImpl
+{
+	FString Path;
+	Alembic::Abc::IArchive Archive;
+	/** In the asset's AlembicMeshObjects order. */
+	TArray<Alembic::AbcGeom::IPolyMesh> Meshes;
+	/** Point count of each bound mesh at sample 0. */
+	TArray<int32> MeshRawCounts;
+	TArray<int32> PointRemap;
+	int32 NumRawPoints = 0;
+	int32 NumSamples = 0;
+	bool bOpen = false;
+	std::atomic<int32> ArchiveReadCount{0};
+	TMap<int32, FFramePtr> Frames;
+	/** Cached samples, least recently used first. */
+	TArray<int32> LruOrder;
+	/** Guards Archive and Meshes during a decode: the library's objects are not used from two threads at once. */
+	FCriticalSection ArchiveLock;
+	/** Guards Frames, LruOrder, InFlightSamples and LoggedFailures; never held during a decode. */
+	FCriticalSection CacheLock;
+	/** Prefetch tasks launched and not yet dropped; touched by the game thread only. */
+	TArray<UE::Tasks::FTask> InFlightTasks;
+	TSet<int32> InFlightSamples;
+	/** Samples whose decode failure was logged: a failure that retries every tick is reported once. */
+	TSet<int32> LoggedFailures;
+
+	FFramePtr LoadSample(int32 Sample);
+	bool ReadRawSample(int32 Sample, TArray<FVector3f>& OutRaw, FString& OutError);
+	void InsertFrameAndEvict(int32 Sample, const FFramePtr& Frame);
+	void TouchLruEntry(int32 Sample);
+	/** Logs a failed decode once per sample and clears its in-flight mark; nothing is cached, so it is tried again. */
+	void FailSample(int32 Sample, const FString& Message);
+};
+
+namespace
+{
+	using namespace Alembic::AbcGeom;
+
+	void PrefetchTaskBody(SubdivAlembicStreamImpl* Impl, const int32 Sample)
+	{
+		Impl->LoadSample(Sample);
+	}
+
+	/** Everything of Open after the path checks; lets the library's exceptions through. */
+	bool OpenArchive(SubdivAlembicStreamImpl& Impl, const USubdivInfo& Info, FString& OutError)
+	{
+		const FString& Path = Impl.Path;
+		Impl.Archive = Alembic::AbcCoreFactory::IFactory().getArchive(std::string(TCHAR_TO_UTF8(*Path)));
+		if (!Impl.Archive.valid())
+		{
+			OutError = FString::Printf(TEXT("%s: archive could not be opened"), *Path);
+			return false;
+		}
+
+		TArray<IPolyMesh> AllMeshes;
+		int32 NumSubDs = 0;
+		SubdivAlembic::CollectPolyMeshes(Impl.Archive.getTop(), AllMeshes, NumSubDs);
+		// Alembic object paths are case-sensitive: "/Body" and "/body" are two objects.
+		std::map<std::string, int32> MeshByPath;
+		for (int32 Index = 0; Index < AllMeshes.Num(); ++Index)
+		{
+			MeshByPath.emplace(AllMeshes[Index].getFullName(), Index);
+		}
+
+		int64 RawSum = 0;
+		SubdivAlembic::FSampleCount Frames;
+		for (const FString& StoredPath : Info.AlembicMeshObjects)
+		{
+			const auto Found = MeshByPath.find(std::string(TCHAR_TO_UTF8(*StoredPath)));
+			if (Found == MeshByPath.end())
+			{
+				OutError = FString::Printf(TEXT("%s: mesh object '%s' is not in the archive (re-exported?)"), *Path, *StoredPath);
+				return false;
+			}
+			const IPolyMesh& Mesh = AllMeshes[Found->second];
+			const IPolyMeshSchema::Sample First = Mesh.getSchema().getValue(ISampleSelector(index_t(0)));
+			if (!First.getPositions())
+			{
+				OutError = FString::Printf(TEXT("%s: mesh '%s' has no positions"), *Path, *StoredPath);
+				return false;
+			}
+			const int64 NumPoints = int64(First.getPositions()->size());
+			Impl.Meshes.Add(Mesh);
+			Impl.MeshRawCounts.Add(int32(FMath::Min<int64>(NumPoints, std::numeric_limits<int32>::max())));
+			RawSum += NumPoints;
+			// The same rule as the cook's, so the asset and the stream agree on the sample count.
+			SubdivAlembic::KeepMostSamples(Frames, SubdivAlembic::FindMeshSampleCount(Mesh));
+		}
+
+		if (RawSum != int64(Info.AlembicNumRawPoints))
+		{
+			OutError = FString::Printf(TEXT("%s: expected %d raw points but the file holds %lld (the cache was re-exported; re-cook it)"), *Path,
+				Info.AlembicNumRawPoints, RawSum);
+			return false;
+		}
+		if (Info.AlembicPointRemap.Num() != Info.CageVertices.Num())
+		{
+			OutError = FString::Printf(TEXT("%s: point remap has %d entries but the cage has %d vertices (asset is inconsistent; re-cook it)"), *Path,
+				Info.AlembicPointRemap.Num(), Info.CageVertices.Num());
+			return false;
+		}
+
+		Impl.NumRawPoints = int32(RawSum);
+		Impl.PointRemap = Info.AlembicPointRemap;
+		Impl.NumSamples = int32(FMath::Min<int64>(Frames.NumSamples, std::numeric_limits<int32>::max()));
+		if (Impl.NumSamples < 1)
+		{
+			Impl.NumSamples = Info.AlembicNumSamples;
+		}
+		Impl.bOpen = true;
+		return true;
+	}
+}
+
+FFramePtr SubdivAlembicStreamImpl::LoadSample(const int32 Sample)
+{
+	TArray<FVector3f> Raw;
+	FString Error;
+	bool bRead = false;
+	{
+		FScopeLock Lock(&ArchiveLock);
+		bRead = ReadRawSample(Sample, Raw, Error);
+		if (bRead)
+		{
+			ArchiveReadCount.fetch_add(1);
+		}
+	}
+	// ArchiveLock is released here: the two locks are never held together.
+	if (!bRead)
+	{
+		FailSample(Sample, FString::Printf(TEXT("Corvane: %s"), *Error));
+		return nullptr;
+	}
+
+	TArray<FVector3f> Positions;
+	Positions.SetNumUninitialized(PointRemap.Num());
+	for (int32 Index = 0; Index < PointRemap.Num(); ++Index)
+	{
+		const int32 RawIndex = PointRemap[Index];
+		if (RawIndex < 0 || RawIndex >= Raw.Num())
+		{
+			FailSample(Sample, FString::Printf(TEXT("Corvane: %s: point remap entry %d references raw point %d, outside the %d-point array"), *Path, Index,
+									   RawIndex, Raw.Num()));
+			return nullptr;
+		}
+		Positions[Index] = Raw[RawIndex];
+	}
+
+	const FFramePtr Frame = MakeShared<const TArray<FVector3f>, ESPMode::ThreadSafe>(MoveTemp(Positions));
+	FScopeLock Lock(&CacheLock);
+	InsertFrameAndEvict(Sample, Frame);
+	InFlightSamples.Remove(Sample);
+	LoggedFailures.Remove(Sample);
+	return Frame;
+}
+
+void SubdivAlembicStreamImpl::FailSample(const int32 Sample, const FString& Message)
+{
+	bool bFirstFailure = false;
+	{
+		FScopeLock Lock(&CacheLock);
+		InFlightSamples.Remove(Sample);
+		bool bAlreadyLogged = false;
+		LoggedFailures.Add(Sample, &bAlreadyLogged);
+		bFirstFailure = !bAlreadyLogged;
+	}
+	if (bFirstFailure)
+	{
+		UE_LOG(LogTemp, Error, TEXT("%s"), *Message);
+	}
+}
+
+bool SubdivAlembicStreamImpl::ReadRawSample(const int32 Sample, TArray<FVector3f>& OutRaw, FString& OutError)
+{
+	try
+	{
+		OutRaw.SetNumUninitialized(NumRawPoints);
+		int32 Base = 0;
+		for (int32 MeshIndex = 0; MeshIndex < Meshes.Num(); ++MeshIndex)
+		{
+			const IPolyMeshSchema& Schema = Meshes[MeshIndex].getSchema();
+			const index_t NumMeshSamples = index_t(Schema.getPositionsProperty().valid() ? Schema.getPositionsProperty().getNumSamples() : 0);
+			// A mesh with fewer samples than the cache holds its last one.
+			const index_t MeshSample = FMath::Clamp<index_t>(index_t(Sample), 0, FMath::Max<index_t>(NumMeshSamples - 1, 0));
+			const IPolyMeshSchema::Sample Value = Schema.getValue(ISampleSelector(MeshSample));
+			const P3fArraySamplePtr Points = Value.getPositions();
+			if (!Points)
+			{
+				OutError = FString::Printf(TEXT("%s: mesh %d has no positions at sample %d"), *Path, MeshIndex, Sample);
+				return false;
+			}
+			const int64 NumPoints = int64(Points->size());
+			if (NumPoints != int64(MeshRawCounts[MeshIndex]))
+			{
+				OutError = FString::Printf(TEXT("%s: mesh %d has %lld points at sample %d but %d at sample 0 (topology is not constant)"), *Path, MeshIndex,
+					NumPoints, Sample, MeshRawCounts[MeshIndex]);
+				return false;
+			}
+			const M44d World = SubdivAlembic::AccumulateWorldMatrix(Meshes[MeshIndex], index_t(Sample));
+			for (int64 Point = 0; Point < NumPoints; ++Point)
+			{
+				const V3f& Local = (*Points)[std::size_t(Point)];
+				V3d WorldPoint;
+				World.multVecMatrix(V3d(Local.x, Local.y, Local.z), WorldPoint);
+				OutRaw[Base + int32(Point)] = SubdivAlembic::PointToUE(WorldPoint);
+			}
+			Base += int32(NumPoints);
+		}
+		return true;
+	}
+	catch (const std::exception& Exception)
+	{
+		OutError = FString::Printf(TEXT("Alembic read failed (%s, sample %d): %hs"), *Path, Sample, Exception.what());
+		return false;
+	}
+}
+
+void SubdivAlembicStreamImpl::InsertFrameAndEvict(const int32 Sample, const FFramePtr& Frame)
+{
+	const int32 Capacity = FMath::Max(CVarCorvaneAlembicCacheFrames.GetValueOnAnyThread(), 1);
+	Frames.Add(Sample, Frame);
+	TouchLruEntry(Sample);
+	while (LruOrder.Num() > Capacity)
+	{
+		Frames.Remove(LruOrder[0]);
+		LruOrder.RemoveAt(0);
+	}
+}
+
+void SubdivAlembicStreamImpl::TouchLruEntry(const int32 Sample)
+{
+	LruOrder.Remove(Sample);
+	LruOrder.Add(Sample);
+}
+
+FSubdivAlembicStream::FSubdivAlembicStream()
+	: Impl(MakeUnique<SubdivAlembicStreamImpl>())
+{
+}
+
+FSubdivAlembicStream::~FSubdivAlembicStream()
+{
+	WaitForPrefetch();
+}
+
+bool FSubdivAlembicStream::Open(const USubdivInfo& Info, FString& OutError)
+{
+	WaitForPrefetch();
+	Impl = MakeUnique<SubdivAlembicStreamImpl>();
+	SubdivAlembicStreamImpl& Fresh = *Impl;
+
+	Fresh.Path = SubdivAlembicPath::Resolve(Info.SourceAlembicPath);
+	if (Fresh.Path.IsEmpty())
+	{
+		OutError = TEXT("SubdivInfo has no Alembic source path");
+		return false;
+	}
+	if (!FPlatformFileManager::Get().GetPlatformFile().FileExists(*Fresh.Path))
+	{
+		OutError = FString::Printf(TEXT("Alembic not found: %s"), *Fresh.Path);
+		return false;
+	}
+	bool bOpened = false;
+	try
+	{
+		bOpened = OpenArchive(Fresh, Info, OutError);
+	}
+	catch (const std::exception& Exception)
+	{
+		OutError = FString::Printf(TEXT("Alembic open failed (%s): %hs"), *Fresh.Path, Exception.what());
+	}
+	if (!bOpened)
+	{
+		// Closed means closed: no archive or half-bound meshes stay behind.
+		Impl = MakeUnique<SubdivAlembicStreamImpl>();
+	}
+	return bOpened;
+}
+
+FFramePtr FSubdivAlembicStream::GetFrame(int32 Sample)
+{
+	if (!Impl->bOpen)
+	{
+		return nullptr;
+	}
+	Sample = FMath::Clamp(Sample, 0, FMath::Max(Impl->NumSamples - 1, 0));
+	{
+		FScopeLock Lock(&Impl->CacheLock);
+		if (const FFramePtr* Cached = Impl->Frames.Find(Sample))
+		{
+			Impl->TouchLruEntry(Sample);
+			return *Cached;
+		}
+	}
+	return Impl->LoadSample(Sample);
+}
+
+FFramePtr FSubdivAlembicStream::GetFrameInterpolated(const SubdivAlembicTime::FSampleTime Time)
+{
+	const FFramePtr A = GetFrame(Time.Sample);
+	// "Not above 0" rather than "at most 0", so a NaN weight gives the sample itself.
+	if (!A || !(Time.Alpha > 0.0f))
+	{
+		return A;
+	}
+	const FFramePtr B = GetFrame(Time.Sample + 1);
+	if (!B || B == A || B->Num() != A->Num())
+	{
+		return A;
+	}
+	TArray<FVector3f> Blend;
+	Blend.SetNumUninitialized(A->Num());
+	const float Alpha = Time.Alpha;
+	for (int32 Index = 0; Index < A->Num(); ++Index)
+	{
+		const FVector3f& From = (*A)[Index];
+		const FVector3f& To = (*B)[Index];
+		Blend[Index] = FVector3f(From.X + (To.X - From.X) * Alpha, From.Y + (To.Y - From.Y) * Alpha, From.Z + (To.Z - From.Z) * Alpha);
+	}
+	return MakeShared<const TArray<FVector3f>, ESPMode::ThreadSafe>(MoveTemp(Blend));
+}
+
+void FSubdivAlembicStream::Prefetch(const int32 Sample)
+{
+	check(IsInGameThread());
+	const int32 NumAhead = CVarCorvaneAlembicPrefetchFrames.GetValueOnGameThread();
+	if (!Impl->bOpen || NumAhead < 1)
+	{
+		return;
+	}
+	SubdivAlembicStreamImpl* const Target = Impl.Get();
+	// 64-bit so that a sample near the int32 limit stops at the end of the cache instead of wrapping.
+	for (int64 Ahead = int64(Sample) + 1; Ahead <= int64(Sample) + NumAhead; ++Ahead)
+	{
+		if (Ahead < 0 || Ahead >= Target->NumSamples)
+		{
+			break;
+		}
+		const int32 Queued = int32(Ahead);
+		{
+			FScopeLock Lock(&Target->CacheLock);
+			if (Target->Frames.Contains(Queued) || Target->InFlightSamples.Contains(Queued))
+			{
+				continue;
+			}
+			Target->InFlightSamples.Add(Queued);
+		}
+		Target->InFlightTasks.Add(UE::Tasks::Launch(UE_SOURCE_LOCATION, [Target, Queued] { PrefetchTaskBody(Target, Queued); }));
+	}
+	Target->InFlightTasks.RemoveAll([](const UE::Tasks::FTask& Task) { return Task.IsCompleted(); });
+}
+
+void FSubdivAlembicStream::WaitForPrefetch()
+{
+	for (const UE::Tasks::FTask& Task : Impl->InFlightTasks)
+	{
+		Task.Wait();
+	}
+	Impl->InFlightTasks.Empty();
+}
+
+int32 FSubdivAlembicStream::GetNumSamples() const
+{
+	return Impl->NumSamples;
+}
+
+int32 FSubdivAlembicStream::GetArchiveReadCount() const
+{
+	return Impl->ArchiveReadCount.load();
+}
+
+bool FSubdivAlembicStream::IsOpen() const
+{
+	return Impl->bOpen;
+}
