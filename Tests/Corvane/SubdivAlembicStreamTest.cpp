@@ -8,6 +8,8 @@
 #include "Tests/AlembicReadGateTestControl.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TasksTestControl.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
 
 #include "Alembic/AbcCoreOgawa/All.h"
 #include "Alembic/AbcGeom/All.h"
@@ -168,8 +170,10 @@ TEST_F(SubdivAlembicStreamTest, AnAnimatedTransformMovesTheMeshAndLendsItsSample
 		OXform Xform(Archive.getTop(), "mover", Sampling);
 		for (int32 Sample = 0; Sample < 4; ++Sample)
 		{
+			XformOp Translate(kTranslateOperation, 0);
+			Translate.setChannelValue(0, double(Sample));
 			XformSample Value;
-			Value.setTranslation(V3d(double(Sample), 0.0, 0.0));
+			Value.addOp(Translate);
 			Xform.getSchema().set(Value);
 		}
 		// A mesh of one sample: it is animated only through its transform.

@@ -36,8 +36,25 @@
 #include "UObject/GarbageCollection.h"
 #include "UObject/UnrealType.h"
 #include "UObject/Package.h"
+#include "SubdivAlembicPath.h"
+#include "SubdivAlembicStream.h"
+#include "SubdivCookBPF.h"
+#include "SubdivCpuEvaluator.h"
+#include "TestResources.h"
+#include "Tests/LogCapture.h"
+
+#include "Alembic/AbcCoreFactory/All.h"
+#include "Alembic/AbcCoreOgawa/All.h"
+#include "Alembic/AbcGeom/All.h"
 
 #include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -950,5 +967,373 @@ namespace
 		Extension.UnregisterProxy(Proxy);
 		EXPECT_FALSE(Extension.IsProxyRegistered(Proxy)) << "a second registration left one entry";
 		Extension.RegisterProxy(Proxy);
+	}
+
+	std::filesystem::path PlaybackFixtureDir()
+	{
+		const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("SubdivComponentPlaybackTest-" + std::to_string(getpid()));
+		std::filesystem::create_directories(Dir);
+		return Dir;
+	}
+
+	/**
+	 *     7 ------ 6
+	 *    /|       /|     unit cube rising one unit per sample along the source's up axis (Y, engine Z),
+	 *   4 ------ 5 |     NumSamples samples at 24 per second from StartFrame; from BrokenSample on (if
+	 *   | 3 -----|-2     any) each sample carries a ninth point, so decoding it fails
+	 *   |/       |/
+	 *   0 ------ 1
+	 */
+	FString WriteRisingCubeCache(const std::string& Name, const int32 StartFrame, const int32 NumSamples, const int32 BrokenSample = -1, const int32 NumCubes = 1)
+	{
+		const std::filesystem::path Path = PlaybackFixtureDir() / (Name + ".abc");
+		{
+			using namespace Alembic::AbcGeom;
+			OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
+			const uint32 Sampling = Archive.addTimeSampling(TimeSampling(1.0 / 24.0, double(StartFrame) / 24.0));
+			const std::vector<int32> Indices = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
+			const std::vector<int32> Counts = {4, 4, 4, 4, 4, 4};
+			for (int32 Cube = 0; Cube < NumCubes; ++Cube)
+			{
+				OPolyMesh Mesh(Archive.getTop(), "cube" + std::to_string(Cube), Sampling);
+				for (int32 Sample = 0; Sample < NumSamples; ++Sample)
+				{
+					const float X = 2.0f * float(Cube);
+					const float Y = float(Sample);
+					std::vector<V3f> Points = {V3f(X, Y, 0), V3f(X + 1, Y, 0), V3f(X + 1, Y + 1, 0), V3f(X, Y + 1, 0), V3f(X, Y, 1), V3f(X + 1, Y, 1),
+						V3f(X + 1, Y + 1, 1), V3f(X, Y + 1, 1)};
+					if (BrokenSample >= 0 && Sample >= BrokenSample)
+					{
+						Points.push_back(V3f(5, 5, 5));
+					}
+					Mesh.getSchema().set(OPolyMeshSchema::Sample(P3fArraySample(Points.data(), Points.size()),
+						Int32ArraySample(Indices.data(), Indices.size()), Int32ArraySample(Counts.data(), Counts.size())));
+				}
+			}
+		}
+		return FromUTF8(Path.string());
+	}
+
+	/** A registered component playing Alembic assets, on a new actor; its world ticks it through Tick. */
+	class SubdivComponentPlaybackTest : public SubdivRenderProxyTest
+	{
+	protected:
+		/** Cooks the cache at Path into Target (a new asset when null) at level 1. */
+		USubdivInfo* CookAlembic(const FString& Path, USubdivInfo* Target = nullptr)
+		{
+			if (!Target)
+			{
+				Target = NewObject<USubdivInfo>(GetTransientPackage(), FName(*FString::Printf(TEXT("PlaybackTestAsset%d"), ++AssetSerial)));
+			}
+			EXPECT_TRUE(USubdivCookBPF::CookFromAlembic(Path, 1, Target)) << ToUTF8(Path);
+			return Target;
+		}
+
+		USubdivComponent* SpawnPlayer(USubdivInfo* Info)
+		{
+			Asset = Info;
+			return SpawnComponent(1);
+		}
+
+		void Tick(USubdivComponent* Component)
+		{
+			Component->TickComponent(1.0f / 24.0f, LEVELTICK_All, nullptr);
+		}
+
+		/** The streamed cage's offset from the cooked cage, which must be the same for every point. */
+		static FVector3f CageOffset(const USubdivComponent* Component)
+		{
+			const TSharedPtr<const TArray<FVector3f>> Cage = Component->GetStreamedCage();
+			const TArray<FVector3f>& Cooked = Component->SubdivInfo->CageVertices;
+			if (!Cage.IsValid() || Cage->Num() != Cooked.Num() || Cooked.Num() == 0)
+			{
+				ADD_FAILURE() << "no streamed cage of the cooked length";
+				return FVector3f(NAN, NAN, NAN);
+			}
+			const FVector3f Offset = (*Cage)[0] - Cooked[0];
+			for (int32 Index = 1; Index < Cooked.Num(); ++Index)
+			{
+				EXPECT_NEAR(FVector3f::Distance((*Cage)[Index] - Cooked[Index], Offset), 0.0f, 1e-5f) << "vertex " << Index;
+			}
+			return Offset;
+		}
+	};
+
+	TEST_F(SubdivComponentPlaybackTest, ANewComponentSnapsToTheStartAndStreamsTheSampleOfItsFrame)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("start1001", 1001, 5)));
+		ASSERT_EQ(Asset->AlembicStartFrame, 1001);
+		Tick(Component);
+		EXPECT_EQ(Component->Frame, 1001.0f);
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0);
+		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 0));
+
+		Component->Frame = 1004.0f;
+		Tick(Component);
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 3);
+		EXPECT_EQ(Component->GetCurrentAlembicSampleTime(), 3.0);
+		ASSERT_EQ(Component->GetStreamedCage()->Num(), Asset->NumCageVertices);
+		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 3));
+
+		// The bounds follow the streamed cage: centred on it and holding every point.
+		const FBoxSphereBounds Bounds = Component->Bounds;
+		EXPECT_NEAR(Bounds.Origin.Z, 3.5, 1e-4);
+		for (const FVector3f& Point : *Component->GetStreamedCage())
+		{
+			EXPECT_TRUE(Bounds.GetBox().ExpandBy(1e-4).IsInside(FVector(Point)));
+		}
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, AStartFrameOfMinusOneIsARealStartFrame)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("startminus1", -1, 4)));
+		ASSERT_EQ(Asset->AlembicStartFrame, -1);
+		Component->Frame = 2.0f;
+		Tick(Component);
+		EXPECT_EQ(Component->Frame, -1.0f) << "a new component snaps to the start, whatever its number";
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0);
+
+		Component->Frame = 1.0f;
+		Tick(Component);
+		EXPECT_EQ(Component->Frame, 1.0f) << "a frame set against that start is kept";
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 2);
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, ReCooksKeepAHandSetFrameUnlessTheStartMoves)
+	{
+		USubdivInfo* Info = CookAlembic(WriteRisingCubeCache("recook-a", 1001, 5));
+		USubdivComponent* Component = SpawnPlayer(Info);
+		Tick(Component);
+		Component->Frame = 1003.0f;
+		Tick(Component);
+		ASSERT_EQ(Component->GetCurrentAlembicSample(), 2);
+
+		CookAlembic(WriteRisingCubeCache("recook-b", 1001, 5), Info);
+		Tick(Component);
+		EXPECT_EQ(Component->Frame, 1003.0f) << "same start: the artist's frame stays";
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 2);
+
+		CookAlembic(WriteRisingCubeCache("recook-c", 2000, 5), Info);
+		Tick(Component);
+		EXPECT_EQ(Component->Frame, 2000.0f) << "a moved start snaps the frame to it";
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0);
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, MoreSamplesAnAssetSwapOrACookVersionAloneReopenTheStream)
+	{
+		USubdivInfo* Info = CookAlembic(WriteRisingCubeCache("grow-a", 0, 4));
+		USubdivComponent* Component = SpawnPlayer(Info);
+		Tick(Component);
+		Component->Frame = 5.0f;
+		Tick(Component);
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 3) << "clamped to the last of four samples";
+
+		CookAlembic(WriteRisingCubeCache("grow-b", 0, 8), Info);
+		Tick(Component);
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 5) << "the longer cache is picked up at the next refresh";
+		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 5));
+
+		// The same, unchanged cache re-cooked: only CookVersion moves, and a new stream serves the same sample.
+		const FSubdivAlembicStream* Before = Component->Stream.Get();
+		const FGuid VersionBefore = Info->CookVersion;
+		CookAlembic(Info->SourceAlembicPath, Info);
+		ASSERT_NE(Info->CookVersion, VersionBefore);
+		Tick(Component);
+		ASSERT_NE(Component->Stream.Get(), nullptr);
+		EXPECT_NE(Component->Stream.Get(), Before);
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 5);
+		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 5));
+
+		// Another asset with another cage length.
+		USubdivInfo* Other = CookAlembic(WriteRisingCubeCache("two-cubes", 0, 3, -1, 2));
+		Component->SubdivInfo = Other;
+		Tick(Component);
+		EXPECT_NE(Component->Stream.Get(), nullptr);
+		ASSERT_TRUE(Component->GetStreamedCage().IsValid());
+		EXPECT_EQ(Component->GetStreamedCage()->Num(), Other->NumCageVertices);
+		EXPECT_NE(Other->NumCageVertices, Info->NumCageVertices);
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, InterpolationGivesFractionalSampleTimesAndAnUnchangedFrameFetchesNothing)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("blend", 0, 5)));
+		Tick(Component);
+		Component->Frame = 2.0f;
+		Tick(Component);
+		EXPECT_EQ(Component->GetCurrentAlembicSampleTime(), 2.0);
+		const TSharedPtr<const TArray<FVector3f>> Whole = Component->GetStreamedCage();
+
+		Component->Frame = 2.25f;
+		Tick(Component);
+		EXPECT_EQ(Component->GetCurrentAlembicSampleTime(), 2.25);
+		EXPECT_NE(Component->GetStreamedCage(), Whole);
+		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 2.25f));
+
+		// Nothing new is fetched or pushed for a frame that did not change.
+		const TSharedPtr<const TArray<FVector3f>> Blended = Component->GetStreamedCage();
+		Component->Stream->WaitForPrefetch();
+		const int32 Reads = Component->Stream->GetArchiveReadCount();
+		Tick(Component);
+		EXPECT_EQ(Component->GetStreamedCage(), Blended);
+		Component->Stream->WaitForPrefetch();
+		EXPECT_EQ(Component->Stream->GetArchiveReadCount(), Reads);
+
+		Component->bInterpolateFrames = false;
+		Component->Frame = 2.75f;
+		Tick(Component);
+		EXPECT_EQ(Component->GetCurrentAlembicSampleTime(), 3.0) << "snapping rounds to the nearest sample";
+		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 3));
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, ANaNFrameStreamsTheStartOnceAndAnEditPutsItThere)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("nan", 10, 5)));
+		Tick(Component);
+		Component->Frame = 12.0f;
+		Tick(Component);
+		ASSERT_EQ(Component->GetCurrentAlembicSample(), 2);
+
+		Component->Frame = std::numeric_limits<float>::quiet_NaN();
+		Tick(Component);
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0);
+		const TSharedPtr<const TArray<FVector3f>> Start = Component->GetStreamedCage();
+		Component->Stream->WaitForPrefetch();
+		const int32 Reads = Component->Stream->GetArchiveReadCount();
+		Tick(Component);
+		Tick(Component);
+		EXPECT_EQ(Component->GetStreamedCage(), Start) << "a NaN frame is not fetched again on every tick";
+		Component->Stream->WaitForPrefetch();
+		EXPECT_EQ(Component->Stream->GetArchiveReadCount(), Reads);
+
+		FProperty* FrameProperty = USubdivComponent::StaticClass()->FindPropertyByName(TEXT("Frame"));
+		ASSERT_NE(FrameProperty, nullptr);
+		FPropertyChangedEvent Edit(FrameProperty);
+		Component->PostEditChangeProperty(Edit);
+		EXPECT_EQ(Component->Frame, 10.0f) << "an edit puts a NaN frame on the start frame";
+		Component->Frame = 99.0f;
+		Component->PostEditChangeProperty(Edit);
+		EXPECT_EQ(Component->Frame, 14.0f) << "an edit clamps to the cache's frames";
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 4);
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, AnOpenFailureIsLoggedOnceAndADecodeFailureKeepsTheLastFrame)
+	{
+		USubdivInfo* Info = CookAlembic(WriteRisingCubeCache("broken", 0, 5, 2));
+		FLogCapture Log;
+		USubdivComponent* Component = SpawnPlayer(Info);
+		Tick(Component);
+		Component->Frame = 1.0f;
+		Tick(Component);
+		ASSERT_EQ(Component->GetCurrentAlembicSample(), 1);
+		Component->Stream->WaitForPrefetch();
+		const TSharedPtr<const TArray<FVector3f>> Last = Component->GetStreamedCage();
+
+		Component->Frame = 3.0f;
+		Tick(Component);
+		Tick(Component);
+		Component->Stream->WaitForPrefetch();
+		EXPECT_EQ(Component->GetStreamedCage(), Last) << "a failed decode keeps the last frame on screen";
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 1);
+		const FString Topology = FString::Printf(TEXT("Corvane: %s: mesh 0 has 9 points at sample 3 but 8 at sample 0 (topology is not constant)"),
+			*SubdivAlembicPath::Resolve(Info->SourceAlembicPath));
+		EXPECT_EQ(Log.Count(ELogVerbosity::Error, Topology), 1) << ToUTF8(Log.Messages(ELogVerbosity::Error));
+
+		// A cache that has gone: one Error, then silence until the identity changes.
+		Log.Clear();
+		const FString Gone = FromUTF8((PlaybackFixtureDir() / "gone.abc").string());
+		Info->SourceAlembicPath = Gone;
+		Tick(Component);
+		Tick(Component);
+		Tick(Component);
+		EXPECT_EQ(Log.Count(ELogVerbosity::Error, FString::Printf(TEXT("Corvane: Alembic not found: %s"), *Gone)), 1);
+		EXPECT_EQ(Component->Stream.Get(), nullptr);
+		EXPECT_FALSE(Component->GetStreamedCage().IsValid());
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, ARealCachePlayedThroughTheComponentMovesOnTheGpuAsItsPointsDo)
+	{
+		const std::filesystem::path File = GetSharedTestDataPath("alembic/mesh_xTranslate_visibilityAnim_15_24fps.abc");
+		if (!std::filesystem::exists(File))
+		{
+			CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, File.string());
+		}
+		USubdivInfo* Info = CookAlembic(FromUTF8(File.string()));
+		ASSERT_GT(Info->AlembicNumSamples, 1);
+		USubdivComponent* Component = SpawnPlayer(Info);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+
+		// The file's own points, on the engine's axes, read without the stream: the cooked remap picks the cage's.
+		using namespace Alembic::AbcGeom;
+		const IArchive Archive = Alembic::AbcCoreFactory::IFactory().getArchive(File.string());
+		TArray<FVector3f> PreviousCage;
+		for (const int32 Sample : {0, 3, Info->AlembicNumSamples - 1})
+		{
+			SCOPED_TRACE(Sample);
+			Component->Frame = float(Info->AlembicStartFrame + Sample);
+			Tick(Component);
+			ASSERT_EQ(Component->GetCurrentAlembicSample(), Sample);
+			RenderFrame();
+
+			TArray<FVector3f> FilePoints;
+			for (const FString& ObjectPath : Info->AlembicMeshObjects)
+			{
+				IObject Object = Archive.getTop();
+				TArray<FString> Names;
+				ObjectPath.ParseIntoArray(Names, TEXT("/"));
+				for (const FString& Name : Names)
+				{
+					Object = Object.getChild(ToUTF8(Name));
+				}
+				const IPolyMesh Mesh(Object, kWrapExisting);
+				const P3fArraySamplePtr Points = Mesh.getSchema().getValue(ISampleSelector(index_t(Sample))).getPositions();
+				M44d World;
+				for (IObject Parent = Object.getParent(); Parent.valid(); Parent = Parent.getParent())
+				{
+					if (IXform::matches(Parent.getHeader()))
+					{
+						World = World * IXform(Parent, kWrapExisting).getSchema().getValue(ISampleSelector(index_t(Sample))).getMatrix();
+					}
+				}
+				for (std::size_t Index = 0; Index < Points->size(); ++Index)
+				{
+					V3d Moved;
+					World.multVecMatrix(V3d((*Points)[Index]), Moved);
+					FilePoints.Add(FVector3f(float(Moved.x), float(Moved.z), float(Moved.y)));
+				}
+			}
+			const TArray<FVector3f>& Cage = *Component->GetStreamedCage();
+			ASSERT_EQ(Cage.Num(), Info->AlembicPointRemap.Num());
+			for (int32 Index = 0; Index < Cage.Num(); ++Index)
+			{
+				EXPECT_EQ(Cage[Index], FilePoints[Info->AlembicPointRemap[Index]]) << "cage vertex " << Index;
+			}
+			if (PreviousCage.Num() > 0)
+			{
+				EXPECT_NE(Cage, PreviousCage) << "the file's points move, and so does the cage";
+			}
+			PreviousCage = Cage;
+
+			// The GPU's render positions against the CPU evaluation of the same cage.
+			TArray<FVector3f> Expected;
+			ASSERT_TRUE(FSubdivCpuEvaluator::EvalLevelPoints(*Info, 1, Cage, Expected));
+			TArray<FVector3f> Current;
+			TArray<FVector3f> Previous;
+			ReadPositions(Proxy, Current, Previous);
+			const TArray<int32>& RenderVertToPoint = Info->Levels[1].RenderVertToPoint;
+			ASSERT_EQ(Current.Num(), RenderVertToPoint.Num());
+			float Worst = 0.0f;
+			int32 WorstVertex = -1;
+			for (int32 Vertex = 0; Vertex < Current.Num(); ++Vertex)
+			{
+				const float Difference = FVector3f::Distance(Current[Vertex], Expected[RenderVertToPoint[Vertex]]);
+				if (Difference > Worst)
+				{
+					Worst = Difference;
+					WorstVertex = Vertex;
+				}
+			}
+			EXPECT_LT(Worst, 1e-4f) << "worst render vertex " << WorstVertex;
+		}
 	}
 }

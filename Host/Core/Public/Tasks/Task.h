@@ -55,6 +55,12 @@ namespace UE::Tasks
 		CORE_API void QueueOnWorkers(const TSharedPtr<FTaskState, ESPMode::ThreadSafe>& State, ETaskPriority Priority);
 	}
 
+	class FTask;
+
+	/** Runs TaskBody on a worker thread; the body returns nothing. Any thread may launch. */
+	template <typename TaskBodyType>
+	FTask Launch(const TCHAR* DebugName, TaskBodyType&& TaskBody, ETaskPriority Priority = ETaskPriority::Normal);
+
 	/** A handle to a launched task. Copies refer to the same task; an empty handle is not valid. */
 	class FTask
 	{
@@ -88,9 +94,8 @@ namespace UE::Tasks
 		TSharedPtr<Private::FTaskState, ESPMode::ThreadSafe> State;
 	};
 
-	/** Runs TaskBody on a worker thread; the body returns nothing. Any thread may launch. */
 	template <typename TaskBodyType>
-	FTask Launch(const TCHAR* DebugName, TaskBodyType&& TaskBody, ETaskPriority Priority = ETaskPriority::Normal)
+	FTask Launch(const TCHAR* DebugName, TaskBodyType&& TaskBody, ETaskPriority Priority)
 	{
 		static_assert(std::is_void_v<std::invoke_result_t<TaskBodyType>>, "task bodies return nothing");
 		TSharedPtr<Private::FTaskState, ESPMode::ThreadSafe> State =
