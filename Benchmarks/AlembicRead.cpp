@@ -1,9 +1,17 @@
 // Reading an animated cache written by our writer: the whole cage read (ReadCage), one frame's
-// positions decoded through the Alembic interface, and the same bytes read straight from the file,
-// which is the limit the decoding is measured against.
+// positions decoded through the Alembic interface, the frame stream playing it (decode, remap and
+// blend, prefetch off and on), and the same bytes read straight from the file, which is the limit the
+// decoding is measured against. Caches: "points:0" is the demo's sample cache, any other count a
+// rippling grid of about that many points.
 
 #include "CoreMinimal.h"
+#include "HAL/IConsoleManager.h"
+#include "SampleCache.h"
 #include "SubdivAlembicReader.h"
+#include "SubdivAlembicStream.h"
+#include "SubdivInfo.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
 
 #include <Alembic/AbcCoreFactory/All.h>
 #include <Alembic/AbcCoreOgawa/All.h>
@@ -58,15 +66,52 @@ namespace
 		return FileName;
 	}
 
-	const std::string& CacheFor(int PointCount)
+	/** The demo's sample cache, written once; its point count in OutNumPoints. */
+	std::string WriteDemoCache(int& OutNumPoints)
 	{
-		static std::map<int, std::string> Caches;
+		const std::string FileName = (std::filesystem::temp_directory_path() / "corvane_bench_sample_cache.abc").string();
+		FSampleCacheInfo Info;
+		FString Error;
+		if (!WriteSampleAlembicCache(FString(UTF8_TO_TCHAR(FileName.c_str())), Info, Error))
+		{
+			std::fprintf(stderr, "sample cache: %s\n", TCHAR_TO_UTF8(*Error));
+		}
+		OutNumPoints = Info.NumPoints;
+		return FileName;
+	}
+
+	struct FCache
+	{
+		std::string FileName;
+		int NumPoints = 0;
+	};
+
+	/** PointCount 0: the demo's sample cache; otherwise a ripple grid. */
+	const FCache& CacheInfoFor(int PointCount)
+	{
+		static std::map<int, FCache> Caches;
 		auto Found = Caches.find(PointCount);
 		if (Found == Caches.end())
 		{
-			Found = Caches.emplace(PointCount, WriteRippleCache(PointCount)).first;
+			FCache Cache;
+			if (PointCount == 0)
+			{
+				Cache.FileName = WriteDemoCache(Cache.NumPoints);
+			}
+			else
+			{
+				const int Side = static_cast<int>(std::sqrt(static_cast<double>(PointCount)));
+				Cache.FileName = WriteRippleCache(PointCount);
+				Cache.NumPoints = Side * Side;
+			}
+			Found = Caches.emplace(PointCount, Cache).first;
 		}
 		return Found->second;
+	}
+
+	const std::string& CacheFor(int PointCount)
+	{
+		return CacheInfoFor(PointCount).FileName;
 	}
 
 	void BM_ReadCage(benchmark::State& State)
@@ -110,7 +155,7 @@ namespace
 	void BM_ReadFrameBytesFromFile(benchmark::State& State)
 	{
 		const std::string& FileName = CacheFor(static_cast<int>(State.range(0)));
-		const size_t FrameBytes = static_cast<size_t>(State.range(0)) * sizeof(V3f);
+		const size_t FrameBytes = static_cast<size_t>(CacheInfoFor(static_cast<int>(State.range(0))).NumPoints) * sizeof(V3f);
 		const size_t FileSize = std::filesystem::file_size(FileName);
 		std::ifstream File(FileName, std::ios::binary);
 		std::vector<char> Buffer(FrameBytes);
@@ -124,11 +169,66 @@ namespace
 			benchmark::DoNotOptimize(Buffer.data());
 		}
 		State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * FrameBytes));
+		State.SetItemsProcessed(static_cast<int64_t>(State.iterations()));
+	}
+
+	/**
+	 * Playback through the frame stream: each iteration is one frame half-way between two samples, played
+	 * forward and round again, so each frame decodes one new sample, remaps it and blends two. Items per
+	 * second are frames per second. range(1) is r.Corvane.Alembic.PrefetchFrames.
+	 */
+	void BM_StreamFrames(benchmark::State& State)
+	{
+		const FString Path(UTF8_TO_TCHAR(CacheFor(static_cast<int>(State.range(0))).c_str()));
+		FSubdivCage Cage;
+		FSubdivAlembicMeta Meta;
+		FString Error;
+		if (!FSubdivAlembicReader::ReadCage(Path, Cage, Meta, Error))
+		{
+			State.SkipWithError(TCHAR_TO_UTF8(*Error));
+			return;
+		}
+		// The fields of the asset the stream reads, as the cook records them.
+		USubdivInfo* Info = NewObject<USubdivInfo>();
+		Info->SourceAlembicPath = Path;
+		Info->CageVertices = Cage.Positions;
+		Info->NumCageVertices = Cage.Positions.Num();
+		Info->AlembicMeshObjects = Meta.MeshObjects;
+		Info->AlembicPointRemap = Meta.PointRemap;
+		Info->AlembicNumRawPoints = Meta.NumRawPoints;
+		Info->AlembicNumSamples = Meta.NumSamples;
+		IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.Alembic.PrefetchFrames"))->Set(static_cast<int32>(State.range(1)));
+
+		FSubdivAlembicStream Stream;
+		if (!Stream.Open(*Info, Error))
+		{
+			State.SkipWithError(TCHAR_TO_UTF8(*Error));
+			return;
+		}
+		const int32 NumIntervals = FMath::Max(Stream.GetNumSamples() - 1, 1);
+		int32 Sample = 0;
+		for (auto _ : State)
+		{
+			const FSubdivAlembicStream::FFramePtr Frame = Stream.GetFrameInterpolated({Sample, 0.5f});
+			Stream.Prefetch(Sample);
+			if (!Frame)
+			{
+				State.SkipWithError("a frame failed to decode");
+				break;
+			}
+			benchmark::DoNotOptimize(Frame->GetData());
+			Sample = (Sample + 1) % NumIntervals;
+		}
+		Stream.WaitForPrefetch();
+		State.counters["points"] = Cage.Positions.Num();
+		State.counters["archive_reads"] = Stream.GetArchiveReadCount();
+		State.SetItemsProcessed(static_cast<int64_t>(State.iterations()));
 	}
 }
 
 BENCHMARK(BM_ReadCage)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFramePositions)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadFrameBytesFromFile)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadFrameBytesFromFile)->ArgName("points")->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamFrames)->ArgNames({"points", "prefetch"})->ArgsProduct({{0, 100000}, {0, 2}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();
