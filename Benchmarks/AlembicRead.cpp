@@ -9,9 +9,8 @@
 #include "SampleCache.h"
 #include "SubdivAlembicReader.h"
 #include "SubdivAlembicStream.h"
+#include "SubdivAlembicTestFiles.h"
 #include "SubdivInfo.h"
-#include "UObject/Package.h"
-#include "UObject/UObjectGlobals.h"
 
 #include <Alembic/AbcCoreFactory/All.h>
 #include <Alembic/AbcCoreOgawa/All.h>
@@ -114,6 +113,18 @@ namespace
 		return CacheInfoFor(PointCount).FileName;
 	}
 
+	/** ReadCage of Path; a failure ends the benchmark with the reason. */
+	bool ReadCageOrSkip(benchmark::State& State, const FString& Path, FSubdivCage& OutCage, FSubdivAlembicMeta& OutMeta)
+	{
+		FString Error;
+		if (!FSubdivAlembicReader::ReadCage(Path, OutCage, OutMeta, Error))
+		{
+			State.SkipWithError(TCHAR_TO_UTF8(*Error));
+			return false;
+		}
+		return true;
+	}
+
 	void BM_ReadCage(benchmark::State& State)
 	{
 		const FString Path(UTF8_TO_TCHAR(CacheFor(static_cast<int>(State.range(0))).c_str()));
@@ -122,10 +133,8 @@ namespace
 		{
 			FSubdivCage Cage;
 			FSubdivAlembicMeta Meta;
-			FString Error;
-			if (!FSubdivAlembicReader::ReadCage(Path, Cage, Meta, Error))
+			if (!ReadCageOrSkip(State, Path, Cage, Meta))
 			{
-				State.SkipWithError(TCHAR_TO_UTF8(*Error));
 				return;
 			}
 			NumPoints = Cage.Positions.Num();
@@ -182,24 +191,15 @@ namespace
 		const FString Path(UTF8_TO_TCHAR(CacheFor(static_cast<int>(State.range(0))).c_str()));
 		FSubdivCage Cage;
 		FSubdivAlembicMeta Meta;
-		FString Error;
-		if (!FSubdivAlembicReader::ReadCage(Path, Cage, Meta, Error))
+		if (!ReadCageOrSkip(State, Path, Cage, Meta))
 		{
-			State.SkipWithError(TCHAR_TO_UTF8(*Error));
 			return;
 		}
-		// The fields of the asset the stream reads, as the cook records them.
-		USubdivInfo* Info = NewObject<USubdivInfo>();
-		Info->SourceAlembicPath = Path;
-		Info->CageVertices = Cage.Positions;
-		Info->NumCageVertices = Cage.Positions.Num();
-		Info->AlembicMeshObjects = Meta.MeshObjects;
-		Info->AlembicPointRemap = Meta.PointRemap;
-		Info->AlembicNumRawPoints = Meta.NumRawPoints;
-		Info->AlembicNumSamples = Meta.NumSamples;
+		const USubdivInfo* Info = MakeStreamableAsset(Path, Cage, Meta);
 		IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.Alembic.PrefetchFrames"))->Set(static_cast<int32>(State.range(1)));
 
 		FSubdivAlembicStream Stream;
+		FString Error;
 		if (!Stream.Open(*Info, Error))
 		{
 			State.SkipWithError(TCHAR_TO_UTF8(*Error));

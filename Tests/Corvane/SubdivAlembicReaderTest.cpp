@@ -1,5 +1,7 @@
 #include "SubdivAlembicReader.h"
 
+#include "SubdivAlembicTestFiles.h"
+
 #include "CoreMinimal.h"
 #include "TestResources.h"
 #include "Tests/LogCapture.h"
@@ -43,26 +45,14 @@ namespace
 		return std::vector<int32>(Values.GetData(), Values.GetData() + Values.Num());
 	}
 
-	/** Fixtures of this process: ctest runs each test in its own process, possibly side by side. */
 	std::filesystem::path FixtureDir()
 	{
-		const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("SubdivAlembicReaderTest-" + std::to_string(getpid()));
-		std::filesystem::create_directories(Dir);
-		return Dir;
+		return MakeAlembicFixtureDir("SubdivAlembicReaderTest");
 	}
 
-	/**
-	 * Writes a cache with our writer and returns its path. Write gets the open archive; the file is complete
-	 * once every object it made has gone, which is when Write returns.
-	 */
 	FString WriteCache(const std::string& Name, const std::function<void(OArchive&)>& Write)
 	{
-		const std::filesystem::path Path = FixtureDir() / (Name + ".abc");
-		{
-			OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
-			Write(Archive);
-		}
-		return FromUTF8(Path.string());
+		return WriteAlembicCache(FixtureDir(), Name, Write);
 	}
 
 	struct FMeshShape

@@ -4,6 +4,7 @@
 #include "HAL/IConsoleManager.h"
 #include "Misc/FileHelper.h"
 #include "SubdivAlembicReader.h"
+#include "SubdivAlembicTestFiles.h"
 #include "SubdivInfo.h"
 #include "Tests/AlembicReadGateTestControl.h"
 #include "Tests/LogCapture.h"
@@ -29,19 +30,12 @@ namespace
 
 	std::filesystem::path FixtureDir()
 	{
-		const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("SubdivAlembicStreamTest-" + std::to_string(getpid()));
-		std::filesystem::create_directories(Dir);
-		return Dir;
+		return MakeAlembicFixtureDir("SubdivAlembicStreamTest");
 	}
 
 	FString WriteCache(const std::string& Name, const std::function<void(OArchive&)>& Write)
 	{
-		const std::filesystem::path Path = FixtureDir() / (Name + ".abc");
-		{
-			OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
-			Write(Archive);
-		}
-		return FromUTF8(Path.string());
+		return WriteAlembicCache(FixtureDir(), Name, Write);
 	}
 
 	/** The archive's own uniform sampling at 24 samples a second, as an exporter writes it. */
@@ -87,15 +81,7 @@ namespace
 		FSubdivAlembicMeta Meta;
 		FString Error;
 		EXPECT_TRUE(FSubdivAlembicReader::ReadCage(Path, Cage, Meta, Error)) << ToUTF8(Error);
-		USubdivInfo* Info = NewObject<USubdivInfo>();
-		Info->SourceAlembicPath = Path;
-		Info->CageVertices = Cage.Positions;
-		Info->NumCageVertices = Cage.Positions.Num();
-		Info->AlembicMeshObjects = Meta.MeshObjects;
-		Info->AlembicPointRemap = Meta.PointRemap;
-		Info->AlembicNumRawPoints = Meta.NumRawPoints;
-		Info->AlembicNumSamples = Meta.NumSamples;
-		return Info;
+		return MakeStreamableAsset(Path, Cage, Meta);
 	}
 
 	/** Sets an integer console variable for the scope and puts the old value back at its end. */
@@ -116,6 +102,17 @@ namespace
 		int32 Previous = 0;
 	};
 
+	/** Every position of Frame is the same vertex of Cage moved by Offset, exactly. */
+	void ExpectMovedCage(const FSubdivAlembicStream::FFramePtr& Frame, const TArray<FVector3f>& Cage, const FVector3f& Offset = FVector3f(0, 0, 0))
+	{
+		ASSERT_TRUE(Frame.IsValid());
+		ASSERT_EQ(Frame->Num(), Cage.Num());
+		for (int32 Index = 0; Index < Cage.Num(); ++Index)
+		{
+			EXPECT_EQ((*Frame)[Index], Cage[Index] + Offset) << "vertex " << Index;
+		}
+	}
+
 	void ExpectSamePositions(const TArray<FVector3f>& Actual, const TArray<FVector3f>& Expected)
 	{
 		ASSERT_EQ(Actual.Num(), Expected.Num());
@@ -123,6 +120,15 @@ namespace
 		{
 			EXPECT_EQ(Actual[Index], Expected[Index]) << "vertex " << Index;
 		}
+	}
+
+	/** Opens Stream on Info; a failure is reported with the reason. */
+	bool OpenStream(FSubdivAlembicStream& Stream, const USubdivInfo& Info)
+	{
+		FString Error;
+		const bool bOpened = Stream.Open(Info, Error);
+		EXPECT_TRUE(bOpened) << ToUTF8(Error);
+		return bOpened;
 	}
 
 	/** A cube rising one unit per sample along the source's up axis (Y), five samples. */
@@ -145,22 +151,11 @@ TEST_F(SubdivAlembicStreamTest, FramesFollowThePointsOnTheEngineAxesInCageOrder)
 {
 	const USubdivInfo* Info = MakeAsset(WriteRisingCube("rising"));
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
 	EXPECT_EQ(Stream.GetNumSamples(), 5);
 
-	const FSubdivAlembicStream::FFramePtr First = Stream.GetFrame(0);
-	ASSERT_TRUE(First.IsValid());
-	ExpectSamePositions(*First, Info->CageVertices);
-
-	const FSubdivAlembicStream::FFramePtr Third = Stream.GetFrame(2);
-	ASSERT_TRUE(Third.IsValid());
-	ASSERT_EQ(Third->Num(), Info->CageVertices.Num());
-	for (int32 Index = 0; Index < Third->Num(); ++Index)
-	{
-		const FVector3f Expected = Info->CageVertices[Index] + FVector3f(0, 0, 2);
-		EXPECT_EQ((*Third)[Index], Expected) << "vertex " << Index;
-	}
+	ExpectMovedCage(Stream.GetFrame(0), Info->CageVertices);
+	ExpectMovedCage(Stream.GetFrame(2), Info->CageVertices, FVector3f(0, 0, 2));
 }
 
 TEST_F(SubdivAlembicStreamTest, AnAnimatedTransformMovesTheMeshAndLendsItsSamples)
@@ -181,16 +176,10 @@ TEST_F(SubdivAlembicStreamTest, AnAnimatedTransformMovesTheMeshAndLendsItsSample
 	});
 	const USubdivInfo* Info = MakeAsset(Path);
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
 	EXPECT_EQ(Stream.GetNumSamples(), 4);
 
-	const FSubdivAlembicStream::FFramePtr Third = Stream.GetFrame(2);
-	ASSERT_TRUE(Third.IsValid());
-	for (int32 Index = 0; Index < Third->Num(); ++Index)
-	{
-		EXPECT_EQ((*Third)[Index], Info->CageVertices[Index] + FVector3f(2, 0, 0)) << "vertex " << Index;
-	}
+	ExpectMovedCage(Stream.GetFrame(2), Info->CageVertices, FVector3f(2, 0, 0));
 }
 
 TEST_F(SubdivAlembicStreamTest, TheStreamAndTheAssetAgreeOnTheSampleCountOfSeveralMeshes)
@@ -204,8 +193,7 @@ TEST_F(SubdivAlembicStreamTest, TheStreamAndTheAssetAgreeOnTheSampleCountOfSever
 	const USubdivInfo* Info = MakeAsset(Path);
 	EXPECT_EQ(Info->AlembicNumSamples, 6);
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
 	EXPECT_EQ(Stream.GetNumSamples(), Info->AlembicNumSamples);
 
 	// The static mesh holds its only sample while the other plays to its end.
@@ -233,11 +221,8 @@ TEST_F(SubdivAlembicStreamTest, TwoCubesWithOrphanPointsReproduceTheCookedCage)
 	EXPECT_EQ(Info->AlembicNumRawPoints, 19);
 	EXPECT_EQ(Info->AlembicPointRemap[8], 11);
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
-	const FSubdivAlembicStream::FFramePtr First = Stream.GetFrame(0);
-	ASSERT_TRUE(First.IsValid());
-	ExpectSamePositions(*First, Info->CageVertices);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
+	ExpectMovedCage(Stream.GetFrame(0), Info->CageVertices);
 }
 
 TEST_F(SubdivAlembicStreamTest, ObjectPathsThatDifferOnlyInCaseAreTwoMeshes)
@@ -250,13 +235,11 @@ TEST_F(SubdivAlembicStreamTest, ObjectPathsThatDifferOnlyInCaseAreTwoMeshes)
 	USubdivInfo* Info = MakeAsset(Path);
 	ASSERT_EQ(Info->AlembicMeshObjects.Num(), 2);
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
-	const FSubdivAlembicStream::FFramePtr First = Stream.GetFrame(0);
-	ASSERT_TRUE(First.IsValid());
-	ExpectSamePositions(*First, Info->CageVertices);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
+	ExpectMovedCage(Stream.GetFrame(0), Info->CageVertices);
 
 	// A recorded path matches only its exact spelling.
+	FString Error;
 	Info->AlembicMeshObjects[1] = TEXT("/BODY");
 	EXPECT_FALSE(Stream.Open(*Info, Error));
 	EXPECT_EQ(ToUTF8(Error), ToUTF8(FString::Printf(TEXT("%s: mesh object '/BODY' is not in the archive (re-exported?)"), *Path)));
@@ -323,8 +306,7 @@ TEST_F(SubdivAlembicStreamTest, TheCacheKeepsTheMostRecentlyUsedFramesAndReadsEa
 	const FScopedCVar CapacityTwo(TEXT("r.Corvane.Alembic.CacheFrames"), 2);
 	const USubdivInfo* Info = MakeAsset(WriteRisingCube("lru"));
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
 
 	Stream.GetFrame(0);
 	Stream.GetFrame(1);
@@ -359,8 +341,7 @@ TEST_F(SubdivAlembicStreamTest, PrefetchDecodesTheNextFramesAheadWithTheSameResu
 
 	const FScopedCVar PrefetchTwo(TEXT("r.Corvane.Alembic.PrefetchFrames"), 2);
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
 	Stream.GetFrame(0);
 	Stream.Prefetch(0);
 	Stream.WaitForPrefetch();
@@ -386,8 +367,7 @@ TEST_F(SubdivAlembicStreamTest, ABadRemapEntryCachesNothingIsRetriedAndIsLoggedO
 	Info->AlembicPointRemap[3] = 40;
 	const FScopedCVar PrefetchTwo(TEXT("r.Corvane.Alembic.PrefetchFrames"), 2);
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
 
 	FLogCapture Log;
 	Stream.Prefetch(0);
@@ -406,8 +386,7 @@ TEST_F(SubdivAlembicStreamTest, InterpolationBlendsTowardsTheNextSampleAndHoldsT
 {
 	const USubdivInfo* Info = MakeAsset(WriteRisingCube("blend"));
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*Info, Error)) << ToUTF8(Error);
+	ASSERT_TRUE(OpenStream(Stream, *Info));
 
 	const FSubdivAlembicStream::FFramePtr Whole = Stream.GetFrameInterpolated({1, 0.0f});
 	EXPECT_EQ(Whole, Stream.GetFrame(1)) << "alpha 0 is the cached array itself";
@@ -430,8 +409,7 @@ TEST_F(SubdivAlembicStreamTest, ReopeningWhileAPrefetchIsMidReadWaitsForItAndSer
 	}));
 	const FScopedCVar PrefetchTwo(TEXT("r.Corvane.Alembic.PrefetchFrames"), 2);
 	FSubdivAlembicStream Stream;
-	FString Error;
-	ASSERT_TRUE(Stream.Open(*First, Error)) << ToUTF8(Error);
+	ASSERT_TRUE(OpenStream(Stream, *First));
 
 	// A prefetch task stops inside its archive read; the reopen then waits for it, and it goes on only
 	// once that wait has begun, so it finishes while the old implementation must still be alive.
@@ -443,6 +421,7 @@ TEST_F(SubdivAlembicStreamTest, ReopeningWhileAPrefetchIsMidReadWaitsForItAndSer
 		bReleasedByWait = true;
 		AlembicReadGateTestControl::Open();
 	});
+	FString Error;
 	const bool bReopened = Stream.Open(*Second, Error);
 	FTasksTestControl::SetWaitObserver({});
 	AlembicReadGateTestControl::Open();
@@ -450,10 +429,5 @@ TEST_F(SubdivAlembicStreamTest, ReopeningWhileAPrefetchIsMidReadWaitsForItAndSer
 	ASSERT_TRUE(bReopened) << ToUTF8(Error);
 	EXPECT_EQ(Stream.GetNumSamples(), 3);
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 0) << "the old cache's decodes do not count for the new one";
-	const FSubdivAlembicStream::FFramePtr Frame = Stream.GetFrame(2);
-	ASSERT_TRUE(Frame.IsValid());
-	for (int32 Index = 0; Index < Frame->Num(); ++Index)
-	{
-		EXPECT_EQ((*Frame)[Index], Second->CageVertices[Index] + FVector3f(2, 0, 0)) << "vertex " << Index;
-	}
+	ExpectMovedCage(Stream.GetFrame(2), Second->CageVertices, FVector3f(2, 0, 0));
 }

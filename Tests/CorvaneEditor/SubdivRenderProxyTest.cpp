@@ -1040,6 +1040,13 @@ namespace
 			Component->TickComponent(1.0f / 24.0f, LEVELTICK_All, nullptr);
 		}
 
+		/** Sets Frame and ticks. */
+		void Play(USubdivComponent* Component, const float Frame)
+		{
+			Component->Frame = Frame;
+			Tick(Component);
+		}
+
 		/** The streamed cage's offset from the cooked cage, which must be the same for every point. */
 		static FVector3f CageOffset(const USubdivComponent* Component)
 		{
@@ -1068,8 +1075,7 @@ namespace
 		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0);
 		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 0));
 
-		Component->Frame = 1004.0f;
-		Tick(Component);
+		Play(Component, 1004.0f);
 		EXPECT_EQ(Component->GetCurrentAlembicSample(), 3);
 		EXPECT_EQ(Component->GetCurrentAlembicSampleTime(), 3.0);
 		ASSERT_EQ(Component->GetStreamedCage()->Num(), Asset->NumCageVertices);
@@ -1088,13 +1094,11 @@ namespace
 	{
 		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("startminus1", -1, 4)));
 		ASSERT_EQ(Asset->AlembicStartFrame, -1);
-		Component->Frame = 2.0f;
-		Tick(Component);
+		Play(Component, 2.0f);
 		EXPECT_EQ(Component->Frame, -1.0f) << "a new component snaps to the start, whatever its number";
 		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0);
 
-		Component->Frame = 1.0f;
-		Tick(Component);
+		Play(Component, 1.0f);
 		EXPECT_EQ(Component->Frame, 1.0f) << "a frame set against that start is kept";
 		EXPECT_EQ(Component->GetCurrentAlembicSample(), 2);
 	}
@@ -1104,8 +1108,7 @@ namespace
 		USubdivInfo* Info = CookAlembic(WriteRisingCubeCache("recook-a", 1001, 5));
 		USubdivComponent* Component = SpawnPlayer(Info);
 		Tick(Component);
-		Component->Frame = 1003.0f;
-		Tick(Component);
+		Play(Component, 1003.0f);
 		ASSERT_EQ(Component->GetCurrentAlembicSample(), 2);
 
 		CookAlembic(WriteRisingCubeCache("recook-b", 1001, 5), Info);
@@ -1124,8 +1127,7 @@ namespace
 		USubdivInfo* Info = CookAlembic(WriteRisingCubeCache("grow-a", 0, 4));
 		USubdivComponent* Component = SpawnPlayer(Info);
 		Tick(Component);
-		Component->Frame = 5.0f;
-		Tick(Component);
+		Play(Component, 5.0f);
 		EXPECT_EQ(Component->GetCurrentAlembicSample(), 3) << "clamped to the last of four samples";
 
 		CookAlembic(WriteRisingCubeCache("grow-b", 0, 8), Info);
@@ -1158,13 +1160,11 @@ namespace
 	{
 		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("blend", 0, 5)));
 		Tick(Component);
-		Component->Frame = 2.0f;
-		Tick(Component);
+		Play(Component, 2.0f);
 		EXPECT_EQ(Component->GetCurrentAlembicSampleTime(), 2.0);
 		const TSharedPtr<const TArray<FVector3f>> Whole = Component->GetStreamedCage();
 
-		Component->Frame = 2.25f;
-		Tick(Component);
+		Play(Component, 2.25f);
 		EXPECT_EQ(Component->GetCurrentAlembicSampleTime(), 2.25);
 		EXPECT_NE(Component->GetStreamedCage(), Whole);
 		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 2.25f));
@@ -1179,8 +1179,7 @@ namespace
 		EXPECT_EQ(Component->Stream->GetArchiveReadCount(), Reads);
 
 		Component->bInterpolateFrames = false;
-		Component->Frame = 2.75f;
-		Tick(Component);
+		Play(Component, 2.75f);
 		EXPECT_EQ(Component->GetCurrentAlembicSampleTime(), 3.0) << "snapping rounds to the nearest sample";
 		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 3));
 	}
@@ -1189,12 +1188,10 @@ namespace
 	{
 		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("nan", 10, 5)));
 		Tick(Component);
-		Component->Frame = 12.0f;
-		Tick(Component);
+		Play(Component, 12.0f);
 		ASSERT_EQ(Component->GetCurrentAlembicSample(), 2);
 
-		Component->Frame = std::numeric_limits<float>::quiet_NaN();
-		Tick(Component);
+		Play(Component, std::numeric_limits<float>::quiet_NaN());
 		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0);
 		const TSharedPtr<const TArray<FVector3f>> Start = Component->GetStreamedCage();
 		Component->Stream->WaitForPrefetch();
@@ -1222,14 +1219,12 @@ namespace
 		FLogCapture Log;
 		USubdivComponent* Component = SpawnPlayer(Info);
 		Tick(Component);
-		Component->Frame = 1.0f;
-		Tick(Component);
+		Play(Component, 1.0f);
 		ASSERT_EQ(Component->GetCurrentAlembicSample(), 1);
 		Component->Stream->WaitForPrefetch();
 		const TSharedPtr<const TArray<FVector3f>> Last = Component->GetStreamedCage();
 
-		Component->Frame = 3.0f;
-		Tick(Component);
+		Play(Component, 3.0f);
 		Tick(Component);
 		Component->Stream->WaitForPrefetch();
 		EXPECT_EQ(Component->GetStreamedCage(), Last) << "a failed decode keeps the last frame on screen";
@@ -1270,8 +1265,7 @@ namespace
 		for (const int32 Sample : {0, 3, Info->AlembicNumSamples - 1})
 		{
 			SCOPED_TRACE(Sample);
-			Component->Frame = float(Info->AlembicStartFrame + Sample);
-			Tick(Component);
+			Play(Component, float(Info->AlembicStartFrame + Sample));
 			ASSERT_EQ(Component->GetCurrentAlembicSample(), Sample);
 			RenderFrame();
 

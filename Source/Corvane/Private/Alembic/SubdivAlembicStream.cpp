@@ -163,8 +163,7 @@ FFramePtr SubdivAlembicStreamImpl::LoadSample(const int32 Sample)
 		const int32 RawIndex = PointRemap[Index];
 		if (RawIndex < 0 || RawIndex >= Raw.Num())
 		{
-			FailSample(Sample, FString::Printf(TEXT("Corvane: %s: point remap entry %d references raw point %d, outside the %d-point array"), *Path, Index,
-									   RawIndex, Raw.Num()));
+			FailSample(Sample, FString::Printf(TEXT("Corvane: %s: point remap entry %d references raw point %d, outside the %d-point array"), *Path, Index, RawIndex, Raw.Num()));
 			return nullptr;
 		}
 		Positions[Index] = Raw[RawIndex];
