@@ -184,7 +184,9 @@ namespace
 	/**
 	 * Playback through the frame stream: each iteration is one frame half-way between two samples, played
 	 * forward and round again, so each frame decodes one new sample, remaps it and blends two. Items per
-	 * second are frames per second. range(1) is r.Corvane.Alembic.PrefetchFrames.
+	 * second are frames per second. range(1) is r.Corvane.Alembic.PrefetchFrames; with range(2) set, the
+	 * prefetch is given the time between frames that playback has (not timed), so only the game thread's
+	 * share of a frame is measured.
 	 */
 	void BM_StreamFrames(benchmark::State& State)
 	{
@@ -218,6 +220,12 @@ namespace
 			}
 			benchmark::DoNotOptimize(Frame->GetData());
 			Sample = (Sample + 1) % NumIntervals;
+			if (State.range(2) != 0)
+			{
+				State.PauseTiming();
+				Stream.WaitForPrefetch();
+				State.ResumeTiming();
+			}
 		}
 		Stream.WaitForPrefetch();
 		State.counters["points"] = Cage.Positions.Num();
@@ -229,6 +237,15 @@ namespace
 BENCHMARK(BM_ReadCage)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFramePositions)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadFrameBytesFromFile)->ArgName("points")->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamFrames)->ArgNames({"points", "prefetch"})->ArgsProduct({{0, 100000}, {0, 2}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StreamFrames)
+	->ArgNames({"points", "prefetch", "paced"})
+	->Args({0, 0, 0})
+	->Args({0, 2, 0})
+	->Args({0, 2, 1})
+	->Args({100000, 0, 0})
+	->Args({100000, 2, 0})
+	->Args({100000, 2, 1})
+	->Unit(benchmark::kMicrosecond)
+	->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -202,11 +202,12 @@ bool SubdivAlembicStreamImpl::ReadRawSample(const int32 Sample, TArray<FVector3f
 		for (int32 MeshIndex = 0; MeshIndex < Meshes.Num(); ++MeshIndex)
 		{
 			const IPolyMeshSchema& Schema = Meshes[MeshIndex].getSchema();
-			const index_t NumMeshSamples = index_t(Schema.getPositionsProperty().valid() ? Schema.getPositionsProperty().getNumSamples() : 0);
+			const IP3fArrayProperty& Positions = Schema.getPositionsProperty();
+			const index_t NumMeshSamples = index_t(Positions.valid() ? Positions.getNumSamples() : 0);
 			// A mesh with fewer samples than the cache holds its last one.
 			const index_t MeshSample = FMath::Clamp<index_t>(index_t(Sample), 0, FMath::Max<index_t>(NumMeshSamples - 1, 0));
-			const IPolyMeshSchema::Sample Value = Schema.getValue(ISampleSelector(MeshSample));
-			const P3fArraySamplePtr Points = Value.getPositions();
+			// Only the positions: the topology was bound at Open, and reading it again per frame would cost more than the points.
+			const P3fArraySamplePtr Points = Positions.valid() && NumMeshSamples > 0 ? Positions.getValue(ISampleSelector(MeshSample)) : P3fArraySamplePtr();
 			if (!Points)
 			{
 				OutError = FString::Printf(TEXT("%s: mesh %d has no positions at sample %d"), *Path, MeshIndex, Sample);
