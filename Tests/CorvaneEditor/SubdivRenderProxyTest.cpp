@@ -1136,13 +1136,14 @@ namespace
 		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 5));
 
 		// The same, unchanged cache re-cooked: only CookVersion moves, and a new stream serves the same sample.
-		const FSubdivAlembicStream* Before = Component->Stream.Get();
+		// The cage held here keeps its address from being reused, so a different one is a fresh decode.
+		const TSharedPtr<const TArray<FVector3f>> CageBefore = Component->GetStreamedCage();
 		const FGuid VersionBefore = Info->CookVersion;
 		CookAlembic(Info->SourceAlembicPath, Info);
 		ASSERT_NE(Info->CookVersion, VersionBefore);
 		Tick(Component);
 		ASSERT_NE(Component->Stream.Get(), nullptr);
-		EXPECT_NE(Component->Stream.Get(), Before);
+		EXPECT_NE(Component->GetStreamedCage(), CageBefore) << "the same frame was decoded again by a reopened stream";
 		EXPECT_EQ(Component->GetCurrentAlembicSample(), 5);
 		EXPECT_EQ(CageOffset(Component), FVector3f(0, 0, 5));
 
