@@ -35,6 +35,7 @@
 #include "SubdivViewExtension.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/UnrealType.h"
+#include "UObject/ObjectWriter.h"
 #include "UObject/Package.h"
 #include "SubdivAlembicPath.h"
 #include "SubdivAlembicStream.h"
@@ -1120,6 +1121,28 @@ namespace
 		Tick(Component);
 		EXPECT_EQ(Component->Frame, 2000.0f) << "a moved start snaps the frame to it";
 		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0);
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, AReloadedComponentKeepsItsHandSetFrame)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("reload", 1001, 5)));
+		Tick(Component);
+		Play(Component, 1003.0f);
+		TArray<uint8> Saved;
+		FObjectWriter Writer(Component, Saved);
+		Component->UnregisterComponent();
+
+		// The saved properties, the frame-numbering latch among them, read into a new component.
+		AActor* Actor = World->SpawnActor(AActor::StaticClass());
+		USubdivComponent* Reloaded = NewObject<USubdivComponent>(Actor);
+		FObjectReader Reader(Reloaded, Saved);
+		ASSERT_EQ(Reloaded->SubdivInfo, Asset);
+		Actor->SetRootComponent(Reloaded);
+		Reloaded->RegisterComponent();
+		Tick(Reloaded);
+		EXPECT_EQ(Reloaded->Frame, 1003.0f);
+		EXPECT_EQ(Reloaded->GetCurrentAlembicSample(), 2);
+		EXPECT_EQ(CageOffset(Reloaded), FVector3f(0, 0, 2));
 	}
 
 	TEST_F(SubdivComponentPlaybackTest, MoreSamplesAnAssetSwapOrACookVersionAloneReopenTheStream)
