@@ -221,11 +221,24 @@ bool SubdivAlembicStreamImpl::ReadRawSample(const int32 Sample, TArray<FVector3f
 				return false;
 			}
 			const M44d World = SubdivAlembic::AccumulateWorldMatrix(Meshes[MeshIndex], index_t(Sample));
+			// An affine matrix (every exported transform) gives w = 1 exactly, so the same sums without the
+			// divisions are the cook's point conversion to the bit, at a fraction of the cost.
+			const bool bAffine = World[0][3] == 0.0 && World[1][3] == 0.0 && World[2][3] == 0.0 && World[3][3] == 1.0;
 			for (int64 Point = 0; Point < NumPoints; ++Point)
 			{
 				const V3f& Local = (*Points)[std::size_t(Point)];
+				const V3d Source(Local.x, Local.y, Local.z);
 				V3d WorldPoint;
-				World.multVecMatrix(V3d(Local.x, Local.y, Local.z), WorldPoint);
+				if (bAffine)
+				{
+					WorldPoint.x = Source.x * World[0][0] + Source.y * World[1][0] + Source.z * World[2][0] + World[3][0];
+					WorldPoint.y = Source.x * World[0][1] + Source.y * World[1][1] + Source.z * World[2][1] + World[3][1];
+					WorldPoint.z = Source.x * World[0][2] + Source.y * World[1][2] + Source.z * World[2][2] + World[3][2];
+				}
+				else
+				{
+					World.multVecMatrix(Source, WorldPoint);
+				}
 				OutRaw[Base + int32(Point)] = SubdivAlembic::PointToUE(WorldPoint);
 			}
 			Base += int32(NumPoints);
