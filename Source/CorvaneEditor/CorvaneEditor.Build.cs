@@ -11,6 +11,9 @@ public class CorvaneEditor : ModuleRules
 		PublicDependencyModuleNames.AddRange(new string[] { "Core", "CoreUObject", "Engine" });
 		PrivateDependencyModuleNames.AddRange(new string[] { "Corvane" });
 
+		// The static-mesh bake writes a mesh description and announces the asset it creates.
+		PrivateDependencyModuleNames.AddRange(new string[] { "MeshDescription", "StaticMeshDescription", "AssetRegistry" });
+
 		// OpenSubdiv's Far layer (uniform refinement and stencil tables), CPU library only.
 		PrivateDefinitions.Add("OSD_STATIC=0");
 		PublicSystemLibraries.Add("osdCPU");

@@ -330,15 +330,21 @@ TEST(SubdivCookBPFCall, CommandLineSkeletalCookLoadsTheMeshItIsGivenByPath)
 	ASSERT_EQ(Created.ExitCode, 0) << Created.Output;
 	const std::string Before = ReadBytes(Saved);
 
-	// The host's skeletal mesh keeps its render data out of the package, so a mesh loaded from disk
-	// has none and the cook says so: what this call shows is that the mesh named by its path was
-	// loaded and reached the cook with the override at its default, and that a refused cook saves nothing.
+	// A refused cook of the mesh named by its path saves nothing.
+	const FProgramResult Refused = RunCorvane(ProjectArg(Project) + "call SubdivCookBPF.CookFromSkeletalMesh /Game/Cli/Hero.Hero -1 /Game/Cli/Quad.Quad");
+	EXPECT_EQ(Refused.ExitCode, 0) << Refused.Output;
+	EXPECT_TRUE(Contains(Refused.Output, "LogTemp: Error: Cook: BuildAllLevels failed: ")) << Refused.Output;
+	EXPECT_TRUE(Contains(Refused.Output, "ReturnValue=False\n")) << Refused.Output;
+	EXPECT_FALSE(Contains(Refused.Output, "saved ")) << Refused.Output;
+	EXPECT_TRUE(ReadBytes(Saved) == Before) << "the saved asset changed";
+
+	// The mesh loaded from disk brings its render data and import path, with the override at its
+	// default, so the cook goes through and the asset is saved.
 	const FProgramResult Skeletal = RunCorvane(ProjectArg(Project) + "call SubdivCookBPF.CookFromSkeletalMesh /Game/Cli/Hero.Hero 1 /Game/Cli/Quad.Quad");
 	EXPECT_EQ(Skeletal.ExitCode, 0) << Skeletal.Output;
-	EXPECT_TRUE(Contains(Skeletal.Output, "LogTemp: Error: CookFromSkeletalMesh: skeletal read failed: no render data / LOD0\n")) << Skeletal.Output;
-	EXPECT_TRUE(Contains(Skeletal.Output, "ReturnValue=False\n")) << Skeletal.Output;
-	EXPECT_FALSE(Contains(Skeletal.Output, "saved ")) << Skeletal.Output;
-	EXPECT_TRUE(ReadBytes(Saved) == Before) << "the saved asset changed";
+	EXPECT_TRUE(Contains(Skeletal.Output, "ReturnValue=True\n")) << Skeletal.Output;
+	EXPECT_TRUE(Contains(Skeletal.Output, "saved ")) << Skeletal.Output;
+	EXPECT_FALSE(ReadBytes(Saved) == Before) << "the cooked asset was not saved";
 
 	const FProgramResult WrongOut = RunCorvane(ProjectArg(Project) + "call SubdivCookBPF.CookFromSkeletalMesh /Game/Cli/Hero.Hero 1 /Game/Cli/Hero.Hero");
 	EXPECT_EQ(WrongOut.ExitCode, 2) << WrongOut.Output;

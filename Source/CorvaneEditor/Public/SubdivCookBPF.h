@@ -6,6 +6,7 @@
 #include "SubdivCookBPF.generated.h"
 
 class USkeletalMesh;
+class UStaticMesh;
 class USubdivInfo;
 
 /**
@@ -36,6 +37,15 @@ public:
 	 */
 	UFUNCTION(BlueprintCallable, Category = "Zephrel")
 	static bool CookFromSkeletalMesh(USkeletalMesh* Mesh, int32 Level, USubdivInfo* Out, const FString& FbxPathOverride = TEXT(""));
+
+	/**
+	 * Bakes level Level of Mesh's cage (read from its source FBX, or FbxPathOverride) into the static
+	 * mesh at OutputPackagePath, created there or updated in place when an earlier bake of Mesh holds
+	 * the path, and links the two meshes. Returns the generated mesh, or null with the error logged;
+	 * nothing is created or changed at the path before the level is built. Saves nothing. Game thread.
+	 */
+	static UStaticMesh* CookStaticMeshToAsset(UStaticMesh* Mesh, int32 Level, const FString& OutputPackagePath, bool bNanite,
+		const FString& FbxPathOverride);
 
 	/** Turns every whole triangle (a, b, c) of Indices into (a, c, b); trailing indices stay; the length never changes. */
 	static void ReverseTriangleWinding(TArray<int32>& Indices);

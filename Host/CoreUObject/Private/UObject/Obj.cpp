@@ -241,6 +241,12 @@ void UObject::PreEditChange(FProperty*)
 	Modify();
 }
 
+void UObject::PostEditChange()
+{
+	FPropertyChangedEvent Event(nullptr);
+	PostEditChangeProperty(Event);
+}
+
 void UObject::PostEditChangeProperty(FPropertyChangedEvent&)
 {
 }

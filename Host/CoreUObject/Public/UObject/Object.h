@@ -83,6 +83,8 @@ public:
 	/** Records the object for undo and marks its package dirty; returns whether it was recorded. */
 	virtual bool Modify(bool bAlwaysMarkDirty = true);
 	bool MarkPackageDirty() const;
+	/** Tells the object that an edit of unspecified properties finished: PostEditChangeProperty with no property. */
+	void PostEditChange();
 
 	//~ Begin UObject Interface
 	virtual void PreSave(FObjectPreSaveContext SaveContext);

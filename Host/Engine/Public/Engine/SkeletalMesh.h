@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Interfaces/Interface_AssetUserData.h"
 #include "Rendering/SkeletalMeshRenderData.h"
 #include "Templates/UniquePtr.h"
 #include "UObject/Object.h"
@@ -9,6 +10,7 @@
 #include "SkeletalMesh.generated.h"
 
 class UAssetImportData;
+class UAssetUserData;
 class UMaterialInterface;
 
 /** One material slot of a skeletal mesh. */
@@ -38,7 +40,7 @@ struct FSkeletalMaterial
 
 /** A skinned mesh asset. */
 UCLASS(BlueprintType)
-class ENGINE_API USkeletalMesh : public UObject
+class ENGINE_API USkeletalMesh : public UObject, public IInterface_AssetUserData
 {
 	GENERATED_BODY()
 
@@ -73,9 +75,19 @@ public:
 	UAssetImportData* GetAssetImportData() const { return AssetImportData; }
 	void SetAssetImportData(UAssetImportData* InAssetImportData) { AssetImportData = InAssetImportData; }
 
+	//~ Begin IInterface_AssetUserData Interface
+	virtual void AddAssetUserData(UAssetUserData* InUserData) override;
+	virtual UAssetUserData* GetAssetUserDataOfClass(UClass* InUserDataClass) override;
+	virtual void RemoveUserDataOfClass(UClass* InUserDataClass) override;
+	virtual const TArray<TObjectPtr<UAssetUserData>>* GetAssetUserDataArray() const override { return &AssetUserData; }
+	//~ End IInterface_AssetUserData Interface
+
 	//~ Begin UObject Interface
 	virtual void BeginDestroy() override;
 	virtual void FinishDestroy() override;
+	/** The tagged properties, then LOD render data (positions, indices, sections) when the mesh has any. */
+	virtual void Serialize(FArchive& Ar) override;
+	virtual void Serialize(FStructuredArchive::FRecord Record) override;
 	//~ End UObject Interface
 
 private:
@@ -84,6 +96,9 @@ private:
 
 	UPROPERTY(VisibleAnywhere, Instanced, Category = ImportSettings)
 	TObjectPtr<UAssetImportData> AssetImportData = nullptr;
+
+	UPROPERTY(EditAnywhere, AdvancedDisplay, Instanced, Category = SkeletalMesh)
+	TArray<TObjectPtr<UAssetUserData>> AssetUserData;
 
 	TUniquePtr<FSkeletalMeshRenderData> SkeletalMeshRenderData;
 	bool bRenderResourcesInitialized = false;

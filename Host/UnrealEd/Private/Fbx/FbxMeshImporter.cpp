@@ -1,0 +1,89 @@
+#include "FbxMeshImporter.h"
+
+#include "EditorFramework/AssetImportData.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/StaticMesh.h"
+#include "Materials/Material.h"
+#include "MeshBuild.h"
+#include "MeshDescription.h"
+#include "UObject/UObjectGlobals.h"
+
+namespace
+{
+	UAssetImportData* MakeImportData(UObject* Asset, const FString& Filename)
+	{
+		UAssetImportData* ImportData = NewObject<UAssetImportData>(Asset, FName(TEXT("AssetImportData")));
+		ImportData->Update(Filename);
+		return ImportData;
+	}
+
+	/** A new material per slot, made inside the mesh so that it is saved with it. */
+	UMaterial* MakeSlotMaterial(UObject* Mesh, FName SlotName)
+	{
+		return NewObject<UMaterial>(Mesh, SlotName);
+	}
+}
+
+UStaticMesh* UnFbx::FFbxMeshImporter::ImportStaticMesh(const FString& Filename, UObject* InParent, FName Name, EObjectFlags Flags, FString& OutError)
+{
+	check(IsInGameThread());
+	FMeshDescription Description;
+	TArray<FName> SlotNames;
+	if (!ReadMeshDescription(Filename, Description, SlotNames, OutError))
+	{
+		return nullptr;
+	}
+	UStaticMesh* Mesh = NewObject<UStaticMesh>(InParent, Name, Flags);
+	TArray<FStaticMaterial> Materials;
+	for (const FName SlotName : SlotNames)
+	{
+		Materials.Add(FStaticMaterial(MakeSlotMaterial(Mesh, SlotName), SlotName, SlotName));
+	}
+	Mesh->SetStaticMaterials(Materials);
+	Mesh->SetAssetImportData(MakeImportData(Mesh, Filename));
+	Mesh->SetNumSourceModels(1);
+	// The importer supplies normals, so the build keeps them.
+	Mesh->GetSourceModel(0).BuildSettings.bRecomputeNormals = false;
+	*Mesh->CreateMeshDescription(0) = MoveTemp(Description);
+	Mesh->CommitMeshDescription(0);
+	Mesh->Build(true);
+	return Mesh;
+}
+
+USkeletalMesh* UnFbx::FFbxMeshImporter::ImportSkeletalMesh(const FString& Filename, UObject* InParent, FName Name, EObjectFlags Flags,
+	FString& OutError)
+{
+	check(IsInGameThread());
+	FMeshDescription Description;
+	TArray<FName> SlotNames;
+	FMeshBuildGeometry Geometry;
+	if (!ReadMeshDescription(Filename, Description, SlotNames, OutError) || !BuildMeshRenderGeometry(Description, false, Geometry, OutError))
+	{
+		return nullptr;
+	}
+	USkeletalMesh* Mesh = NewObject<USkeletalMesh>(InParent, Name, Flags);
+	TArray<FSkeletalMaterial> Materials;
+	for (const FName SlotName : SlotNames)
+	{
+		Materials.Add(FSkeletalMaterial(MakeSlotMaterial(Mesh, SlotName), SlotName, SlotName));
+	}
+	Mesh->SetMaterials(Materials);
+	Mesh->SetAssetImportData(MakeImportData(Mesh, Filename));
+
+	TUniquePtr<FSkeletalMeshRenderData> RenderData = MakeUnique<FSkeletalMeshRenderData>();
+	FSkeletalMeshLODRenderData& LOD = RenderData->LODRenderData.AddDefaulted_GetRef();
+	LOD.StaticVertexBuffers.PositionVertexBuffer.Init(Geometry.Positions);
+	// Small meshes keep 16-bit indices, as the engine's skeletal build does.
+	LOD.MultiSizeIndexContainer.RebuildIndexBuffer(Geometry.Positions.Num() <= 0x10000 ? sizeof(uint16) : sizeof(uint32), Geometry.Indices);
+	for (const FMeshBuildSection& Built : Geometry.Sections)
+	{
+		FSkelMeshRenderSection& Section = LOD.RenderSections.AddDefaulted_GetRef();
+		Section.MaterialIndex = static_cast<uint16>(Built.PolygonGroupIndex);
+		Section.BaseIndex = Built.FirstIndex;
+		Section.NumTriangles = Built.NumTriangles;
+		Section.BaseVertexIndex = Built.MinVertexIndex;
+		Section.NumVertices = Built.MaxVertexIndex - Built.MinVertexIndex + 1;
+	}
+	Mesh->SetResourceForRendering(MoveTemp(RenderData));
+	return Mesh;
+}
