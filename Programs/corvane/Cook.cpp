@@ -1,16 +1,17 @@
 #include "Cook.h"
 
+#include "Engine/SkeletalMesh.h"
 #include "HAL/FileManager.h"
+#include "MeshAssets.h"
 #include "Misc/PackageName.h"
 #include "SubdivCookBPF.h"
 #include "SubdivInfo.h"
 #include "UObject/Package.h"
 #include "UObject/SavePackage.h"
+#include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 namespace
 {
@@ -30,27 +31,19 @@ namespace
 	struct FCookArgs
 	{
 		FCookFunction Cook = nullptr;
+		/** A skeletal mesh asset's package path; the source is then that mesh rather than a file. */
+		bool bSkeletal = false;
 		FString Source;
 		int32 Level = -1;
 		FString PackageName;
+		/** The skeletal cook's FBX in place of the mesh's import path; empty to use that path. */
+		FString FbxOverride;
 	};
 
 	void PrintCookUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n");
-	}
-
-	bool ParseLevel(const FString& Text, int32& OutLevel)
-	{
-		const std::string Utf8(TCHAR_TO_UTF8(*Text));
-		char* End = nullptr;
-		const long Value = std::strtol(Utf8.c_str(), &End, 10);
-		if (Utf8.empty() || *End != '\0' || Value < INT32_MIN || Value > INT32_MAX)
-		{
-			return false;
-		}
-		OutLevel = static_cast<int32>(Value);
-		return true;
+		std::fprintf(stderr, "usage: corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n"
+							 "       corvane [--project DIR] cook skeletal /Game/Path/Mesh --level N --asset /Game/Path/Name [--fbx <file>]\n");
 	}
 
 	/** Reads the arguments after "cook"; false with the reason on stderr. */
@@ -65,20 +58,20 @@ namespace
 		{
 			Out.Cook = Args[0] == Kind.Name ? Kind.Cook : Out.Cook;
 		}
-		if (Out.Cook == nullptr)
+		Out.bSkeletal = Args[0] == TEXT("skeletal");
+		if (Out.Cook == nullptr && !Out.bSkeletal)
 		{
-			std::fprintf(stderr, "corvane cook: unknown source kind '%s' (alembic or fbx)\n", TCHAR_TO_UTF8(*Args[0]));
+			std::fprintf(stderr, "corvane cook: unknown source kind '%s' (alembic, fbx or skeletal)\n", TCHAR_TO_UTF8(*Args[0]));
 			return false;
 		}
-		// A relative source is the user's, so it is taken against the working directory, not the engine's base.
-		Out.Source = FString(UTF8_TO_TCHAR(std::filesystem::absolute(std::string(TCHAR_TO_UTF8(*Args[1]))).lexically_normal().string().c_str()));
+		Out.Source = Out.bSkeletal ? Args[1] : MakeUserPathAbsolute(Args[1]);
 		bool bHasLevel = false;
 		for (int32 Index = 2; Index < Args.Num(); ++Index)
 		{
 			const bool bHasValue = Index + 1 < Args.Num();
 			if (Args[Index] == TEXT("--level") && bHasValue)
 			{
-				bHasLevel = ParseLevel(Args[++Index], Out.Level);
+				bHasLevel = ParseWholeNumber(Args[++Index], Out.Level);
 				if (!bHasLevel)
 				{
 					std::fprintf(stderr, "corvane cook: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
@@ -88,6 +81,10 @@ namespace
 			else if (Args[Index] == TEXT("--asset") && bHasValue)
 			{
 				Out.PackageName = Args[++Index];
+			}
+			else if (Args[Index] == TEXT("--fbx") && bHasValue && Out.bSkeletal)
+			{
+				Out.FbxOverride = MakeUserPathAbsolute(Args[++Index]);
 			}
 			else
 			{
@@ -154,13 +151,24 @@ int32 RunCook(const TArray<FString>& Args)
 	{
 		return 2;
 	}
+	USkeletalMesh* Mesh = nullptr;
+	if (CookArgs.bSkeletal)
+	{
+		Mesh = Cast<USkeletalMesh>(LoadSavedAsset(CookArgs.Source, USkeletalMesh::StaticClass(), "cook"));
+		if (Mesh == nullptr)
+		{
+			return 1;
+		}
+	}
 	USubdivInfo* Info = FindOrCreateAsset(CookArgs.PackageName);
 	if (Info == nullptr)
 	{
 		return 1;
 	}
 	// The entry point logs its own error; nothing is saved, so the package on disk stays as it was.
-	if (!CookArgs.Cook(CookArgs.Source, CookArgs.Level, Info))
+	const bool bCooked = CookArgs.bSkeletal ? USubdivCookBPF::CookFromSkeletalMesh(Mesh, CookArgs.Level, Info, CookArgs.FbxOverride)
+											: CookArgs.Cook(CookArgs.Source, CookArgs.Level, Info);
+	if (!bCooked)
 	{
 		std::fprintf(stderr, "corvane cook: %s was not cooked\n", TCHAR_TO_UTF8(*CookArgs.PackageName));
 		return 1;

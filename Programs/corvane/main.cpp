@@ -6,6 +6,7 @@
 #include "Demo.h"
 #include "HAL/IConsoleManager.h"
 #include "HostBoot.h"
+#include "MeshAssets.h"
 #include "Misc/SelfRegisteringExec.h"
 #include "Misc/SlowTask.h"
 
@@ -59,6 +60,9 @@ namespace
 		std::fprintf(stderr,
 			"usage: corvane [--project DIR] exec \"COMMAND\" [\"COMMAND\" ...]\n"
 			"       corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n"
+			"       corvane [--project DIR] cook skeletal /Game/Path/Mesh --level N --asset /Game/Path/Name [--fbx <file>]\n"
+			"       corvane [--project DIR] import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]\n"
+			"       corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]\n"
 			"       corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"
 			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n");
 	}
@@ -109,7 +113,8 @@ int main(int ArgC, char** ArgV)
 		}
 		Args.Add(Arg);
 	}
-	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("call") && Args[0] != TEXT("demo")))
+	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("call") && Args[0] != TEXT("demo")
+							 && Args[0] != TEXT("import") && Args[0] != TEXT("bake")))
 	{
 		PrintUsage();
 		return 2;
@@ -134,6 +139,14 @@ int main(int ArgC, char** ArgV)
 	else if (Args[0] == TEXT("cook"))
 	{
 		Result = RunCook(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+	}
+	else if (Args[0] == TEXT("import"))
+	{
+		Result = RunImport(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+	}
+	else if (Args[0] == TEXT("bake"))
+	{
+		Result = RunBake(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
 	}
 	else if (Args[0] == TEXT("call"))
 	{

@@ -104,7 +104,9 @@ namespace
 			const FbxAMatrix World = GetNodeWorldMatrix(Node);
 			const bool bMirrored = Determinant3x3(World) < 0.0;
 			const int32 NumControlPoints = Mesh->GetControlPointsCount();
-			const FbxGeometryElementUV* UVElement = Mesh->GetElementUVCount() > 0 ? Mesh->GetElementUV(0) : nullptr;
+			const FbxGeometryElementUV* FirstUVSet = Mesh->GetElementUVCount() > 0 ? Mesh->GetElementUV(0) : nullptr;
+			// A set without values gives no corner a UV, as if the mesh had none.
+			const FbxGeometryElementUV* UVElement = FirstUVSet && FirstUVSet->GetDirectArray().GetCount() > 0 ? FirstUVSet : nullptr;
 			TArray<FVertexID> VertexOfControlPoint;
 			VertexOfControlPoint.Init(FVertexID::Invalid, NumControlPoints);
 

@@ -1,0 +1,306 @@
+#include "MeshAssets.h"
+
+#include "AssetRegistry/AssetRegistryModule.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/StaticMesh.h"
+#include "FbxMeshImporter.h"
+#include "Templates/Casts.h"
+#include "HAL/FileManager.h"
+#include "Misc/PackageName.h"
+#include "Rendering/SkeletalMeshRenderData.h"
+#include "SubdivCookBPF.h"
+#include "UObject/Package.h"
+#include "UObject/SavePackage.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+	void PrintImportUsage()
+	{
+		std::fprintf(stderr, "usage: corvane [--project DIR] import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]\n");
+	}
+
+	void PrintBakeUsage()
+	{
+		std::fprintf(stderr, "usage: corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]\n");
+	}
+
+	bool IsAssetPathOrSay(const FString& PackageName, const char* Command)
+	{
+		FText Reason;
+		if (!FPackageName::IsValidLongPackageName(PackageName, false, &Reason))
+		{
+			std::fprintf(stderr, "corvane %s: '%s' is not an asset path: %s\n", Command, TCHAR_TO_UTF8(*PackageName), TCHAR_TO_UTF8(*Reason.ToString()));
+			return false;
+		}
+		return true;
+	}
+
+	struct FImportArgs
+	{
+		FString File;
+		FString PackageName;
+		bool bSkeletal = false;
+		bool bStatic = false;
+		bool bReplace = false;
+	};
+
+	bool ParseImportArgs(const TArray<FString>& Args, FImportArgs& Out)
+	{
+		if (Args.Num() < 2 || Args[0] != TEXT("fbx"))
+		{
+			PrintImportUsage();
+			return false;
+		}
+		Out.File = MakeUserPathAbsolute(Args[1]);
+		for (int32 Index = 2; Index < Args.Num(); ++Index)
+		{
+			if (Args[Index] == TEXT("--asset") && Index + 1 < Args.Num())
+			{
+				Out.PackageName = Args[++Index];
+			}
+			else if (Args[Index] == TEXT("--skeletal") || Args[Index] == TEXT("--static") || Args[Index] == TEXT("--replace"))
+			{
+				Out.bSkeletal |= Args[Index] == TEXT("--skeletal");
+				Out.bStatic |= Args[Index] == TEXT("--static");
+				Out.bReplace |= Args[Index] == TEXT("--replace");
+			}
+			else
+			{
+				std::fprintf(stderr, "corvane import: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
+				PrintImportUsage();
+				return false;
+			}
+		}
+		if (Out.bSkeletal == Out.bStatic)
+		{
+			std::fprintf(stderr, "corvane import: say --skeletal or --static, once\n");
+			return false;
+		}
+		if (Out.PackageName.IsEmpty())
+		{
+			PrintImportUsage();
+			return false;
+		}
+		return IsAssetPathOrSay(Out.PackageName, "import");
+	}
+
+	int32 CountSkeletalTriangles(const USkeletalMesh& Mesh)
+	{
+		int32 NumTriangles = 0;
+		if (const FSkeletalMeshRenderData* RenderData = Mesh.GetResourceForRendering(); RenderData && !RenderData->LODRenderData.IsEmpty())
+		{
+			for (const FSkelMeshRenderSection& Section : RenderData->LODRenderData[0].RenderSections)
+			{
+				NumTriangles += static_cast<int32>(Section.NumTriangles);
+			}
+		}
+		return NumTriangles;
+	}
+
+	struct FBakeArgs
+	{
+		FString SourcePackage;
+		FString OutPackage;
+		FString FbxOverride;
+		int32 Level = 0;
+		bool bNanite = false;
+	};
+
+	bool ParseBakeArgs(const TArray<FString>& Args, FBakeArgs& Out)
+	{
+		if (Args.IsEmpty())
+		{
+			PrintBakeUsage();
+			return false;
+		}
+		Out.SourcePackage = Args[0];
+		bool bHasLevel = false;
+		for (int32 Index = 1; Index < Args.Num(); ++Index)
+		{
+			const bool bHasValue = Index + 1 < Args.Num();
+			if (Args[Index] == TEXT("--level") && bHasValue)
+			{
+				bHasLevel = ParseWholeNumber(Args[++Index], Out.Level);
+				if (!bHasLevel)
+				{
+					std::fprintf(stderr, "corvane bake: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
+					return false;
+				}
+			}
+			else if (Args[Index] == TEXT("--out") && bHasValue)
+			{
+				Out.OutPackage = Args[++Index];
+			}
+			else if (Args[Index] == TEXT("--fbx") && bHasValue)
+			{
+				Out.FbxOverride = MakeUserPathAbsolute(Args[++Index]);
+			}
+			else if (Args[Index] == TEXT("--nanite"))
+			{
+				Out.bNanite = true;
+			}
+			else
+			{
+				std::fprintf(stderr, "corvane bake: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
+				PrintBakeUsage();
+				return false;
+			}
+		}
+		if (!bHasLevel)
+		{
+			PrintBakeUsage();
+			return false;
+		}
+		if (Out.OutPackage.IsEmpty())
+		{
+			Out.OutPackage = FString::Printf(TEXT("%s_%d_Subdiv"), *Out.SourcePackage, Out.Level);
+		}
+		return IsAssetPathOrSay(Out.SourcePackage, "bake") && IsAssetPathOrSay(Out.OutPackage, "bake");
+	}
+}
+
+bool ParseWholeNumber(const FString& Text, int32& OutValue)
+{
+	const std::string Utf8(TCHAR_TO_UTF8(*Text));
+	char* End = nullptr;
+	const long Value = std::strtol(Utf8.c_str(), &End, 10);
+	if (Utf8.empty() || *End != '\0' || Value < INT32_MIN || Value > INT32_MAX)
+	{
+		return false;
+	}
+	OutValue = static_cast<int32>(Value);
+	return true;
+}
+
+FString MakeUserPathAbsolute(const FString& Path)
+{
+	// A relative path is the user's, so it is taken against the working directory, not the engine's base.
+	return FString(UTF8_TO_TCHAR(std::filesystem::absolute(std::string(TCHAR_TO_UTF8(*Path))).lexically_normal().string().c_str()));
+}
+
+UObject* LoadSavedAsset(const FString& PackageName, UClass* Class, const char* Command)
+{
+	if (!FPackageName::DoesPackageExist(PackageName))
+	{
+		std::fprintf(stderr, "corvane %s: no saved asset at %s\n", Command, TCHAR_TO_UTF8(*PackageName));
+		return nullptr;
+	}
+	const FString AssetName = FPackageName::GetLongPackageAssetName(PackageName);
+	UPackage* Package = LoadPackage(nullptr, *PackageName, LOAD_None);
+	UObject* Asset = Package ? StaticFindObject(UObject::StaticClass(), Package, *AssetName) : nullptr;
+	if (Asset == nullptr || !Asset->IsA(Class))
+	{
+		std::fprintf(stderr, "corvane %s: %s holds no %s named %s\n", Command, TCHAR_TO_UTF8(*PackageName), TCHAR_TO_UTF8(*Class->GetName()),
+			TCHAR_TO_UTF8(*AssetName));
+		return nullptr;
+	}
+	return Asset;
+}
+
+bool SaveAssetPackage(UObject& Asset, const char* Command)
+{
+	const FString PackageName = Asset.GetPackage()->GetName();
+	const FString Filename = FPackageName::LongPackageNameToFilename(PackageName, FPackageName::GetAssetPackageExtension());
+	IFileManager::Get().MakeDirectory(*FPaths::GetPath(Filename), true);
+	FSavePackageArgs SaveArgs;
+	if (!UPackage::SavePackage(Asset.GetPackage(), &Asset, *Filename, SaveArgs))
+	{
+		std::fprintf(stderr, "corvane %s: could not save %s to %s\n", Command, TCHAR_TO_UTF8(*PackageName), TCHAR_TO_UTF8(*Filename));
+		return false;
+	}
+	std::printf("saved %s (%lld bytes)\n", TCHAR_TO_UTF8(*Filename), static_cast<long long>(IFileManager::Get().FileSize(*Filename)));
+	return true;
+}
+
+int32 RunImport(const TArray<FString>& Args)
+{
+	FImportArgs ImportArgs;
+	if (!ParseImportArgs(Args, ImportArgs))
+	{
+		return 2;
+	}
+	if (FPackageName::DoesPackageExist(ImportArgs.PackageName) && !ImportArgs.bReplace)
+	{
+		std::fprintf(stderr, "corvane import: %s already exists (pass --replace to overwrite it)\n", TCHAR_TO_UTF8(*ImportArgs.PackageName));
+		return 1;
+	}
+	// A replaced asset is not loaded: the import makes the package afresh and the save writes over the old file.
+	UPackage* Package = CreatePackage(*ImportArgs.PackageName);
+	const FName AssetName(*FPackageName::GetLongPackageAssetName(ImportArgs.PackageName));
+	FString Error;
+	UObject* Asset = nullptr;
+	int32 NumVertices = 0;
+	int32 NumTriangles = 0;
+	int32 NumSlots = 0;
+	if (ImportArgs.bStatic)
+	{
+		UStaticMesh* Mesh = UnFbx::FFbxMeshImporter::ImportStaticMesh(ImportArgs.File, Package, AssetName, RF_Public | RF_Standalone, Error);
+		if (Mesh)
+		{
+			Asset = Mesh;
+			NumVertices = Mesh->GetRenderData() && !Mesh->GetRenderData()->LODResources.IsEmpty() ? Mesh->GetRenderData()->LODResources[0].GetNumVertices() : 0;
+			NumTriangles = Mesh->GetNumTriangles(0);
+			NumSlots = Mesh->GetStaticMaterials().Num();
+		}
+	}
+	else
+	{
+		USkeletalMesh* Mesh = UnFbx::FFbxMeshImporter::ImportSkeletalMesh(ImportArgs.File, Package, AssetName, RF_Public | RF_Standalone, Error);
+		if (Mesh)
+		{
+			Asset = Mesh;
+			const FSkeletalMeshRenderData* RenderData = Mesh->GetResourceForRendering();
+			NumVertices = RenderData && !RenderData->LODRenderData.IsEmpty() ? static_cast<int32>(RenderData->LODRenderData[0].GetNumVertices()) : 0;
+			NumTriangles = CountSkeletalTriangles(*Mesh);
+			NumSlots = Mesh->GetMaterials().Num();
+		}
+	}
+	if (Asset == nullptr)
+	{
+		std::fprintf(stderr, "corvane import: %s was not imported: %s\n", TCHAR_TO_UTF8(*ImportArgs.File), TCHAR_TO_UTF8(*Error));
+		return 1;
+	}
+	FAssetRegistryModule::AssetCreated(Asset);
+	if (!SaveAssetPackage(*Asset, "import"))
+	{
+		return 1;
+	}
+	std::printf("Imported %s from %s as a %s mesh\n", TCHAR_TO_UTF8(*Asset->GetPathName()), TCHAR_TO_UTF8(*ImportArgs.File),
+		ImportArgs.bStatic ? "static" : "skeletal");
+	std::printf("LOD 0: %d render vertices, %d triangles, %d material slots\n", NumVertices, NumTriangles, NumSlots);
+	return 0;
+}
+
+int32 RunBake(const TArray<FString>& Args)
+{
+	FBakeArgs BakeArgs;
+	if (!ParseBakeArgs(Args, BakeArgs))
+	{
+		return 2;
+	}
+	UStaticMesh* Source = Cast<UStaticMesh>(LoadSavedAsset(BakeArgs.SourcePackage, UStaticMesh::StaticClass(), "bake"));
+	if (Source == nullptr)
+	{
+		return 1;
+	}
+	// The bake logs its own error; nothing is saved, so both packages on disk stay as they were.
+	UStaticMesh* Generated = USubdivCookBPF::CookStaticMeshToAsset(Source, BakeArgs.Level, BakeArgs.OutPackage, BakeArgs.bNanite, BakeArgs.FbxOverride);
+	if (Generated == nullptr)
+	{
+		std::fprintf(stderr, "corvane bake: %s was not baked\n", TCHAR_TO_UTF8(*BakeArgs.SourcePackage));
+		return 1;
+	}
+	if (!SaveAssetPackage(*Generated, "bake") || !SaveAssetPackage(*Source, "bake"))
+	{
+		return 1;
+	}
+	std::printf("Baked level %d of %s into %s%s\n", BakeArgs.Level, TCHAR_TO_UTF8(*Source->GetPathName()), TCHAR_TO_UTF8(*Generated->GetPathName()),
+		Generated->IsNaniteEnabled() ? " (Nanite flag set)" : "");
+	std::printf("triangles: source %d, baked %d\n", Source->GetNumTriangles(0), Generated->GetNumTriangles(0));
+	return 0;
+}
