@@ -1,0 +1,241 @@
+#include "FbxMeshImporter.h"
+
+#include "Cook/SubdivStencilCook.h"
+#include "EditorFramework/AssetImportData.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/StaticMesh.h"
+#include "Fbx/SubdivFbxReader.h"
+#include "MeshDescription.h"
+#include "Misc/PackageName.h"
+#include "Rendering/SkeletalMeshRenderData.h"
+#include "SubdivAssetUserData.h"
+#include "SubdivCage.h"
+#include "SubdivCookBPF.h"
+#include "SubdivInfo.h"
+#include "SubdivMeshAssetTestSupport.h"
+#include "TestResources.h"
+#include "Tests/LogCapture.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace
+{
+	std::vector<std::string> AssimpFbxFiles()
+	{
+		std::vector<std::string> Files;
+		const std::filesystem::path Dir = GetAssimpFbxModelPath();
+		if (!std::filesystem::is_directory(Dir))
+		{
+			return Files;
+		}
+		for (const auto& Entry : std::filesystem::directory_iterator(Dir))
+		{
+			std::string Extension = Entry.path().extension().string();
+			std::transform(Extension.begin(), Extension.end(), Extension.begin(), ::tolower);
+			if (Entry.is_regular_file() && Extension == ".fbx")
+			{
+				Files.push_back(Entry.path().string());
+			}
+		}
+		std::sort(Files.begin(), Files.end());
+		return Files;
+	}
+
+	/** Triangles the cage's faces make when each is fanned from its first corner. */
+	int32 CountCageTriangles(const FSubdivCage& Cage)
+	{
+		int32 NumTriangles = 0;
+		for (const int32 Corners : Cage.VertsPerFace)
+		{
+			NumTriangles += FMath::Max(Corners - 2, 0);
+		}
+		return NumTriangles;
+	}
+
+	int32 CountSkeletalTriangles(const USkeletalMesh& Mesh)
+	{
+		int32 NumTriangles = 0;
+		for (const FSkelMeshRenderSection& Section : Mesh.GetResourceForRendering()->LODRenderData[0].RenderSections)
+		{
+			NumTriangles += static_cast<int32>(Section.NumTriangles);
+		}
+		return NumTriangles;
+	}
+
+	FString PackagePathFor(const std::string& File, const TCHAR* Kind)
+	{
+		std::string Name = std::filesystem::path(File).stem().string();
+		std::replace_if(Name.begin(), Name.end(), [](char Character) { return !std::isalnum(static_cast<unsigned char>(Character)); }, '_');
+		return FString::Printf(TEXT("/Game/AssimpImport/%s_%hs"), Kind, Name.c_str());
+	}
+}
+
+TEST(SubdivMeshImport, EveryAssimpModelImportsAsBothMeshKindsAndItsSkeletalCookMatchesTheCage)
+{
+	const std::vector<std::string> Files = AssimpFbxFiles();
+	if (Files.empty())
+	{
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, "no .fbx files under " << GetAssimpFbxModelPath());
+	}
+	int32 NumCooked = 0;
+	for (const std::string& File : Files)
+	{
+		SCOPED_TRACE(File);
+		const FString Path(UTF8_TO_TCHAR(File.c_str()));
+		FSubdivCage Cage;
+		FString Error;
+		if (!FSubdivFbxReader::ReadCage(Path, Cage, Error))
+		{
+			// What the cage reader refuses, the importer refuses too: neither has a mesh to offer.
+			FString ImportError;
+			EXPECT_EQ(UnFbx::FFbxMeshImporter::ImportStaticMesh(Path, CreatePackage(*PackagePathFor(File, TEXT("S"))), TEXT("Mesh"), RF_NoFlags, ImportError),
+				nullptr);
+			continue;
+		}
+		UStaticMesh* Static = UnFbx::FFbxMeshImporter::ImportStaticMesh(Path, CreatePackage(*PackagePathFor(File, TEXT("S"))), TEXT("Mesh"), RF_Public, Error);
+		USkeletalMesh* Skeletal =
+			UnFbx::FFbxMeshImporter::ImportSkeletalMesh(Path, CreatePackage(*PackagePathFor(File, TEXT("K"))), TEXT("Mesh"), RF_Public, Error);
+		ASSERT_NE(Static, nullptr) << TCHAR_TO_UTF8(*Error);
+		ASSERT_NE(Skeletal, nullptr) << TCHAR_TO_UTF8(*Error);
+		EXPECT_EQ(Static->GetAssetImportData()->GetFirstFilename(), Path);
+		EXPECT_EQ(Skeletal->GetAssetImportData()->GetFirstFilename(), Path);
+		EXPECT_EQ(Skeletal->GetMaterials().Num(), Cage.MaterialNames.Num());
+		EXPECT_EQ(Static->GetStaticMaterials().Num(), Cage.MaterialNames.Num());
+		for (int32 Slot = 0; Slot < Cage.MaterialNames.Num() && Slot < Skeletal->GetMaterials().Num(); ++Slot)
+		{
+			EXPECT_EQ(Skeletal->GetMaterials()[Slot].MaterialSlotName.ToString(), Cage.MaterialNames[Slot]);
+			EXPECT_NE(Skeletal->GetMaterials()[Slot].MaterialInterface, nullptr);
+		}
+		// The skeletal mesh keeps every triangle; the static build drops degenerate ones.
+		const int32 CageTriangles = CountCageTriangles(Cage);
+		EXPECT_EQ(CountSkeletalTriangles(*Skeletal), CageTriangles);
+		EXPECT_LE(Static->GetNumTriangles(0), CageTriangles);
+		EXPECT_GT(Static->GetNumTriangles(0), 0);
+		// Render vertices split from the cage's points, never fewer than the points used.
+		EXPECT_GE(static_cast<int32>(Skeletal->GetResourceForRendering()->LODRenderData[0].GetNumVertices()), Cage.Positions.Num());
+
+		USubdivInfo* Info = NewObject<USubdivInfo>(GetTransientPackage());
+		FLogCapture Log;
+		ASSERT_TRUE(USubdivCookBPF::CookFromSkeletalMesh(Skeletal, 1, Info)) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+		ASSERT_EQ(Info->CtrlPointToRenderVertex.Num(), Info->NumCageVertices);
+		EXPECT_EQ(Info->NumCageVertices, Cage.Positions.Num());
+		const FPositionVertexBuffer& Positions = Skeletal->GetResourceForRendering()->LODRenderData[0].StaticVertexBuffers.PositionVertexBuffer;
+		EXPECT_EQ(Info->NumRenderVertices, static_cast<int32>(Positions.GetNumVertices()));
+		for (int32 Point = 0; Point < Info->NumCageVertices; ++Point)
+		{
+			const int32 RenderVertex = Info->CtrlPointToRenderVertex[Point];
+			ASSERT_TRUE(RenderVertex >= 0 && RenderVertex < static_cast<int32>(Positions.GetNumVertices())) << "point " << Point;
+			// The importer and the cage reader place points alike, so the gather reads the point itself.
+			EXPECT_LE((Positions.VertexPosition(RenderVertex) - Cage.Positions[Point]).Size(), 1e-3f) << "point " << Point;
+		}
+		++NumCooked;
+	}
+	EXPECT_GE(NumCooked, 5);
+}
+
+TEST(SubdivMeshImport, RefusesAMissingFileAndCreatesNothing)
+{
+	FString Error;
+	UPackage* Package = CreatePackage(TEXT("/Game/AssimpImport/Missing"));
+	EXPECT_EQ(UnFbx::FFbxMeshImporter::ImportSkeletalMesh(TEXT("/no/such/model.fbx"), Package, TEXT("Missing"), RF_Public, Error), nullptr);
+	EXPECT_EQ(Error, TEXT("no file at /no/such/model.fbx"));
+	EXPECT_EQ(FindObject<UObject>(Package, TEXT("Missing")), nullptr);
+}
+
+TEST(SubdivMeshImport, MeshAssetsRoundTripThroughPackagesWithTheirUserData)
+{
+	const std::filesystem::path Dir = MakeMeshTestDir("RoundTrip");
+	const std::string Fbx = WriteGridCubeFbx(Dir / "GridCube.fbx", 2, "CubeMat");
+	const FString Root = TEXT("/RoundTrip/");
+	const FString ContentDir(UTF8_TO_TCHAR((Dir / "Content").c_str()));
+	FPackageName::RegisterMountPoint(Root, ContentDir);
+	struct FSavedState
+	{
+		int32 NumVertices = 0;
+		TArray<uint32> Indices;
+		int32 NumSections = 0;
+	};
+	FSavedState StaticBefore;
+	FSavedState SkeletalBefore;
+	{
+		UStaticMesh* Static = ImportStaticMeshForTest(Fbx, TEXT("/RoundTrip/Static"));
+		FString Error;
+		USkeletalMesh* Skeletal = UnFbx::FFbxMeshImporter::ImportSkeletalMesh(FString(UTF8_TO_TCHAR(Fbx.c_str())), CreatePackage(TEXT("/RoundTrip/Skeletal")),
+			TEXT("Skeletal"), RF_Public | RF_Standalone, Error);
+		ASSERT_NE(Static, nullptr);
+		ASSERT_NE(Skeletal, nullptr) << TCHAR_TO_UTF8(*Error);
+		USubdivInfo* Info = NewObject<USubdivInfo>(CreatePackage(TEXT("/RoundTrip/Cooked")), TEXT("Cooked"), RF_Public | RF_Standalone);
+		Info->MaxLevel = 2;
+		ASSERT_NE(USubdivAssetUserData::AttachOrUpdate(Skeletal, Info), nullptr);
+		UStaticMesh* Generated = NewObject<UStaticMesh>(CreatePackage(TEXT("/RoundTrip/Generated")), TEXT("Generated"), RF_Public | RF_Standalone);
+		USubdivAssetUserData::LinkGeneratedMesh(Static, Generated, 2);
+
+		const FStaticMeshLODResources& StaticLOD = Static->GetRenderData()->LODResources[0];
+		StaticBefore = {StaticLOD.GetNumVertices(), {}, StaticLOD.Sections.Num()};
+		StaticLOD.IndexBuffer.GetCopy(StaticBefore.Indices);
+		const FSkeletalMeshLODRenderData& SkeletalLOD = Skeletal->GetResourceForRendering()->LODRenderData[0];
+		SkeletalBefore = {static_cast<int32>(SkeletalLOD.GetNumVertices()), {}, SkeletalLOD.RenderSections.Num()};
+		SkeletalLOD.MultiSizeIndexContainer.GetIndexBuffer()->GetCopy(SkeletalBefore.Indices);
+
+		for (UObject* Asset : TArray<UObject*>({Static, Skeletal, Info, Generated}))
+		{
+			FSavePackageArgs Args;
+			const FString Filename = FPackageName::LongPackageNameToFilename(Asset->GetPackage()->GetName(), FPackageName::GetAssetPackageExtension());
+			ASSERT_TRUE(UPackage::SavePackage(Asset->GetPackage(), Asset, *Filename, Args)) << TCHAR_TO_UTF8(*Filename);
+			Asset->ClearFlags(RF_Public | RF_Standalone);
+			Asset->MarkAsGarbage();
+			Asset->GetPackage()->MarkAsGarbage();
+		}
+	}
+	CollectGarbage(RF_Standalone);
+	ASSERT_EQ(FindPackage(nullptr, TEXT("/RoundTrip/Static")), nullptr);
+
+	UStaticMesh* Static = LoadObject<UStaticMesh>(nullptr, TEXT("/RoundTrip/Static.Static"));
+	USkeletalMesh* Skeletal = LoadObject<USkeletalMesh>(nullptr, TEXT("/RoundTrip/Skeletal.Skeletal"));
+	ASSERT_NE(Static, nullptr);
+	ASSERT_NE(Skeletal, nullptr);
+	ASSERT_NE(Static->GetRenderData(), nullptr);
+	const FStaticMeshLODResources& StaticLOD = Static->GetRenderData()->LODResources[0];
+	TArray<uint32> Indices;
+	StaticLOD.IndexBuffer.GetCopy(Indices);
+	EXPECT_EQ(StaticLOD.GetNumVertices(), StaticBefore.NumVertices);
+	EXPECT_EQ(Indices, StaticBefore.Indices);
+	EXPECT_EQ(StaticLOD.Sections.Num(), StaticBefore.NumSections);
+	EXPECT_EQ(Static->GetNumTriangles(0), 6 * 4 * 2);
+	ASSERT_NE(Static->GetMeshDescription(0), nullptr);
+	EXPECT_EQ(Static->GetMeshDescription(0)->Polygons().Num(), 6 * 4);
+	EXPECT_FALSE(Static->GetSourceModel(0).BuildSettings.bRecomputeNormals);
+	EXPECT_EQ(Static->GetStaticMaterials()[0].MaterialSlotName, FName(TEXT("CubeMat")));
+	EXPECT_NE(Static->GetStaticMaterials()[0].MaterialInterface, nullptr);
+	EXPECT_FALSE(Static->GetAssetImportData()->GetFirstFilename().IsEmpty());
+	// A rebuild from the loaded description gives the render data that was saved.
+	Static->Build(true);
+	Static->GetRenderData()->LODResources[0].IndexBuffer.GetCopy(Indices);
+	EXPECT_EQ(Indices, StaticBefore.Indices);
+
+	ASSERT_NE(Skeletal->GetResourceForRendering(), nullptr);
+	const FSkeletalMeshLODRenderData& SkeletalLOD = Skeletal->GetResourceForRendering()->LODRenderData[0];
+	SkeletalLOD.MultiSizeIndexContainer.GetIndexBuffer()->GetCopy(Indices);
+	EXPECT_EQ(static_cast<int32>(SkeletalLOD.GetNumVertices()), SkeletalBefore.NumVertices);
+	EXPECT_EQ(Indices, SkeletalBefore.Indices);
+	EXPECT_EQ(SkeletalLOD.RenderSections.Num(), SkeletalBefore.NumSections);
+
+	const USubdivAssetUserData* SkeletalData = Skeletal->GetAssetUserData<USubdivAssetUserData>();
+	ASSERT_NE(SkeletalData, nullptr);
+	ASSERT_NE(SkeletalData->SubdivInfo, nullptr);
+	EXPECT_EQ(SkeletalData->SubdivInfo->GetPathName(), TEXT("/RoundTrip/Cooked.Cooked"));
+	EXPECT_EQ(SkeletalData->SubdivLevel, 1);
+	const USubdivAssetUserData* StaticData = Static->GetAssetUserData<USubdivAssetUserData>();
+	ASSERT_NE(StaticData, nullptr);
+	EXPECT_EQ(StaticData->GeneratedSubdivMesh.ToSoftObjectPath().ToString(), TEXT("/RoundTrip/Generated.Generated"));
+	EXPECT_EQ(StaticData->SubdivLevel, 2);
+
+	FPackageName::UnRegisterMountPoint(Root, ContentDir);
+	std::filesystem::remove_all(Dir);
+}
