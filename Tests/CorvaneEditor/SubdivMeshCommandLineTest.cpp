@@ -1,0 +1,164 @@
+#include "CorvaneProgramTestSupport.h"
+#include "Engine/StaticMesh.h"
+#include "Misc/PackageName.h"
+#include "SubdivAssetUserData.h"
+#include "SubdivInfo.h"
+#include "SubdivMeshAssetTestSupport.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace
+{
+	bool Contains(const std::string& Text, const std::string& Part)
+	{
+		return Text.find(Part) != std::string::npos;
+	}
+
+	/** Every file under Dir with its bytes, so a run that must change nothing can be checked byte for byte. */
+	std::map<std::string, std::string> ReadTree(const std::filesystem::path& Dir)
+	{
+		std::map<std::string, std::string> Files;
+		for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir))
+		{
+			if (Entry.is_regular_file())
+			{
+				Files[Entry.path().string()] = ReadBytes(Entry.path());
+			}
+		}
+		return Files;
+	}
+
+	/**
+	 * A project with the 54-quad cube imported by the program as /Game/Meshes/CubeS (static) and
+	 * /Game/Meshes/CubeK (skeletal), the skeletal one cooked at level 2 into /Game/Meshes/CubeSubdiv
+	 * and the static one baked at level 2 into /Game/Meshes/CubeS_2_Subdiv.
+	 */
+	class SubdivMeshCommandLine : public testing::Test
+	{
+	protected:
+		virtual void SetUp() override
+		{
+			Dir = MakeMeshTestDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+			Fbx = WriteGridCubeFbx(Dir / "GridCube.fbx", 3, "CubeMat");
+			std::filesystem::create_directories(Dir / "Project" / "Content");
+		}
+
+		virtual void TearDown() override { std::filesystem::remove_all(Dir); }
+
+		/** The asset Name saved by the program under Content/Meshes, loaded from its file. */
+		template <typename T>
+		T* LoadSaved(const std::string& Name) const
+		{
+			const std::filesystem::path File = Dir / "Project" / "Content" / "Meshes" / (Name + ".uasset");
+			UPackage* Package = LoadPackage(nullptr, UTF8_TO_TCHAR(File.c_str()), LOAD_None);
+			return Package ? FindObject<T>(Package, UTF8_TO_TCHAR(Name.c_str())) : nullptr;
+		}
+
+		FProgramResult Run(const std::string& Args) const { return RunCorvane("--project \"" + (Dir / "Project").string() + "\" " + Args); }
+
+		void ImportCookAndBake()
+		{
+			for (const char* Kind : {"static", "skeletal"})
+			{
+				const std::string Asset = std::string("/Game/Meshes/Cube") + (Kind[1] == 't' ? "S" : "K");
+				const FProgramResult Import = Run("import fbx \"" + Fbx + "\" --" + Kind + " --asset " + Asset);
+				ASSERT_EQ(Import.ExitCode, 0) << Import.Output;
+				EXPECT_TRUE(Contains(Import.Output, "LOD 0: ")) << Import.Output;
+			}
+			const FProgramResult Cook = Run("cook skeletal /Game/Meshes/CubeK --level 2 --asset /Game/Meshes/CubeSubdiv");
+			ASSERT_EQ(Cook.ExitCode, 0) << Cook.Output;
+			EXPECT_TRUE(Contains(Cook.Output, "cage: 56 points, 1 material slots; levels 0 to 2\n")) << Cook.Output;
+			const FProgramResult Bake = Run("bake /Game/Meshes/CubeS --level 2");
+			ASSERT_EQ(Bake.ExitCode, 0) << Bake.Output;
+			EXPECT_TRUE(Contains(Bake.Output, "triangles: source 108, baked 1728\n")) << Bake.Output;
+		}
+
+		std::filesystem::path Dir;
+		std::string Fbx;
+	};
+}
+
+TEST_F(SubdivMeshCommandLine, ImportCookAndBakeSaveAssetsThatReloadWithTheirResults)
+{
+	ImportCookAndBake();
+	USubdivInfo* Cooked = LoadSaved<USubdivInfo>("CubeSubdiv");
+	ASSERT_NE(Cooked, nullptr);
+	EXPECT_EQ(Cooked->NumCageVertices, 56);
+	EXPECT_EQ(Cooked->MaxLevel, 2);
+	ASSERT_EQ(Cooked->CtrlPointToRenderVertex.Num(), 56);
+	EXPECT_GT(Cooked->NumRenderVertices, 56);
+	for (const int32 RenderVertex : Cooked->CtrlPointToRenderVertex)
+	{
+		EXPECT_TRUE(RenderVertex >= 0 && RenderVertex < Cooked->NumRenderVertices);
+	}
+	EXPECT_EQ(Cooked->Levels[2].NumRenderTriangles, 1728);
+	EXPECT_EQ(Cooked->SourceSkeletalMesh.ToString(), TEXT("/Game/Meshes/CubeK.CubeK"));
+
+	UStaticMesh* Baked = LoadSaved<UStaticMesh>("CubeS_2_Subdiv");
+	UStaticMesh* Source = LoadSaved<UStaticMesh>("CubeS");
+	ASSERT_NE(Baked, nullptr);
+	ASSERT_NE(Source, nullptr);
+	EXPECT_EQ(Baked->GetNumTriangles(0), 1728);
+	EXPECT_EQ(Baked->GetLightMapCoordinateIndex(), 1);
+	ASSERT_NE(Baked->GetAssetUserData<USubdivAssetUserData>(), nullptr);
+	EXPECT_EQ(Baked->GetAssetUserData<USubdivAssetUserData>()->SourceMeshForSubdiv.ToString(), TEXT("/Game/Meshes/CubeS.CubeS"));
+	ASSERT_NE(Source->GetAssetUserData<USubdivAssetUserData>(), nullptr);
+	EXPECT_EQ(Source->GetAssetUserData<USubdivAssetUserData>()->GeneratedSubdivMesh.ToString(), TEXT("/Game/Meshes/CubeS_2_Subdiv.CubeS_2_Subdiv"));
+	EXPECT_EQ(Source->GetAssetUserData<USubdivAssetUserData>()->SubdivLevel, 2);
+
+	// A re-bake at another level rewrites the generated asset; an import over an asset needs --replace.
+	const FProgramResult Rebake = Run("bake /Game/Meshes/CubeS --level 1 --out /Game/Meshes/CubeS_2_Subdiv --nanite");
+	EXPECT_EQ(Rebake.ExitCode, 0) << Rebake.Output;
+	EXPECT_TRUE(Contains(Rebake.Output, "triangles: source 108, baked 432\n")) << Rebake.Output;
+	EXPECT_TRUE(Contains(Rebake.Output, "(Nanite flag set)")) << Rebake.Output;
+	const FProgramResult Replace = Run("import fbx \"" + Fbx + "\" --skeletal --asset /Game/Meshes/CubeK --replace");
+	EXPECT_EQ(Replace.ExitCode, 0) << Replace.Output;
+}
+
+TEST_F(SubdivMeshCommandLine, BadInputFailsClearlyAndLeavesEverySavedPackageByteIdentical)
+{
+	ImportCookAndBake();
+	struct FCase
+	{
+		std::string Args;
+		int ExitCode;
+		std::string Error;
+	};
+	const std::string Cube = "\"" + Fbx + "\"";
+	const FCase Cases[] = {
+		{"import fbx /no/such/model.fbx --static --asset /Game/Meshes/New", 1, "corvane import: /no/such/model.fbx was not imported: no file at"},
+		{"import fbx " + Cube + " --static --asset /Game/Meshes/CubeS", 1, "corvane import: /Game/Meshes/CubeS already exists (pass --replace"},
+		{"import fbx " + Cube + " --asset /Game/Meshes/New", 2, "corvane import: say --skeletal or --static, once"},
+		{"import fbx " + Cube + " --static --skeletal --asset /Game/Meshes/New", 2, "corvane import: say --skeletal or --static, once"},
+		{"import fbx " + Cube + " --static --asset Meshes/New", 2, "corvane import: 'Meshes/New' is not an asset path"},
+		{"import obj " + Cube + " --static --asset /Game/Meshes/New", 2, "usage: corvane [--project DIR] import fbx"},
+		{"cook skeletal /Game/Meshes/Nope --level 1 --asset /Game/Meshes/CubeSubdiv", 1, "corvane cook: no saved asset at /Game/Meshes/Nope"},
+		{"cook skeletal /Game/Meshes/CubeS --level 1 --asset /Game/Meshes/CubeSubdiv", 1, "corvane cook: /Game/Meshes/CubeS holds no SkeletalMesh named CubeS"},
+		{"cook skeletal /Game/Meshes/CubeK --level -1 --asset /Game/Meshes/CubeSubdiv", 1, "Cook: BuildAllLevels failed: "},
+		{"cook skeletal /Game/Meshes/CubeK --level 1 --asset /Game/Meshes/CubeSubdiv --fbx /no/such/model.fbx", 1,
+			"CookFromSkeletalMesh: FBX cage read failed: FBX not found: /no/such/model.fbx"},
+		{"cook skeletal /Game/Meshes/CubeK --level 1 --asset /Game/Meshes/CubeS", 1, "holds no subdivision asset named CubeS"},
+		{"bake /Game/Meshes/CubeS --level two", 2, "corvane bake: --level takes a whole number, not 'two'"},
+		{"bake /Game/Meshes/CubeS --level -1", 1, "CookStaticMeshToAsset: BuildAllLevels failed: "},
+		{"bake /Game/Meshes/CubeS --level 1 --out /Game/Meshes/CubeK", 1, "already exists and was not generated from 'CubeS'"},
+		{"bake /Game/Meshes/CubeK --level 1", 1, "corvane bake: /Game/Meshes/CubeK holds no StaticMesh named CubeK"},
+		{"bake /Game/Meshes/CubeS --level 1 --out /NotMounted/Baked", 2, "corvane bake: '/NotMounted/Baked' is not an asset path"},
+		{"bake /Game/Meshes/CubeS --level 1 --fbx /no/such/model.fbx", 1, "CookStaticMeshToAsset: FBX cage read failed: FBX not found: /no/such/model.fbx"},
+		{"bake /Game/Meshes/CubeS --level 1 --lod 2", 2, "corvane bake: unexpected argument '--lod'"},
+	};
+	const std::map<std::string, std::string> Before = ReadTree(Dir / "Project");
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Args);
+		const FProgramResult Result = Run(Case.Args);
+		EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Output;
+		EXPECT_TRUE(Contains(Result.Output, Case.Error)) << Result.Output;
+		EXPECT_FALSE(Contains(Result.Output, "saved /")) << Result.Output;
+		EXPECT_TRUE(ReadTree(Dir / "Project") == Before) << "a saved package changed";
+	}
+}
