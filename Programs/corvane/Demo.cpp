@@ -1,6 +1,7 @@
 #include "Demo.h"
 
 #include "GpuDemo.h"
+#include "MeshDemo.h"
 #include "HAL/FileManager.h"
 #include "Misc/PackageName.h"
 #include "SampleCache.h"
@@ -197,5 +198,6 @@ int32 RunDemo()
 	{
 		return StorageResult;
 	}
-	return RunGpuDemo(*Loaded, CachePath, DemoLevel);
+	const int32 GpuResult = RunGpuDemo(*Loaded, CachePath, DemoLevel);
+	return GpuResult != 0 ? GpuResult : RunMeshDemo();
 }
