@@ -113,8 +113,7 @@ int main(int ArgC, char** ArgV)
 		}
 		Args.Add(Arg);
 	}
-	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("call") && Args[0] != TEXT("demo")
-							 && Args[0] != TEXT("import") && Args[0] != TEXT("bake")))
+	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("call") && Args[0] != TEXT("demo") && Args[0] != TEXT("import") && Args[0] != TEXT("bake")))
 	{
 		PrintUsage();
 		return 2;

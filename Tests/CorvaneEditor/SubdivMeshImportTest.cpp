@@ -71,7 +71,8 @@ namespace
 	FString PackagePathFor(const std::string& File, const TCHAR* Kind)
 	{
 		std::string Name = std::filesystem::path(File).stem().string();
-		std::replace_if(Name.begin(), Name.end(), [](char Character) { return !std::isalnum(static_cast<unsigned char>(Character)); }, '_');
+		std::replace_if(
+			Name.begin(), Name.end(), [](char Character) { return !std::isalnum(static_cast<unsigned char>(Character)); }, '_');
 		return FString::Printf(TEXT("/Game/AssimpImport/%s_%hs"), Kind, Name.c_str());
 	}
 }
