@@ -1,5 +1,7 @@
 #include "TestResources.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -65,4 +67,25 @@ std::filesystem::path GetSharedTestDataPath(const std::filesystem::path& Sub)
 std::filesystem::path GetAssimpFbxModelPath()
 {
 	return "/usr/share/assimp/models/FBX";
+}
+
+std::vector<std::string> ListAssimpFbxModelFiles()
+{
+	std::vector<std::string> Files;
+	const std::filesystem::path Dir = GetAssimpFbxModelPath();
+	if (!std::filesystem::is_directory(Dir))
+	{
+		return Files;
+	}
+	for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir))
+	{
+		std::string Extension = Entry.path().extension().string();
+		std::transform(Extension.begin(), Extension.end(), Extension.begin(), ::tolower);
+		if (Entry.is_regular_file() && Extension == ".fbx")
+		{
+			Files.push_back(Entry.path().string());
+		}
+	}
+	std::sort(Files.begin(), Files.end());
+	return Files;
 }

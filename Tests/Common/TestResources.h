@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 /**
  * What a test needs from the machine rather than from the repository. A test without it skips with
@@ -53,3 +55,6 @@ std::filesystem::path GetSharedTestDataPath(const std::filesystem::path& Sub = {
 
 /** The folder of assimp-testmodels' FBX files, whether or not it exists. */
 std::filesystem::path GetAssimpFbxModelPath();
+
+/** Every .fbx file (any case) under GetAssimpFbxModelPath(), sorted; empty when the folder is missing. */
+std::vector<std::string> ListAssimpFbxModelFiles();

@@ -26,26 +26,6 @@
 
 namespace
 {
-	std::vector<std::string> AssimpFbxFiles()
-	{
-		std::vector<std::string> Files;
-		const std::filesystem::path Dir = GetAssimpFbxModelPath();
-		if (!std::filesystem::is_directory(Dir))
-		{
-			return Files;
-		}
-		for (const auto& Entry : std::filesystem::directory_iterator(Dir))
-		{
-			std::string Extension = Entry.path().extension().string();
-			std::transform(Extension.begin(), Extension.end(), Extension.begin(), ::tolower);
-			if (Entry.is_regular_file() && Extension == ".fbx")
-			{
-				Files.push_back(Entry.path().string());
-			}
-		}
-		std::sort(Files.begin(), Files.end());
-		return Files;
-	}
 
 	/** Triangles the cage's faces make when each is fanned from its first corner. */
 	int32 CountCageTriangles(const FSubdivCage& Cage)
@@ -70,7 +50,7 @@ namespace
 
 	FString PackagePathFor(const std::string& File, const TCHAR* Kind)
 	{
-		std::string Name = std::filesystem::path(File).stem().string();
+		std::string Name = std::filesystem::relative(File, GetAssimpFbxModelPath()).replace_extension().string();
 		std::replace_if(
 			Name.begin(), Name.end(), [](char Character) { return !std::isalnum(static_cast<unsigned char>(Character)); }, '_');
 		return FString::Printf(TEXT("/Game/AssimpImport/%s_%hs"), Kind, Name.c_str());
@@ -79,7 +59,7 @@ namespace
 
 TEST(SubdivMeshImport, EveryAssimpModelImportsAsBothMeshKindsAndItsSkeletalCookMatchesTheCage)
 {
-	const std::vector<std::string> Files = AssimpFbxFiles();
+	const std::vector<std::string> Files = ListAssimpFbxModelFiles();
 	if (Files.empty())
 	{
 		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, "no .fbx files under " << GetAssimpFbxModelPath());

@@ -87,30 +87,11 @@ namespace
 		return Worst;
 	}
 
-	std::vector<std::string> ModelFiles()
-	{
-		std::vector<std::string> Files;
-		if (!std::filesystem::is_directory(ModelsDir))
-		{
-			return Files;
-		}
-		for (const auto& Entry : std::filesystem::recursive_directory_iterator(ModelsDir))
-		{
-			std::string Extension = Entry.path().extension().string();
-			std::transform(Extension.begin(), Extension.end(), Extension.begin(), ::tolower);
-			if (Entry.is_regular_file() && Extension == ".fbx")
-			{
-				Files.push_back(Entry.path().string());
-			}
-		}
-		std::sort(Files.begin(), Files.end());
-		return Files;
-	}
 }
 
 TEST(FbxAssimpReference, EveryModelFileReadsWhereAssimpPlacesIt)
 {
-	const std::vector<std::string> Files = ModelFiles();
+	const std::vector<std::string> Files = ListAssimpFbxModelFiles();
 	if (Files.empty())
 	{
 		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, "no .fbx files under " << ModelsDir);

@@ -2,19 +2,19 @@
 
 #include "Engine/AssetUserData.h"
 
-void IInterface_AssetUserData::AddUserDataTo(TArray<TObjectPtr<UAssetUserData>>& UserData, UAssetUserData* InUserData)
+void IInterface_AssetUserData::AddAssetUserData(UAssetUserData* InUserData)
 {
 	if (InUserData == nullptr)
 	{
 		return;
 	}
-	RemoveUserDataOfClassFrom(UserData, InUserData->GetClass());
-	UserData.Add(InUserData);
+	RemoveUserDataOfClass(InUserData->GetClass());
+	GetMutableAssetUserDataArray().Add(InUserData);
 }
 
-UAssetUserData* IInterface_AssetUserData::FindUserDataOfClass(const TArray<TObjectPtr<UAssetUserData>>& UserData, UClass* InUserDataClass)
+UAssetUserData* IInterface_AssetUserData::GetAssetUserDataOfClass(UClass* InUserDataClass)
 {
-	for (const TObjectPtr<UAssetUserData>& Entry : UserData)
+	for (const TObjectPtr<UAssetUserData>& Entry : GetMutableAssetUserDataArray())
 	{
 		if (Entry != nullptr && Entry->GetClass() == InUserDataClass)
 		{
@@ -24,8 +24,9 @@ UAssetUserData* IInterface_AssetUserData::FindUserDataOfClass(const TArray<TObje
 	return nullptr;
 }
 
-void IInterface_AssetUserData::RemoveUserDataOfClassFrom(TArray<TObjectPtr<UAssetUserData>>& UserData, UClass* InUserDataClass)
+void IInterface_AssetUserData::RemoveUserDataOfClass(UClass* InUserDataClass)
 {
+	TArray<TObjectPtr<UAssetUserData>>& UserData = GetMutableAssetUserDataArray();
 	for (int32 Index = UserData.Num() - 1; Index >= 0; --Index)
 	{
 		if (UserData[Index] != nullptr && UserData[Index]->GetClass() == InUserDataClass)

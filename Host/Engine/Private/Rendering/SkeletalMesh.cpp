@@ -75,21 +75,6 @@ void USkeletalMesh::FinishDestroy()
 	Super::FinishDestroy();
 }
 
-void USkeletalMesh::AddAssetUserData(UAssetUserData* InUserData)
-{
-	AddUserDataTo(AssetUserData, InUserData);
-}
-
-UAssetUserData* USkeletalMesh::GetAssetUserDataOfClass(UClass* InUserDataClass)
-{
-	return FindUserDataOfClass(AssetUserData, InUserDataClass);
-}
-
-void USkeletalMesh::RemoveUserDataOfClass(UClass* InUserDataClass)
-{
-	RemoveUserDataOfClassFrom(AssetUserData, InUserDataClass);
-}
-
 void USkeletalMesh::Serialize(FStructuredArchive::FRecord Record)
 {
 	Serialize(Record.GetUnderlyingArchive());

@@ -108,21 +108,6 @@ void UStaticMesh::Build(bool bInSilent, TArray<FText>* OutErrors)
 	RenderData = MoveTemp(NewRenderData);
 }
 
-void UStaticMesh::AddAssetUserData(UAssetUserData* InUserData)
-{
-	AddUserDataTo(AssetUserData, InUserData);
-}
-
-UAssetUserData* UStaticMesh::GetAssetUserDataOfClass(UClass* InUserDataClass)
-{
-	return FindUserDataOfClass(AssetUserData, InUserDataClass);
-}
-
-void UStaticMesh::RemoveUserDataOfClass(UClass* InUserDataClass)
-{
-	RemoveUserDataOfClassFrom(AssetUserData, InUserDataClass);
-}
-
 void UStaticMesh::Serialize(FStructuredArchive::FRecord Record)
 {
 	Serialize(Record.GetUnderlyingArchive());

@@ -171,9 +171,6 @@ public:
 	void WaitUntilAsyncPropertyReleased() const {}
 
 	//~ Begin IInterface_AssetUserData Interface
-	virtual void AddAssetUserData(UAssetUserData* InUserData) override;
-	virtual UAssetUserData* GetAssetUserDataOfClass(UClass* InUserDataClass) override;
-	virtual void RemoveUserDataOfClass(UClass* InUserDataClass) override;
 	virtual const TArray<TObjectPtr<UAssetUserData>>* GetAssetUserDataArray() const override { return &AssetUserData; }
 	//~ End IInterface_AssetUserData Interface
 
@@ -181,6 +178,11 @@ public:
 	virtual void Serialize(FArchive& Ar) override;
 	virtual void Serialize(FStructuredArchive::FRecord Record) override;
 	//~ End UObject Interface
+
+protected:
+	//~ Begin IInterface_AssetUserData Interface
+	virtual TArray<TObjectPtr<UAssetUserData>>& GetMutableAssetUserDataArray() override { return AssetUserData; }
+	//~ End IInterface_AssetUserData Interface
 
 private:
 	UPROPERTY(EditAnywhere, Category = StaticMesh)

@@ -13,12 +13,12 @@ public:
 	virtual ~IInterface_AssetUserData() = default;
 
 	/** Adds InUserData, first removing any user data of the same class. A null pointer is ignored. */
-	virtual void AddAssetUserData(UAssetUserData* InUserData) = 0;
+	virtual void AddAssetUserData(UAssetUserData* InUserData);
 
 	/** The user data of exactly InUserDataClass, or null. */
-	virtual UAssetUserData* GetAssetUserDataOfClass(UClass* InUserDataClass) = 0;
+	virtual UAssetUserData* GetAssetUserDataOfClass(UClass* InUserDataClass);
 
-	virtual void RemoveUserDataOfClass(UClass* InUserDataClass) = 0;
+	virtual void RemoveUserDataOfClass(UClass* InUserDataClass);
 
 	/** Every user data the asset carries, in the order added; null when it keeps none. */
 	virtual const TArray<TObjectPtr<UAssetUserData>>* GetAssetUserDataArray() const = 0;
@@ -30,8 +30,6 @@ public:
 	}
 
 protected:
-	/** The shared rules over an asset's own array, for the classes that implement the interface. */
-	static void AddUserDataTo(TArray<TObjectPtr<UAssetUserData>>& UserData, UAssetUserData* InUserData);
-	static UAssetUserData* FindUserDataOfClass(const TArray<TObjectPtr<UAssetUserData>>& UserData, UClass* InUserDataClass);
-	static void RemoveUserDataOfClassFrom(TArray<TObjectPtr<UAssetUserData>>& UserData, UClass* InUserDataClass);
+	/** The asset's own array, which the functions above edit. */
+	virtual TArray<TObjectPtr<UAssetUserData>>& GetMutableAssetUserDataArray() = 0;
 };

@@ -17,10 +17,16 @@ namespace
 		return ImportData;
 	}
 
-	/** A new material per slot, made inside the mesh so that it is saved with it. */
-	UMaterial* MakeSlotMaterial(UObject* Mesh, FName SlotName)
+	/** One slot per name, each with a new material made inside the mesh so that it is saved with it. */
+	template <typename TMaterialSlot>
+	TArray<TMaterialSlot> MakeSlots(UObject* Mesh, const TArray<FName>& SlotNames)
 	{
-		return NewObject<UMaterial>(Mesh, SlotName);
+		TArray<TMaterialSlot> Slots;
+		for (const FName SlotName : SlotNames)
+		{
+			Slots.Add(TMaterialSlot(NewObject<UMaterial>(Mesh, SlotName), SlotName, SlotName));
+		}
+		return Slots;
 	}
 }
 
@@ -34,12 +40,7 @@ UStaticMesh* UnFbx::FFbxMeshImporter::ImportStaticMesh(const FString& Filename, 
 		return nullptr;
 	}
 	UStaticMesh* Mesh = NewObject<UStaticMesh>(InParent, Name, Flags);
-	TArray<FStaticMaterial> Materials;
-	for (const FName SlotName : SlotNames)
-	{
-		Materials.Add(FStaticMaterial(MakeSlotMaterial(Mesh, SlotName), SlotName, SlotName));
-	}
-	Mesh->SetStaticMaterials(Materials);
+	Mesh->SetStaticMaterials(MakeSlots<FStaticMaterial>(Mesh, SlotNames));
 	Mesh->SetAssetImportData(MakeImportData(Mesh, Filename));
 	Mesh->SetNumSourceModels(1);
 	// The importer supplies normals, so the build keeps them.
@@ -62,12 +63,7 @@ USkeletalMesh* UnFbx::FFbxMeshImporter::ImportSkeletalMesh(const FString& Filena
 		return nullptr;
 	}
 	USkeletalMesh* Mesh = NewObject<USkeletalMesh>(InParent, Name, Flags);
-	TArray<FSkeletalMaterial> Materials;
-	for (const FName SlotName : SlotNames)
-	{
-		Materials.Add(FSkeletalMaterial(MakeSlotMaterial(Mesh, SlotName), SlotName, SlotName));
-	}
-	Mesh->SetMaterials(Materials);
+	Mesh->SetMaterials(MakeSlots<FSkeletalMaterial>(Mesh, SlotNames));
 	Mesh->SetAssetImportData(MakeImportData(Mesh, Filename));
 
 	TUniquePtr<FSkeletalMeshRenderData> RenderData = MakeUnique<FSkeletalMeshRenderData>();
