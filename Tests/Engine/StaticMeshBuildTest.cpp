@@ -10,7 +10,7 @@
 
 namespace
 {
-	struct FCornerSpec
+	struct FTestCorner
 	{
 		int32 Vertex;
 		FVector3f Normal;
@@ -23,7 +23,7 @@ namespace
 	 *  |   /  A |    B (0, 2, 3) in group "Right"; corners of vertex 0 and 2 differ as the case says
 	 *  0 ------ 1
 	 */
-	FMeshDescription MakeTwoTriangles(const FCornerSpec (&Corners)[6], bool bSecondTriangleDegenerate = false)
+	FMeshDescription MakeTwoTriangles(const FTestCorner (&Corners)[6], bool bSecondTriangleDegenerate = false)
 	{
 		FMeshDescription Description;
 		FStaticMeshAttributes Attributes(Description);
@@ -38,7 +38,7 @@ namespace
 		Attributes.GetPolygonGroupMaterialSlotNames().Set(Left, FName(TEXT("Left")));
 		Attributes.GetPolygonGroupMaterialSlotNames().Set(Right, FName(TEXT("Right")));
 		TArray<FVertexInstanceID> Instances;
-		for (const FCornerSpec& Corner : Corners)
+		for (const FTestCorner& Corner : Corners)
 		{
 			const FVertexInstanceID Instance = Description.CreateVertexInstance(FVertexID(Corner.Vertex));
 			Attributes.GetVertexInstanceNormals().Set(Instance, Corner.Normal);
@@ -69,7 +69,7 @@ TEST(StaticMeshBuild, SplitsRenderVerticesOnlyWhereNormalsOrUVsDiffer)
 	struct FCase
 	{
 		const char* Name;
-		FCornerSpec Corners[6];
+		FTestCorner Corners[6];
 		int32 ExpectedVertices;
 	};
 	const FCase Cases[] = {
@@ -102,7 +102,7 @@ TEST(StaticMeshBuild, SplitsRenderVerticesOnlyWhereNormalsOrUVsDiffer)
 
 TEST(StaticMeshBuild, SectionsTakeTheMaterialWhoseImportedSlotNameMatchesTheGroup)
 {
-	const FCornerSpec Corners[6] = {{0, Up, {0, 0}}, {1, Up, {1, 0}}, {2, Up, {1, 1}}, {0, Up, {0, 0}}, {2, Up, {1, 1}}, {3, Up, {0, 1}}};
+	const FTestCorner Corners[6] = {{0, Up, {0, 0}}, {1, Up, {1, 0}}, {2, Up, {1, 1}}, {0, Up, {0, 0}}, {2, Up, {1, 1}}, {3, Up, {0, 1}}};
 	UStaticMesh* Mesh = NewObject<UStaticMesh>(GetTransientPackage());
 	Mesh->SetStaticMaterials({FStaticMaterial(nullptr, FName(TEXT("R")), FName(TEXT("Right"))), FStaticMaterial(nullptr, FName(TEXT("L")), FName(TEXT("Left")))});
 	Mesh->SetNumSourceModels(1);
@@ -116,7 +116,7 @@ TEST(StaticMeshBuild, SectionsTakeTheMaterialWhoseImportedSlotNameMatchesTheGrou
 
 TEST(StaticMeshBuild, RemovesDegenerateTrianglesOnlyWhenTheSettingsAsk)
 {
-	const FCornerSpec Corners[6] = {{0, Up, {0, 0}}, {1, Up, {1, 0}}, {2, Up, {1, 1}}, {0, Up, {0, 0}}, {2, Up, {1, 1}}, {3, Up, {0, 1}}};
+	const FTestCorner Corners[6] = {{0, Up, {0, 0}}, {1, Up, {1, 0}}, {2, Up, {1, 1}}, {0, Up, {0, 0}}, {2, Up, {1, 1}}, {3, Up, {0, 1}}};
 	EXPECT_EQ(BuildMesh(MakeTwoTriangles(Corners, true), true)->GetNumTriangles(0), 1);
 	EXPECT_EQ(BuildMesh(MakeTwoTriangles(Corners, true), false)->GetNumTriangles(0), 2);
 
@@ -135,7 +135,7 @@ TEST(StaticMeshBuild, RemovesDegenerateTrianglesOnlyWhenTheSettingsAsk)
 
 TEST(StaticMeshBuild, MeshDescriptionsCloneAndSerializeWhole)
 {
-	const FCornerSpec Corners[6] = {{0, Up, {0, 0}}, {1, Up, {1, 0}}, {2, Up, {1, 1}}, {0, Up, {0.5f, 0}}, {2, Up, {1, 1}}, {3, Up, {0, 1}}};
+	const FTestCorner Corners[6] = {{0, Up, {0, 0}}, {1, Up, {1, 0}}, {2, Up, {1, 1}}, {0, Up, {0.5f, 0}}, {2, Up, {1, 1}}, {3, Up, {0, 1}}};
 	UStaticMesh* Mesh = BuildMesh(MakeTwoTriangles(Corners));
 	FMeshDescription Clone;
 	ASSERT_TRUE(Mesh->CloneMeshDescription(0, Clone));
