@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -57,6 +58,28 @@ namespace
 			const std::filesystem::path File = Dir / "Project" / "Content" / "Meshes" / (Name + ".uasset");
 			UPackage* Package = LoadPackage(nullptr, UTF8_TO_TCHAR(File.c_str()), LOAD_None);
 			return Package ? FindObject<T>(Package, UTF8_TO_TCHAR(Name.c_str())) : nullptr;
+		}
+
+		struct FRefusal
+		{
+			std::string Args;
+			int ExitCode;
+			std::string Error;
+		};
+
+		/** Runs each command: it must exit with its code and error, print no save, and leave every file under the project as it was. */
+		void ExpectRefusedAndUnchanged(const std::vector<FRefusal>& Refusals) const
+		{
+			const std::map<std::string, std::string> Before = ReadTree(Dir / "Project");
+			for (const FRefusal& Refusal : Refusals)
+			{
+				SCOPED_TRACE(Refusal.Args);
+				const FProgramResult Result = Run(Refusal.Args);
+				EXPECT_EQ(Result.ExitCode, Refusal.ExitCode) << Result.Output;
+				EXPECT_TRUE(Contains(Result.Output, Refusal.Error)) << Result.Output;
+				EXPECT_FALSE(Contains(Result.Output, "saved /")) << Result.Output;
+				EXPECT_TRUE(ReadTree(Dir / "Project") == Before) << "a saved package changed";
+			}
 		}
 
 		FProgramResult Run(const std::string& Args) const { return RunCorvane("--project \"" + (Dir / "Project").string() + "\" " + Args); }
@@ -120,29 +143,37 @@ TEST_F(SubdivMeshCommandLine, ImportCookAndBakeSaveAssetsThatReloadWithTheirResu
 	EXPECT_EQ(Replace.ExitCode, 0) << Replace.Output;
 }
 
-TEST_F(SubdivMeshCommandLine, BadInputFailsClearlyAndLeavesEverySavedPackageByteIdentical)
+TEST_F(SubdivMeshCommandLine, BadImportsFailClearlyAndLeaveEverySavedPackageByteIdentical)
 {
 	ImportCookAndBake();
-	struct FCase
-	{
-		std::string Args;
-		int ExitCode;
-		std::string Error;
-	};
 	const std::string Cube = "\"" + Fbx + "\"";
-	const FCase Cases[] = {
+	ExpectRefusedAndUnchanged({
 		{"import fbx /no/such/model.fbx --static --asset /Game/Meshes/New", 1, "corvane import: /no/such/model.fbx was not imported: no file at"},
 		{"import fbx " + Cube + " --static --asset /Game/Meshes/CubeS", 1, "corvane import: /Game/Meshes/CubeS already exists (pass --replace"},
 		{"import fbx " + Cube + " --asset /Game/Meshes/New", 2, "corvane import: say --skeletal or --static, once"},
 		{"import fbx " + Cube + " --static --skeletal --asset /Game/Meshes/New", 2, "corvane import: say --skeletal or --static, once"},
 		{"import fbx " + Cube + " --static --asset Meshes/New", 2, "corvane import: 'Meshes/New' is not an asset path"},
 		{"import obj " + Cube + " --static --asset /Game/Meshes/New", 2, "usage: corvane [--project DIR] import fbx"},
+	});
+}
+
+TEST_F(SubdivMeshCommandLine, BadSkeletalCooksFailClearlyAndLeaveEverySavedPackageByteIdentical)
+{
+	ImportCookAndBake();
+	ExpectRefusedAndUnchanged({
 		{"cook skeletal /Game/Meshes/Nope --level 1 --asset /Game/Meshes/CubeSubdiv", 1, "corvane cook: no saved asset at /Game/Meshes/Nope"},
 		{"cook skeletal /Game/Meshes/CubeS --level 1 --asset /Game/Meshes/CubeSubdiv", 1, "corvane cook: /Game/Meshes/CubeS holds no SkeletalMesh named CubeS"},
 		{"cook skeletal /Game/Meshes/CubeK --level -1 --asset /Game/Meshes/CubeSubdiv", 1, "Cook: BuildAllLevels failed: "},
 		{"cook skeletal /Game/Meshes/CubeK --level 1 --asset /Game/Meshes/CubeSubdiv --fbx /no/such/model.fbx", 1,
 			"CookFromSkeletalMesh: FBX cage read failed: FBX not found: /no/such/model.fbx"},
 		{"cook skeletal /Game/Meshes/CubeK --level 1 --asset /Game/Meshes/CubeS", 1, "holds no subdivision asset named CubeS"},
+	});
+}
+
+TEST_F(SubdivMeshCommandLine, BadBakesFailClearlyAndLeaveEverySavedPackageByteIdentical)
+{
+	ImportCookAndBake();
+	ExpectRefusedAndUnchanged({
 		{"bake /Game/Meshes/CubeS --level two", 2, "corvane bake: --level takes a whole number, not 'two'"},
 		{"bake /Game/Meshes/CubeS --level -1", 1, "CookStaticMeshToAsset: BuildAllLevels failed: "},
 		{"bake /Game/Meshes/CubeS --level 1 --out /Game/Meshes/CubeK", 1, "already exists and was not generated from 'CubeS'"},
@@ -150,15 +181,5 @@ TEST_F(SubdivMeshCommandLine, BadInputFailsClearlyAndLeavesEverySavedPackageByte
 		{"bake /Game/Meshes/CubeS --level 1 --out /NotMounted/Baked", 2, "corvane bake: '/NotMounted/Baked' is not an asset path"},
 		{"bake /Game/Meshes/CubeS --level 1 --fbx /no/such/model.fbx", 1, "CookStaticMeshToAsset: FBX cage read failed: FBX not found: /no/such/model.fbx"},
 		{"bake /Game/Meshes/CubeS --level 1 --lod 2", 2, "corvane bake: unexpected argument '--lod'"},
-	};
-	const std::map<std::string, std::string> Before = ReadTree(Dir / "Project");
-	for (const FCase& Case : Cases)
-	{
-		SCOPED_TRACE(Case.Args);
-		const FProgramResult Result = Run(Case.Args);
-		EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Output;
-		EXPECT_TRUE(Contains(Result.Output, Case.Error)) << Result.Output;
-		EXPECT_FALSE(Contains(Result.Output, "saved /")) << Result.Output;
-		EXPECT_TRUE(ReadTree(Dir / "Project") == Before) << "a saved package changed";
-	}
+	});
 }
