@@ -9,6 +9,7 @@
 #include "MeshAssets.h"
 #include "Misc/SelfRegisteringExec.h"
 #include "Misc/SlowTask.h"
+#include "Render.h"
 
 #include <cstdio>
 
@@ -64,6 +65,7 @@ namespace
 			"       corvane [--project DIR] import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]\n"
 			"       corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]\n"
 			"       corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"
+			"       corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n"
 			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n");
 	}
 
@@ -113,7 +115,7 @@ int main(int ArgC, char** ArgV)
 		}
 		Args.Add(Arg);
 	}
-	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("call") && Args[0] != TEXT("demo") && Args[0] != TEXT("import") && Args[0] != TEXT("bake")))
+	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("call") && Args[0] != TEXT("demo") && Args[0] != TEXT("import") && Args[0] != TEXT("bake") && Args[0] != TEXT("render")))
 	{
 		PrintUsage();
 		return 2;
@@ -150,6 +152,10 @@ int main(int ArgC, char** ArgV)
 	else if (Args[0] == TEXT("call"))
 	{
 		Result = RunCall(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+	}
+	else if (Args[0] == TEXT("render"))
+	{
+		Result = RunRender(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
 	}
 	else
 	{

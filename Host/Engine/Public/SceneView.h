@@ -107,6 +107,8 @@ public:
 	const FRenderTarget* RenderTarget;
 	double TimeSeconds;
 	bool bRealtimeUpdate;
+	/** The game thread's frame (GFrameCounter) when the family was made; families of one frame share it. */
+	uint64 FrameNumber;
 	/** The extensions the renderer calls for this family, highest priority first. */
 	TArray<TSharedRef<ISceneViewExtension, ESPMode::ThreadSafe>> ViewExtensions;
 

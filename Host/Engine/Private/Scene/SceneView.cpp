@@ -1,5 +1,6 @@
 #include "SceneView.h"
 
+#include "CoreGlobals.h"
 #include "SceneInterface.h"
 #include "SceneViewExtension.h"
 
@@ -25,6 +26,7 @@ FSceneViewFamily::FSceneViewFamily(const ConstructionValues& CVS)
 	, RenderTarget(CVS.RenderTarget)
 	, TimeSeconds(CVS.TimeSeconds)
 	, bRealtimeUpdate(CVS.bRealtimeUpdate)
+	, FrameNumber(GFrameCounter)
 {
 }
 

@@ -1,0 +1,225 @@
+#include "Render.h"
+
+#include "HAL/FileManager.h"
+#include "Misc/PackageName.h"
+#include "Misc/Paths.h"
+#include "RHI.h"
+#include "SampleCacheFrames.h"
+#include "SubdivAlembicPath.h"
+#include "SubdivImage.h"
+#include "SubdivInfo.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+	/** Frames drawn before the one asked for, so that the last one has motion. */
+	constexpr int32 MotionLeadFrames = 2;
+	constexpr int32 MaxImageSide = 8192;
+
+	struct FRenderArgs
+	{
+		FString ObjectPath;
+		int32 Level = -1;
+		int32 Frame = 0;
+		FIntPoint Size = FIntPoint(640, 480);
+		FString OutPath;
+	};
+
+	void PrintRenderUsage()
+	{
+		std::fprintf(stderr, "usage: corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n");
+	}
+
+	bool ParseWholeNumber(const FString& Text, int32& OutValue)
+	{
+		const std::string Utf8(TCHAR_TO_UTF8(*Text));
+		char* End = nullptr;
+		const long Value = std::strtol(Utf8.c_str(), &End, 10);
+		if (Utf8.empty() || *End != '\0' || Value < 0 || Value > INT32_MAX)
+		{
+			return false;
+		}
+		OutValue = int32(Value);
+		return true;
+	}
+
+	bool ParseSize(const FString& Text, FIntPoint& OutSize)
+	{
+		FString Width;
+		FString Height;
+		return Text.Split(TEXT("x"), &Width, &Height) && ParseWholeNumber(Width, OutSize.X) && ParseWholeNumber(Height, OutSize.Y) && OutSize.X > 0
+			&& OutSize.Y > 0 && OutSize.X <= MaxImageSide && OutSize.Y <= MaxImageSide;
+	}
+
+	/** Reads the arguments after "render"; false with the reason on stderr. */
+	bool ParseRenderArgs(const TArray<FString>& Args, FRenderArgs& Out)
+	{
+		for (int32 Index = 0; Index < Args.Num(); ++Index)
+		{
+			const bool bHasValue = Index + 1 < Args.Num();
+			const FString& Arg = Args[Index];
+			if (Arg == TEXT("--level") && bHasValue)
+			{
+				if (!ParseWholeNumber(Args[++Index], Out.Level))
+				{
+					std::fprintf(stderr, "corvane render: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
+					return false;
+				}
+			}
+			else if (Arg == TEXT("--frame") && bHasValue)
+			{
+				if (!ParseWholeNumber(Args[++Index], Out.Frame))
+				{
+					std::fprintf(stderr, "corvane render: --frame takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
+					return false;
+				}
+			}
+			else if (Arg == TEXT("--size") && bHasValue)
+			{
+				if (!ParseSize(Args[++Index], Out.Size))
+				{
+					std::fprintf(stderr, "corvane render: --size takes WIDTHxHEIGHT (1 to %d each), not '%s'\n", MaxImageSide, TCHAR_TO_UTF8(*Args[Index]));
+					return false;
+				}
+			}
+			else if (Arg == TEXT("--out") && bHasValue)
+			{
+				Out.OutPath = FString(UTF8_TO_TCHAR(std::filesystem::absolute(std::string(TCHAR_TO_UTF8(*Args[++Index]))).lexically_normal().string().c_str()));
+			}
+			else if (!Arg.StartsWith(TEXT("--")) && Out.ObjectPath.IsEmpty())
+			{
+				Out.ObjectPath = Arg;
+			}
+			else
+			{
+				std::fprintf(stderr, "corvane render: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Arg));
+				PrintRenderUsage();
+				return false;
+			}
+		}
+		if (Out.ObjectPath.IsEmpty() || Out.OutPath.IsEmpty())
+		{
+			PrintRenderUsage();
+			return false;
+		}
+		return true;
+	}
+
+	/** The asset at ObjectPath ("/Game/Path/Name" or "/Game/Path/Name.Name"), loaded; null with the reason on stderr. */
+	USubdivInfo* LoadAsset(const FString& ObjectPath)
+	{
+		FString PackageName = ObjectPath;
+		FString AssetName;
+		if (!ObjectPath.Split(TEXT("."), &PackageName, &AssetName))
+		{
+			AssetName = FPackageName::GetLongPackageAssetName(PackageName);
+		}
+		FText Reason;
+		if (!FPackageName::IsValidLongPackageName(PackageName, false, &Reason))
+		{
+			std::fprintf(stderr, "corvane render: '%s' is not an asset path: %s\n", TCHAR_TO_UTF8(*ObjectPath), TCHAR_TO_UTF8(*Reason.ToString()));
+			return nullptr;
+		}
+		if (!FPackageName::DoesPackageExist(PackageName))
+		{
+			std::fprintf(stderr, "corvane render: there is no asset %s\n", TCHAR_TO_UTF8(*ObjectPath));
+			return nullptr;
+		}
+		UPackage* Package = LoadPackage(nullptr, *PackageName, LOAD_None);
+		USubdivInfo* Info = Package ? FindObject<USubdivInfo>(Package, *AssetName) : nullptr;
+		if (!Info)
+		{
+			std::fprintf(stderr, "corvane render: %s holds no subdivision asset named %s\n", TCHAR_TO_UTF8(*PackageName), TCHAR_TO_UTF8(*AssetName));
+		}
+		return Info;
+	}
+
+	/** The cages of the frames to draw, ending at Frame; empty for an asset not cooked from Alembic. False with the reason on stderr. */
+	bool ReadFrames(const USubdivInfo& Info, const int32 Frame, TArray<TArray<FVector3f>>& OutCages)
+	{
+		if (Info.SourceAlembicPath.IsEmpty())
+		{
+			if (Frame > 0)
+			{
+				std::fprintf(stderr, "corvane render: %s was not cooked from an Alembic cache, so it has no frame %d\n", TCHAR_TO_UTF8(*Info.GetPathName()), Frame);
+				return false;
+			}
+			return true;
+		}
+		if (Frame >= Info.AlembicNumSamples)
+		{
+			std::fprintf(stderr, "corvane render: %s has frames 0 to %d, not %d\n", TCHAR_TO_UTF8(*Info.GetPathName()), Info.AlembicNumSamples - 1, Frame);
+			return false;
+		}
+		FString Error;
+		TArray<TArray<FVector3f>> Cages;
+		if (!ReadCacheCageFrames(Info, SubdivAlembicPath::Resolve(Info.SourceAlembicPath), Frame + 1, Cages, Error))
+		{
+			std::fprintf(stderr, "corvane render: the frames of %s could not be read: %s\n", TCHAR_TO_UTF8(*Info.GetPathName()), TCHAR_TO_UTF8(*Error));
+			return false;
+		}
+		for (int32 Index = FMath::Max(0, Frame - MotionLeadFrames); Index <= Frame; ++Index)
+		{
+			OutCages.Add(MoveTemp(Cages[Index]));
+		}
+		return true;
+	}
+}
+
+int32 RunRender(const TArray<FString>& Args)
+{
+	FRenderArgs RenderArgs;
+	if (!ParseRenderArgs(Args, RenderArgs))
+	{
+		return 2;
+	}
+	// Refused before anything is drawn, so a failure leaves no file behind.
+	const FString OutDir = FPaths::GetPath(RenderArgs.OutPath);
+	if (!IFileManager::Get().DirectoryExists(*OutDir))
+	{
+		std::fprintf(stderr, "corvane render: cannot write %s: the folder %s does not exist\n", TCHAR_TO_UTF8(*RenderArgs.OutPath), TCHAR_TO_UTF8(*OutDir));
+		return 1;
+	}
+	USubdivInfo* Info = LoadAsset(RenderArgs.ObjectPath);
+	if (!Info)
+	{
+		return 1;
+	}
+	const int32 Level = RenderArgs.Level >= 0 ? RenderArgs.Level : Info->Levels.Num() - 1;
+	if (Level < 0 || Level >= Info->Levels.Num())
+	{
+		std::fprintf(stderr, "corvane render: %s has levels 0 to %d, not %d\n", TCHAR_TO_UTF8(*Info->GetPathName()), Info->Levels.Num() - 1, Level);
+		return 1;
+	}
+	if (!IsRHIInitialized())
+	{
+		std::fprintf(stderr, "corvane render: no GPU to draw with: %s\n", TCHAR_TO_UTF8(*GetRHIInitError()));
+		return 1;
+	}
+	TArray<TArray<FVector3f>> Cages;
+	if (!ReadFrames(*Info, RenderArgs.Frame, Cages))
+	{
+		return 1;
+	}
+	std::fprintf(stderr, "Rendering %s at level %d, %dx%d\n", TCHAR_TO_UTF8(*Info->GetPathName()), Level, RenderArgs.Size.X, RenderArgs.Size.Y);
+	FSubdivImage Image;
+	FString Error;
+	if (!RenderSubdivImage(*Info, Level, Cages, RenderArgs.Size, FMath::Max(1, Cages.Num()), Image, Error))
+	{
+		std::fprintf(stderr, "corvane render: %s\n", TCHAR_TO_UTF8(*Error));
+		return 1;
+	}
+	if (!SavePng(RenderArgs.OutPath, Image.Size, Image.Pixels, Error))
+	{
+		std::fprintf(stderr, "corvane render: cannot write %s: %s\n", TCHAR_TO_UTF8(*RenderArgs.OutPath), TCHAR_TO_UTF8(*Error));
+		return 1;
+	}
+	std::printf("%s\n", TCHAR_TO_UTF8(*RenderArgs.OutPath));
+	return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CoreMinimal.h"
+
+class USubdivInfo;
+
+/** What RenderSubdivImage drew. */
+struct FSubdivImage
+{
+	FIntPoint Size = FIntPoint(0, 0);
+	/** Rows from the top. */
+	TArray<FColor> Pixels;
+	/** Milliseconds of each frame, from the family's submission to its image being on the CPU. */
+	TArray<double> FrameMilliseconds;
+};
+
+/**
+ * Draws Info at Level on a subdivision component of an actor in a new game world, with a camera framed
+ * on the component's bounds, for NumFrames frames: each frame pushes the next of Cages (an asset cooked
+ * from Alembic draws only a pushed cage; others draw their bind pose and Cages may be empty), renders
+ * one view family and reads the image. The world is destroyed before returning. False with the reason
+ * in OutError. Game thread, with the RHI and the render thread up.
+ */
+bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<TArray<FVector3f>>& Cages, FIntPoint Size, int32 NumFrames, FSubdivImage& OutImage,
+	FString& OutError);
+
+/** Writes Pixels (Size, rows from the top) to Path as PNG; false with the reason in OutError. */
+bool SavePng(const FString& Path, FIntPoint Size, const TArray<FColor>& Pixels, FString& OutError);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "ImageUtils.h"
+#include "Misc/FileHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Images the renderer drew, judged by what they must show. Inline, so that only the programs that link
+// the renderer need it.
+
+/** Pixels read back from a render target, rows from the top. */
+struct FRenderedTestImage
+{
+	int32 Width = 0;
+	int32 Height = 0;
+	TArray<FColor> Pixels;
+
+	const FColor& At(int32 X, int32 Y) const { return Pixels[Y * Width + X]; }
+
+	/** Pixels for which Predicate holds. */
+	int32 Count(const std::function<bool(const FColor&)>& Predicate) const
+	{
+		int32 Result = 0;
+		for (const FColor& Pixel : Pixels)
+		{
+			Result += Predicate(Pixel) ? 1 : 0;
+		}
+		return Result;
+	}
+
+	/** The smallest rectangle (Max exclusive) holding every pixel for which Predicate holds; empty when none does. */
+	FIntRect Bounds(const std::function<bool(const FColor&)>& Predicate) const
+	{
+		FIntRect Result(Width, Height, 0, 0);
+		for (int32 Y = 0; Y < Height; ++Y)
+		{
+			for (int32 X = 0; X < Width; ++X)
+			{
+				if (Predicate(At(X, Y)))
+				{
+					Result.Min.X = std::min(Result.Min.X, X);
+					Result.Min.Y = std::min(Result.Min.Y, Y);
+					Result.Max.X = std::max(Result.Max.X, X + 1);
+					Result.Max.Y = std::max(Result.Max.Y, Y + 1);
+				}
+			}
+		}
+		return Result.Min.X < Result.Max.X ? Result : FIntRect(0, 0, 0, 0);
+	}
+
+	/** The image mirrored left to right. */
+	FRenderedTestImage FlippedHorizontally() const
+	{
+		FRenderedTestImage Result = *this;
+		for (int32 Y = 0; Y < Height; ++Y)
+		{
+			for (int32 X = 0; X < Width; ++X)
+			{
+				Result.Pixels[Y * Width + X] = At(Width - 1 - X, Y);
+			}
+		}
+		return Result;
+	}
+
+	/**
+	 * Writes the image as PNG into the test's temporary folder, named after the running test and
+	 * Label, for a person to look at when a check failed; returns the path.
+	 */
+	std::string Save(const char* Label) const
+	{
+		const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
+		std::string Stem = std::string(Info ? Info->test_suite_name() : "Image") + "." + (Info ? Info->name() : "") + "." + Label;
+		std::replace_if(
+			Stem.begin(), Stem.end(), [](char C) { return !std::isalnum(static_cast<unsigned char>(C)) && C != '.'; }, '_');
+		const std::filesystem::path Path = std::filesystem::path(testing::TempDir()) / (Stem + ".png");
+		TArray<uint8> Png;
+		FImageUtils::PNGCompressImageArray(Width, Height, Pixels, Png);
+		if (Png.IsEmpty() || !FFileHelper::SaveArrayToFile(Png, *FString(UTF8_TO_TCHAR(Path.string().c_str()))))
+		{
+			return "(the image could not be written to " + Path.string() + ")";
+		}
+		return Path.string();
+	}
+};
+
+/** Whether A and B differ by at most Tolerance in every colour channel. */
+inline bool IsNearColor(const FColor& A, const FColor& B, int32 Tolerance)
+{
+	return std::abs(int32(A.R) - int32(B.R)) <= Tolerance && std::abs(int32(A.G) - int32(B.G)) <= Tolerance && std::abs(int32(A.B) - int32(B.B)) <= Tolerance;
+}
