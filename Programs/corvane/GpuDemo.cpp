@@ -2,6 +2,7 @@
 
 #include "HAL/PlatformTime.h"
 #include "RHI.h"
+#include "RenderDemo.h"
 #include "RenderGraphBuilder.h"
 #include "RenderingThread.h"
 #include "SampleCacheFrames.h"
@@ -171,5 +172,5 @@ int32 RunGpuDemo(USubdivInfo& Info, const FString& CachePath, int32 Level)
 		std::fprintf(stderr, "The GPU render positions differ from the CPU evaluation by more than %g\n", MaxAllowedDifference);
 		return 1;
 	}
-	return 0;
+	return RunRenderDemo(Info, Cages);
 }
