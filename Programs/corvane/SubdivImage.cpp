@@ -59,6 +59,7 @@ bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<TArray
 	}
 	Actor->SetRootComponent(Component);
 	Component->RegisterComponent();
+	World->SendAllEndOfFrameUpdates();
 
 	bool bDrawn = Component->SceneProxy != nullptr;
 	if (!bDrawn)

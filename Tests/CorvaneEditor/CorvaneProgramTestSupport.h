@@ -16,3 +16,6 @@ FProgramResult RunCorvane(const std::string& Args);
 
 /** The bytes of a file, or empty when it cannot be read. */
 std::string ReadBytes(const std::filesystem::path& Path);
+
+/** Writes the closed cube cage sketched at its definition as the ASCII FBX file Dir/cube.fbx; returns its path. */
+std::string WriteCubeFbx(const std::filesystem::path& Dir);

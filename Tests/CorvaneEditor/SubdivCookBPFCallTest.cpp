@@ -40,35 +40,6 @@ namespace
 	}
 
 	/**
-	 *     7 ------ 6
-	 *    /|       /|    a closed cube cage, 8 points and 6 quads wound outward, in an ASCII FBX 7.4
-	 *   4 ------ 5 |    file (Z up, centimetres); cooked at level 1 it has 26 points, at level 2 98
-	 *   | 3 -----|-2
-	 *   |/       |/
-	 *   0 ------ 1
-	 */
-	std::string WriteCubeFbx()
-	{
-		const std::filesystem::path Path = FixtureDir() / "cube.fbx";
-		std::ofstream(Path, std::ios::binary) << "; FBX 7.4.0 project file\n"
-												 "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
-												 "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
-												 "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n"
-												 "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
-												 "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",-1\n"
-												 "\t}\n}\n"
-												 "Objects:  {\n"
-												 "\tGeometry: 100, \"Geometry::Cube\", \"Mesh\" {\n"
-												 "\t\tVertices: *24 {\n\t\t\ta: 0,0,0,1,0,0,1,1,0,0,1,0,0,0,1,1,0,1,1,1,1,0,1,1\n\t\t}\n"
-												 "\t\tPolygonVertexIndex: *24 {\n\t\t\ta: 0,3,2,-2,4,5,6,-8,0,1,5,-5,1,2,6,-6,2,3,7,-7,3,0,4,-8\n\t\t}\n"
-												 "\t}\n"
-												 "\tModel: 200, \"Model::Cube\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n\t\t}\n\t}\n"
-												 "}\n"
-												 "Connections:  {\n\tC: \"OO\",100,200\n\tC: \"OO\",200,0\n}\n";
-		return Path.string();
-	}
-
-	/**
 	 *  3 --- 2
 	 *  |     |   one quad in an Alembic cache: 3 samples at 24 frames per second from 1 s
 	 *  0 --- 1
@@ -201,7 +172,7 @@ TEST(SubdivCookBPFReflection, TheCookFunctionsCarryTheirFlagsCategoryToolTipsAnd
 
 TEST(SubdivCookBPFCall, SkeletalCookRunsByNameWithTheMeshGivenAsAnObjectPath)
 {
-	const FString FbxPath(UTF8_TO_TCHAR(WriteCubeFbx().c_str()));
+	const FString FbxPath(UTF8_TO_TCHAR(WriteCubeFbx(FixtureDir()).c_str()));
 	USkeletalMesh* Imported = MakeCubeMesh(FbxPath, FbxPath, TEXT("/Game/CallTests/Imported"), TEXT("Imported"));
 	USkeletalMesh* NotImported = MakeCubeMesh(FbxPath, FString(), TEXT("/Game/CallTests/NotImported"), TEXT("NotImported"));
 	USubdivInfo* Info = NewObject<USubdivInfo>(CreatePackage(TEXT("/Game/CallTests/Cooked")), TEXT("Cooked"), RF_Public | RF_Standalone);
@@ -273,7 +244,7 @@ TEST(SubdivCookBPFCall, CommandLineCallsEachCookAndSavesTheAssetItChanged)
 {
 	const std::filesystem::path Project = MakeProject("CallProject");
 	const std::string Cache = WriteQuadCache();
-	const std::string Fbx = WriteCubeFbx();
+	const std::string Fbx = WriteCubeFbx(FixtureDir());
 	const std::filesystem::path Saved = Project / "Content" / "Cli" / "Quad.uasset";
 
 	// Without --create an asset that does not exist is an argument error, and nothing is written.
@@ -315,7 +286,7 @@ TEST(SubdivCookBPFCall, CommandLineCallsEachCookAndSavesTheAssetItChanged)
 TEST(SubdivCookBPFCall, CommandLineSkeletalCookLoadsTheMeshItIsGivenByPath)
 {
 	const std::filesystem::path Project = MakeProject("SkeletalProject");
-	const std::string Fbx = WriteCubeFbx();
+	const std::string Fbx = WriteCubeFbx(FixtureDir());
 	const FString FbxPath(UTF8_TO_TCHAR(Fbx.c_str()));
 	{
 		// The mesh is saved by this process into the project, as the editor's import would leave it.
@@ -354,7 +325,7 @@ TEST(SubdivCookBPFCall, CommandLineSkeletalCookLoadsTheMeshItIsGivenByPath)
 TEST(SubdivCookBPFCall, CommandLineRefusesAWrongCallWithTheReasonAndChangesNothing)
 {
 	const std::filesystem::path Project = MakeProject("RefusalProject");
-	const std::string Fbx = WriteCubeFbx();
+	const std::string Fbx = WriteCubeFbx(FixtureDir());
 	const std::filesystem::path Saved = Project / "Content" / "Cli" / "Quad.uasset";
 	const FProgramResult Created = RunCorvane(ProjectArg(Project) + "call --create SubdivCookBPF.CookFromFbx \"" + Fbx + "\" 1 /Game/Cli/Quad.Quad");
 	ASSERT_EQ(Created.ExitCode, 0) << Created.Output;

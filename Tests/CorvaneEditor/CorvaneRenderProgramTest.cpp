@@ -1,0 +1,104 @@
+// corvane render, run as a user runs it: a cooked asset drawn into a PNG, and the requests it refuses
+// with a reason, a non-zero exit and no file written or changed.
+
+#include "CorvaneProgramTestSupport.h"
+#include "IImageWrapperModule.h"
+#include "Modules/ModuleManager.h"
+#include "SubdivGpuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace
+{
+	std::filesystem::path MakeProjectDir()
+	{
+		const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("CorvaneRenderProgramTest-" + std::to_string(getpid()));
+		std::filesystem::remove_all(Dir);
+		std::filesystem::create_directories(Dir / "Project" / "Content");
+		return Dir;
+	}
+
+	bool Contains(const std::string& Text, const std::string& Part)
+	{
+		return Text.find(Part) != std::string::npos;
+	}
+
+	/** The program draws on its own device; the suite's device only tells whether there is one. */
+	class CorvaneRenderProgramTest : public FSubdivGpuTest
+	{
+	};
+
+	TEST_F(CorvaneRenderProgramTest, RendersACookedAssetIntoAPngAndRefusesWhatItCannotDraw)
+	{
+		const std::filesystem::path Dir = MakeProjectDir();
+		const std::string Project = "--project \"" + (Dir / "Project").string() + "\" ";
+		const FProgramResult Cooked = RunCorvane(Project + "cook fbx \"" + WriteCubeFbx(Dir) + "\" --level 2 --asset /Game/Cli/Cube");
+		ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+		const std::filesystem::path Package = Dir / "Project" / "Content" / "Cli" / "Cube.uasset";
+		const std::string PackageBytes = ReadBytes(Package);
+		ASSERT_FALSE(PackageBytes.empty());
+
+		const std::filesystem::path Out = Dir / "cube.png";
+		const FProgramResult Rendered = RunCorvane(Project + "render /Game/Cli/Cube --level 1 --size 96x64 --out \"" + Out.string() + "\"");
+		ASSERT_EQ(Rendered.ExitCode, 0) << Rendered.Output;
+		EXPECT_TRUE(Contains(Rendered.Output, Out.string() + "\n")) << "the image's path is printed: " << Rendered.Output;
+		const std::string Png = ReadBytes(Out);
+		IImageWrapperModule& ImageWrapperModule = FModuleManager::LoadModuleChecked<IImageWrapperModule>(TEXT("ImageWrapper"));
+		TSharedPtr<IImageWrapper> Reader = ImageWrapperModule.CreateImageWrapper(EImageFormat::PNG);
+		ASSERT_TRUE(Reader->SetCompressed(Png.data(), int64(Png.size())));
+		EXPECT_EQ(Reader->GetWidth(), 96);
+		EXPECT_EQ(Reader->GetHeight(), 64);
+		TArray<uint8> Pixels;
+		ASSERT_TRUE(Reader->GetRaw(ERGBFormat::RGBA, 8, Pixels));
+		// The background is near black (red 5); the cube, grey at least at the ambient term, is framed in the middle.
+		int32 NumLit = 0;
+		int32 SumX = 0;
+		for (int32 Index = 0; Index < 96 * 64; ++Index)
+		{
+			if (Pixels[Index * 4] > 20)
+			{
+				++NumLit;
+				SumX += Index % 96;
+			}
+		}
+		ASSERT_GT(NumLit, 500) << Out;
+		EXPECT_NEAR(double(SumX) / NumLit, 48.0, 6.0) << Out;
+		EXPECT_EQ(ReadBytes(Package), PackageBytes) << "drawing does not save the asset";
+
+		struct FRefusal
+		{
+			const char* Name;
+			std::string Args;
+			int ExitCode;
+			std::string Message;
+		};
+		const std::filesystem::path Refused = Dir / "refused.png";
+		const std::string Target = " --out \"" + Refused.string() + "\"";
+		const FRefusal Refusals[] = {
+			{"an unknown asset", "render /Game/Cli/Nothing" + Target, 1, "corvane render: there is no asset /Game/Cli/Nothing\n"},
+			{"a level the asset lacks", "render /Game/Cli/Cube --level 3" + Target, 1, "corvane render: /Game/Cli/Cube.Cube has levels 0 to 2, not 3\n"},
+			{"a frame of an asset without frames", "render /Game/Cli/Cube --frame 2" + Target, 1,
+				"corvane render: /Game/Cli/Cube.Cube was not cooked from an Alembic cache, so it has no frame 2\n"},
+			{"a folder that does not exist", "render /Game/Cli/Cube --out \"" + (Dir / "missing" / "x.png").string() + "\"", 1,
+				"corvane render: cannot write " + (Dir / "missing" / "x.png").string() + ": the folder " + (Dir / "missing").string() + " does not exist\n"},
+			{"a size that is not one", "render /Game/Cli/Cube --size 0x10" + Target, 2, "corvane render: --size takes WIDTHxHEIGHT (1 to 8192 each), not '0x10'\n"},
+			{"no output", "render /Game/Cli/Cube", 2, "usage: corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n"},
+		};
+		for (const FRefusal& Refusal : Refusals)
+		{
+			SCOPED_TRACE(Refusal.Name);
+			const FProgramResult Result = RunCorvane(Project + Refusal.Args);
+			EXPECT_EQ(Result.ExitCode, Refusal.ExitCode) << Result.Output;
+			EXPECT_TRUE(Contains(Result.Output, Refusal.Message)) << Result.Output;
+			EXPECT_FALSE(std::filesystem::exists(Refused));
+			EXPECT_FALSE(std::filesystem::exists(Dir / "missing"));
+			EXPECT_EQ(ReadBytes(Package), PackageBytes);
+		}
+		std::filesystem::remove_all(Dir);
+	}
+} // namespace

@@ -1,0 +1,457 @@
+// A cooked cube drawn by the renderer through the component, its proxy and the view extension, judged
+// from the image: coverage and silhouette at each level against the level's CPU points projected with
+// the same camera, a mirrored transform, wireframe, a hidden skinned source, and motion per vertex.
+
+#include "Components/SkeletalMeshComponent.h"
+#include "CoreGlobals.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/World.h"
+#include "GameFramework/Actor.h"
+#include "Interfaces/IPluginManager.h"
+#include "Misc/CoreDelegates.h"
+#include "Misc/Paths.h"
+#include "Modules/ModuleManager.h"
+#include "OffscreenRenderTarget.h"
+#include "RenderedTestImage.h"
+#include "RendererInterface.h"
+#include "RenderingThread.h"
+#include "Scene/SubdivRenderProxy.h"
+#include "SceneView.h"
+#include "SceneViewFraming.h"
+#include "ShowFlags.h"
+#include "SubdivBufferPool.h"
+#include "SubdivComponent.h"
+#include "SubdivCookedAsset.h"
+#include "SubdivGpuTestSupport.h"
+#include "SubdivInfo.h"
+#include "SubdivRenderDataBuilder.h"
+#include "SubdivRuntimeModule.h"
+#include "SubdivTestShapes.h"
+#include "Tests/RendererTestControl.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/Package.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+	const FName CorvaneModuleName(TEXT("Corvane"));
+	constexpr int32 CookedLevels = 3;
+	constexpr int32 ImageSize = 128;
+	const FLinearColor ClearColor(0.0f, 0.0f, 0.2f, 1.0f);
+	constexpr double HalfFovRadians = 0.5;
+
+	bool IsCovered(const FColor& Pixel)
+	{
+		return !IsNearColor(Pixel, FColor(0, 0, 51, 255), 2);
+	}
+
+	/** Pixel centres (rows from the top) inside any of Triangles over Points, as WorldToClip projects them. */
+	int32 CountProjectedCoverage(const TArray<FVector3f>& Points, const TArray<int32>& Triangles, const FMatrix& WorldToClip, FIntRect& OutBounds)
+	{
+		TArray<FVector2D> Pixels;
+		for (const FVector3f& Point : Points)
+		{
+			const FVector4 Clip = WorldToClip.TransformPosition(FVector(Point.X, Point.Y, Point.Z));
+			Pixels.Add(FVector2D((Clip.X / Clip.W * 0.5 + 0.5) * ImageSize, (0.5 - Clip.Y / Clip.W * 0.5) * ImageSize));
+		}
+		TArray<bool> Covered;
+		Covered.Init(false, ImageSize * ImageSize);
+		for (int32 Triangle = 0; Triangle + 2 < Triangles.Num(); Triangle += 3)
+		{
+			const FVector2D& A = Pixels[Triangles[Triangle]];
+			const FVector2D& B = Pixels[Triangles[Triangle + 1]];
+			const FVector2D& C = Pixels[Triangles[Triangle + 2]];
+			auto Edge = [](const FVector2D& P, const FVector2D& Q, double X, double Y) { return (Q.X - P.X) * (Y - P.Y) - (Q.Y - P.Y) * (X - P.X); };
+			const int32 MinX = FMath::Max(0, int32(FMath::Min3(A.X, B.X, C.X)));
+			const int32 MaxX = FMath::Min(ImageSize - 1, int32(FMath::Max3(A.X, B.X, C.X)));
+			const int32 MinY = FMath::Max(0, int32(FMath::Min3(A.Y, B.Y, C.Y)));
+			const int32 MaxY = FMath::Min(ImageSize - 1, int32(FMath::Max3(A.Y, B.Y, C.Y)));
+			for (int32 Y = MinY; Y <= MaxY; ++Y)
+			{
+				for (int32 X = MinX; X <= MaxX; ++X)
+				{
+					const double E0 = Edge(A, B, X + 0.5, Y + 0.5);
+					const double E1 = Edge(B, C, X + 0.5, Y + 0.5);
+					const double E2 = Edge(C, A, X + 0.5, Y + 0.5);
+					// Either winding: the silhouette is what counts here.
+					if ((E0 >= 0 && E1 >= 0 && E2 >= 0) || (E0 <= 0 && E1 <= 0 && E2 <= 0))
+					{
+						Covered[Y * ImageSize + X] = true;
+					}
+				}
+			}
+		}
+		FRenderedTestImage Mask;
+		Mask.Width = ImageSize;
+		Mask.Height = ImageSize;
+		for (bool bCovered : Covered)
+		{
+			Mask.Pixels.Add(bCovered ? FColor::White : FColor::Black);
+		}
+		auto IsWhite = [](const FColor& Pixel) { return Pixel.R == 255; };
+		OutBounds = Mask.Bounds(IsWhite);
+		return Mask.Count(IsWhite);
+	}
+
+	/**
+	 * The test cube wound as the Alembic reader delivers a cache's faces (every face's corners reversed):
+	 * a front face runs counter-clockwise on screen and its corner-order cross product points into the cube.
+	 */
+	FSubdivCage MakeAlembicWoundCube()
+	{
+		FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		int32 First = 0;
+		for (const int32 NumCorners : Cage.VertsPerFace)
+		{
+			std::reverse(Cage.FaceVertexIndices.GetData() + First, Cage.FaceVertexIndices.GetData() + First + NumCorners);
+			if (Cage.FaceVertexUVIndices.Num() == Cage.FaceVertexIndices.Num())
+			{
+				std::reverse(Cage.FaceVertexUVIndices.GetData() + First, Cage.FaceVertexUVIndices.GetData() + First + NumCorners);
+			}
+			First += NumCorners;
+		}
+		return Cage;
+	}
+
+	FString GetPluginDescriptorFile()
+	{
+		FString SourceDir = FPlatformMisc::GetEnvironmentVariable(TEXT("CORVANE_SOURCE_DIR"));
+		if (SourceDir.IsEmpty())
+		{
+			SourceDir = FPaths::GetPath(FPaths::GetPath(FPaths::GetPath(FString(UTF8_TO_TCHAR(__FILE__)))));
+		}
+		return FPaths::Combine(SourceDir, TEXT("Corvane.uplugin"));
+	}
+
+	/**
+	 * The runtime module with its view extension, a render thread, a game world, a cube cooked to
+	 * level 3 and a 128 x 128 target; each image is one view family through the renderer.
+	 */
+	class SubdivRenderImageTest : public FSubdivGpuTest
+	{
+	protected:
+		virtual void SetUp() override
+		{
+			FSubdivGpuTest::SetUp();
+			if (IsSkipped())
+			{
+				return;
+			}
+			FText FailReason;
+			ASSERT_TRUE(IPluginManager::Get().AddToPluginsList(GetPluginDescriptorFile(), &FailReason));
+			Module = static_cast<FSubdivRuntimeModule*>(FModuleManager::Get().LoadModule(CorvaneModuleName));
+			ASSERT_NE(Module, nullptr);
+			FCoreDelegates::GetOnPostEngineInit().Broadcast();
+			StartRenderingThread();
+			FRendererTestControl::Reset();
+			World = UWorld::CreateWorld(EWorldType::Game, false);
+			FString Error;
+			Asset = MakeCookedAsset(MakeAlembicWoundCube(), CookedLevels, GetTransientPackage(), *FString::Printf(TEXT("ImageTestCube%d"), ++AssetSerial), Error);
+			ASSERT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
+			// Its corner-order normals point inwards; the Alembic cook flips them for caches wound this way.
+			Asset->bFlipNormals = true;
+			Target = MakeUnique<FOffscreenRenderTarget>(FIntPoint(ImageSize, ImageSize), ClearColor);
+			BeginInitResource(Target.Get());
+		}
+
+		virtual void TearDown() override
+		{
+			if (World)
+			{
+				World->DestroyWorld(false);
+				World = nullptr;
+			}
+			if (Target)
+			{
+				BeginReleaseResource(Target.Get());
+			}
+			FlushRenderingCommands();
+			Target.Reset();
+			if (Module)
+			{
+				ENQUEUE_RENDER_COMMAND(SubdivImageTestClearPool)([](FRHICommandListImmediate&) { GetSubdivBufferPool().Clear(); });
+				FModuleManager::Get().UnloadModule(CorvaneModuleName);
+				Module = nullptr;
+			}
+			StopRenderingThread();
+			CollectGarbage();
+			FSubdivGpuTest::TearDown();
+		}
+
+		USubdivComponent* SpawnComponent(int32 Level, const FTransform& Transform = FTransform::Identity)
+		{
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			Component->SubdivInfo = Asset;
+			Component->SubdivLevel = Level;
+			Actor->SetRootComponent(Component);
+			Component->SetWorldTransform(Transform);
+			Component->RegisterComponent();
+			return Component;
+		}
+
+		/** A camera looking along Direction at the cube [-1, 1]^3, whatever transform the cube has. */
+		static FSceneViewFraming FrameCube(const FVector& Direction)
+		{
+			return FrameBoundsInView(FBoxSphereBounds(FVector::ZeroVector, FVector(1, 1, 1), std::sqrt(3.0)), Direction, FIntPoint(ImageSize, ImageSize),
+				HalfFovRadians);
+		}
+
+		/** One frame: a family with one game view through Framing, rendered and read back. */
+		FRenderedTestImage RenderImage(const FSceneViewFraming& Framing, bool bWireframe = false)
+		{
+			// As at the end of a world tick: render states marked dirty are sent before the frame draws.
+			World->SendAllEndOfFrameUpdates();
+			++GFrameCounter;
+			FEngineShowFlags ShowFlags(ESFIM_Game);
+			ShowFlags.SetWireframe(bWireframe);
+			FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(Target.Get(), World->Scene, ShowFlags));
+			FSceneViewInitOptions Options;
+			Options.ViewFamily = &Family;
+			Options.ViewOrigin = Framing.ViewOrigin;
+			Options.ViewRotationMatrix = Framing.ViewRotationMatrix;
+			Options.ProjectionMatrix = Framing.ProjectionMatrix;
+			Options.ViewRect = FIntRect(0, 0, ImageSize, ImageSize);
+			Options.bIsGameView = true;
+			Family.Views.Add(new FSceneView(Options));
+			GetRendererModule().BeginRenderingViewFamily(nullptr, &Family);
+			FRenderedTestImage Image;
+			Image.Width = ImageSize;
+			Image.Height = ImageSize;
+			EXPECT_TRUE(Target->ReadPixels(Image.Pixels));
+			return Image;
+		}
+
+		/** The mean brightness (0 to 255) of the covered pixels in rows [FirstRow, EndRow) (all rows by default). */
+		static double MeanCoveredBrightness(const FRenderedTestImage& Image, int32 FirstRow = 0, int32 EndRow = ImageSize)
+		{
+			double Sum = 0.0;
+			int32 Count = 0;
+			for (int32 Y = FirstRow; Y < EndRow; ++Y)
+			{
+				for (int32 X = 0; X < Image.Width; ++X)
+				{
+					const FColor& Pixel = Image.At(X, Y);
+					if (IsCovered(Pixel))
+					{
+						Sum += (Pixel.R + Pixel.G + Pixel.B) / 3.0;
+						++Count;
+					}
+				}
+			}
+			return Count > 0 ? Sum / Count : 0.0;
+		}
+
+		/**
+		 * Whether the top of the surface, lit from above, shows above its front: the near faces are drawn,
+		 * not the far ones seen from inside (whose inward-facing bottom would be the bright part, below).
+		 */
+		static bool ShowsTheNearFaces(const FRenderedTestImage& Image)
+		{
+			const FIntRect Bounds = Image.Bounds(IsCovered);
+			const int32 Third = Bounds.Height() / 3;
+			return MeanCoveredBrightness(Image, Bounds.Min.Y, Bounds.Min.Y + Third) > MeanCoveredBrightness(Image, Bounds.Max.Y - Third, Bounds.Max.Y) + 10.0;
+		}
+
+		FSubdivRuntimeModule* Module = nullptr;
+		UWorld* World = nullptr;
+		USubdivInfo* Asset = nullptr;
+		TUniquePtr<FOffscreenRenderTarget> Target;
+		static inline int32 AssetSerial = 0;
+	};
+
+	TEST_F(SubdivRenderImageTest, CoverageAtEachLevelMatchesTheLevelsPointsAndShrinksTowardsTheLimit)
+	{
+		const FSceneViewFraming Framing = FrameCube(FVector(1.0, 0.7, -0.5));
+		const FMatrix WorldToClip = FViewMatrices(Framing.ViewOrigin, Framing.ViewRotationMatrix, Framing.ProjectionMatrix).GetViewProjectionMatrix();
+		TArray<int32> Coverage;
+		for (int32 Level = 0; Level <= CookedLevels; ++Level)
+		{
+			SCOPED_TRACE(Level);
+			USubdivComponent* Component = SpawnComponent(Level);
+			const FRenderedTestImage Image = RenderImage(Framing);
+			const int32 NumCovered = Image.Count(IsCovered);
+			FIntRect ExpectedBounds;
+			const FSubdivLevel& LevelData = Asset->Levels[Level];
+			const int32 Expected = CountProjectedCoverage(LevelData.RefLimitPositions, LevelData.RenderIndices, WorldToClip, ExpectedBounds);
+			// Pixels along the silhouette may go either way between two rasterisers.
+			const int32 Tolerance = int32(0.01 * Expected) + 4;
+			EXPECT_NEAR(NumCovered, Expected, Tolerance) << Image.Save(("Level" + std::to_string(Level)).c_str());
+			const FIntRect Bounds = Image.Bounds(IsCovered);
+			EXPECT_NEAR(Bounds.Min.X, ExpectedBounds.Min.X, 1);
+			EXPECT_NEAR(Bounds.Min.Y, ExpectedBounds.Min.Y, 1);
+			EXPECT_NEAR(Bounds.Max.X, ExpectedBounds.Max.X, 1);
+			EXPECT_NEAR(Bounds.Max.Y, ExpectedBounds.Max.Y, 1);
+			// Lit from above and behind the camera: the visible faces are well above the ambient term.
+			EXPECT_GT(MeanCoveredBrightness(Image), 70.0) << Image.Save(("Level" + std::to_string(Level) + "Dark").c_str());
+			EXPECT_TRUE(ShowsTheNearFaces(Image)) << Image.Save(("Level" + std::to_string(Level) + "Faces").c_str());
+			Coverage.Add(NumCovered);
+			Component->GetOwner()->Destroy();
+		}
+		// Each level cuts the cube's corners further; the steps shrink as the surface nears its limit.
+		for (int32 Level = 1; Level <= CookedLevels; ++Level)
+		{
+			EXPECT_LT(Coverage[Level], Coverage[Level - 1]) << "level " << Level;
+			if (Level >= 2)
+			{
+				EXPECT_LT(Coverage[Level - 1] - Coverage[Level], Coverage[Level - 2] - Coverage[Level - 1]) << "level " << Level;
+			}
+		}
+	}
+
+	TEST_F(SubdivRenderImageTest, AMirroredTransformDrawsTheOutsideAsTheUnmirroredImageFlipped)
+	{
+		// The camera sits in the mirror plane Y = 0 with Y to its right, so mirroring Y flips the image.
+		const FSceneViewFraming Framing = FrameCube(FVector(1.0, 0.0, -0.6));
+		// A cube moved off the plane, so the flip shows: it sits right of centre, mirrored left of it.
+		FTransform Offset = FTransform::Identity;
+		Offset.SetTranslation(FVector(0, 0.6, 0));
+		USubdivComponent* Plain = SpawnComponent(2, Offset);
+		const FRenderedTestImage Unmirrored = RenderImage(Framing);
+		Plain->GetOwner()->Destroy();
+
+		FTransform Mirror = Offset;
+		Mirror.SetTranslation(FVector(0, -0.6, 0));
+		Mirror.SetScale3D(FVector(1, -1, 1));
+		SpawnComponent(2, Mirror);
+		const FRenderedTestImage Mirrored = RenderImage(Framing);
+
+		EXPECT_GT(MeanCoveredBrightness(Unmirrored), 70.0) << "the outside faces the light: " << Unmirrored.Save("Unmirrored");
+		EXPECT_TRUE(ShowsTheNearFaces(Unmirrored)) << Unmirrored.Save("Unmirrored");
+		EXPECT_TRUE(ShowsTheNearFaces(Mirrored)) << Mirrored.Save("Mirrored");
+		const FRenderedTestImage Expected = Unmirrored.FlippedHorizontally();
+		int32 NumDifferent = 0;
+		for (int32 Index = 0; Index < Expected.Pixels.Num(); ++Index)
+		{
+			NumDifferent += IsNearColor(Expected.Pixels[Index], Mirrored.Pixels[Index], 6) ? 0 : 1;
+		}
+		const int32 NumCovered = Unmirrored.Count(IsCovered);
+		ASSERT_GT(NumCovered, 1000);
+		// Only silhouette pixels may differ (rasterisation is not mirror-symmetric at pixel edges).
+		EXPECT_LT(NumDifferent, NumCovered / 25) << Mirrored.Save("Mirrored") << " vs " << Expected.Save("UnmirroredFlipped");
+	}
+
+	TEST_F(SubdivRenderImageTest, WireframeDrawsTheEdgesInTheWireframeColourOverLessThanTheSolidArea)
+	{
+		const FSceneViewFraming Framing = FrameCube(FVector(1.0, 0.7, -0.5));
+		SpawnComponent(1);
+		const FRenderedTestImage Solid = RenderImage(Framing);
+		const FRenderedTestImage Wire = RenderImage(Framing, true);
+		// The wireframe material's colour, unlit: (0, 0.5, 1).
+		auto IsWire = [](const FColor& Pixel) { return Pixel.R < 10 && std::abs(int32(Pixel.G) - 128) <= 3 && Pixel.B > 250; };
+		const int32 NumWire = Wire.Count(IsWire);
+		const int32 NumSolid = Solid.Count(IsCovered);
+		EXPECT_EQ(Wire.Count(IsCovered), NumWire) << "every drawn pixel is a line: " << Wire.Save("Wireframe");
+		EXPECT_GT(NumWire, 300) << Wire.Save("Wireframe");
+		EXPECT_LT(NumWire, NumSolid * 3 / 4) << Wire.Save("Wireframe");
+		const FIntRect SolidBounds = Solid.Bounds(IsCovered);
+		const FIntRect WireBounds = Wire.Bounds(IsWire);
+		EXPECT_NEAR(WireBounds.Min.X, SolidBounds.Min.X, 1);
+		EXPECT_NEAR(WireBounds.Max.X, SolidBounds.Max.X, 1);
+		EXPECT_NEAR(WireBounds.Min.Y, SolidBounds.Min.Y, 1);
+		EXPECT_NEAR(WireBounds.Max.Y, SolidBounds.Max.Y, 1);
+		const TArray<FRendererDrawnBatch> Batches = FRendererTestControl::GetDrawnBatches();
+		ASSERT_FALSE(Batches.IsEmpty());
+		EXPECT_TRUE(Batches.Last().bWireframe);
+	}
+
+	TEST_F(SubdivRenderImageTest, AHiddenSkinnedSourceIsNotDrawnWhileTheSurfaceIs)
+	{
+		struct FCase
+		{
+			const char* Name;
+			int32 Level;
+			bool bSurfaceDraws;
+		};
+		const FCase Cases[] = {
+			{"a cooked level", 2, true},
+			{"a level the asset lacks", CookedLevels + 2, false},
+		};
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(MakeCubeCage(ESubdivTestCubeUVs::None), FString());
+		const FSceneViewFraming Framing = FrameCube(FVector(1.0, 0.7, -0.5));
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			FRendererTestControl::Reset();
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			USkeletalMeshComponent* Source = NewObject<USkeletalMeshComponent>(Actor);
+			Actor->SetRootComponent(Source);
+			Source->SetSkeletalMesh(Mesh);
+			Source->RegisterComponent();
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			Component->SubdivInfo = Asset;
+			Component->SubdivLevel = Case.Level;
+			Component->SourceSkeletalMeshComponent = Source;
+			Component->SetupAttachment(Source);
+			Component->RegisterComponent();
+			ASSERT_NE(Source->SceneProxy, nullptr) << "the source has a proxy the renderer could draw";
+
+			const FRenderedTestImage Image = RenderImage(Framing);
+			bool bSourceVisible = false;
+			bool bSurfaceVisible = false;
+			for (const FRendererVisiblePrimitive& Visible : FRendererTestControl::GetVisiblePrimitives())
+			{
+				bSourceVisible |= Visible.PrimitiveComponentId == Source->GetPrimitiveSceneId();
+				bSurfaceVisible |= Visible.PrimitiveComponentId == Component->GetPrimitiveSceneId();
+			}
+			EXPECT_EQ(bSourceVisible, !Case.bSurfaceDraws) << "the source is drawn exactly when the surface is not";
+			EXPECT_EQ(bSurfaceVisible, Case.bSurfaceDraws);
+			for (const FRendererDrawnBatch& Batch : FRendererTestControl::GetDrawnBatches())
+			{
+				EXPECT_EQ(Batch.PrimitiveComponentId, Component->GetPrimitiveSceneId()) << "nothing but the surface draws";
+			}
+			if (Case.bSurfaceDraws)
+			{
+				EXPECT_GT(Image.Count(IsCovered), 1000) << Image.Save("Surface");
+			}
+			Actor->Destroy();
+		}
+	}
+
+	TEST_F(SubdivRenderImageTest, EachDrawnVertexMovesByTheCagesMotionBetweenFrames)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = static_cast<FSubdivRenderProxy*>(Component->SceneProxy);
+		ASSERT_NE(Proxy, nullptr);
+		const FSceneViewFraming Framing = FrameCube(FVector(1.0, 0.7, -0.5));
+		FRendererTestControl::SetReadBackVertexStreams(true);
+		auto Push = [this, Proxy](const FVector3f& Offset, double SampleTime) {
+			TArray<FVector3f> Cage;
+			for (const FVector3f& Point : Asset->CageVertices)
+			{
+				Cage.Add(Point + Offset);
+			}
+			TSharedPtr<const TArray<FVector3f>> Shared = MakeShared<const TArray<FVector3f>>(MoveTemp(Cage));
+			ENQUEUE_RENDER_COMMAND(SubdivImageTestPush)([Proxy, Shared, SampleTime](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Shared, SampleTime); });
+		};
+		Push(FVector3f(0, 0, 0), 0.0);
+		RenderImage(Framing);
+		const FVector3f Motion(0.25f, -0.1f, 0.05f);
+		Push(Motion, 1.0);
+		RenderImage(Framing);
+
+		const TArray<FRendererDrawnBatch> Batches = FRendererTestControl::GetDrawnBatches();
+		ASSERT_FALSE(Batches.IsEmpty());
+		const FRendererDrawnBatch& Last = Batches.Last();
+		ASSERT_EQ(Last.Positions.Num(), Asset->Levels[1].NumRenderVertsUnwelded);
+		ASSERT_EQ(Last.PreviousPositions.Num(), Last.Positions.Num());
+		const TArray<int32>& RenderVertToPoint = Asset->Levels[1].RenderVertToPoint;
+		int32 NumWrong = 0;
+		for (int32 Vertex = 0; Vertex < Last.Positions.Num(); ++Vertex)
+		{
+			const FVector3f Expected = Asset->Levels[1].RefLimitPositions[RenderVertToPoint[Vertex]] + Motion;
+			const bool bMoved = (Last.Positions[Vertex] - Last.PreviousPositions[Vertex] - Motion).GetAbsMax() < 1.0e-4f;
+			const bool bPlaced = (Last.Positions[Vertex] - Expected).GetAbsMax() < 1.0e-4f;
+			if ((!bMoved || !bPlaced) && ++NumWrong <= 5)
+			{
+				ADD_FAILURE() << "vertex " << Vertex << " at (" << Last.Positions[Vertex].X << ", " << Last.Positions[Vertex].Y << ", " << Last.Positions[Vertex].Z
+							  << ") was at (" << Last.PreviousPositions[Vertex].X << ", " << Last.PreviousPositions[Vertex].Y << ", "
+							  << Last.PreviousPositions[Vertex].Z << ")";
+			}
+		}
+		EXPECT_EQ(NumWrong, 0);
+	}
+} // namespace
