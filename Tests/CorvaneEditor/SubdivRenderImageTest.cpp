@@ -7,10 +7,6 @@
 #include "Engine/SkeletalMesh.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
-#include "Interfaces/IPluginManager.h"
-#include "Misc/CoreDelegates.h"
-#include "Misc/Paths.h"
-#include "Modules/ModuleManager.h"
 #include "OffscreenRenderTarget.h"
 #include "RenderedTestImage.h"
 #include "RendererInterface.h"
@@ -37,7 +33,6 @@
 
 namespace
 {
-	const FName CorvaneModuleName(TEXT("Corvane"));
 	constexpr int32 CookedLevels = 3;
 	constexpr int32 ImageSize = 128;
 	const FLinearColor ClearColor(0.0f, 0.0f, 0.2f, 1.0f);
@@ -116,16 +111,6 @@ namespace
 		return Cage;
 	}
 
-	FString GetPluginDescriptorFile()
-	{
-		FString SourceDir = FPlatformMisc::GetEnvironmentVariable(TEXT("CORVANE_SOURCE_DIR"));
-		if (SourceDir.IsEmpty())
-		{
-			SourceDir = FPaths::GetPath(FPaths::GetPath(FPaths::GetPath(FString(UTF8_TO_TCHAR(__FILE__)))));
-		}
-		return FPaths::Combine(SourceDir, TEXT("Corvane.uplugin"));
-	}
-
 	/**
 	 * The runtime module with its view extension, a render thread, a game world, a cube cooked to
 	 * level 3 and a 128 x 128 target; each image is one view family through the renderer.
@@ -140,11 +125,8 @@ namespace
 			{
 				return;
 			}
-			FText FailReason;
-			ASSERT_TRUE(IPluginManager::Get().AddToPluginsList(GetPluginDescriptorFile(), &FailReason));
-			Module = static_cast<FSubdivRuntimeModule*>(FModuleManager::Get().LoadModule(CorvaneModuleName));
+			Module = StartSubdivRuntimeModule();
 			ASSERT_NE(Module, nullptr);
-			FCoreDelegates::GetOnPostEngineInit().Broadcast();
 			StartRenderingThread();
 			FRendererTestControl::Reset();
 			World = UWorld::CreateWorld(EWorldType::Game, false);
@@ -172,8 +154,7 @@ namespace
 			Target.Reset();
 			if (Module)
 			{
-				ENQUEUE_RENDER_COMMAND(SubdivImageTestClearPool)([](FRHICommandListImmediate&) { GetSubdivBufferPool().Clear(); });
-				FModuleManager::Get().UnloadModule(CorvaneModuleName);
+				StopSubdivRuntimeModule();
 				Module = nullptr;
 			}
 			StopRenderingThread();

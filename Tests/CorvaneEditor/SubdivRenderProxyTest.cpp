@@ -6,13 +6,11 @@
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
 #include "HAL/IConsoleManager.h"
-#include "Interfaces/IPluginManager.h"
 #include "Materials/Material.h"
 #include "MeshBatch.h"
 #include "MeshElementCollector.h"
 #include "SceneView.h"
 #include "ShowFlags.h"
-#include "Misc/CoreDelegates.h"
 #include "Misc/Paths.h"
 #include "Modules/ModuleManager.h"
 #include "RenderGraphBuilder.h"
@@ -59,18 +57,7 @@
 
 namespace
 {
-	const FName CorvaneModuleName(TEXT("Corvane"));
 	constexpr int32 CookedLevels = 2;
-
-	FString GetPluginDescriptorFile()
-	{
-		FString SourceDir = FPlatformMisc::GetEnvironmentVariable(TEXT("CORVANE_SOURCE_DIR"));
-		if (SourceDir.IsEmpty())
-		{
-			SourceDir = FPaths::GetPath(FPaths::GetPath(FPaths::GetPath(FString(UTF8_TO_TCHAR(__FILE__)))));
-		}
-		return FPaths::Combine(SourceDir, TEXT("Corvane.uplugin"));
-	}
 
 	void SetPoolSeconds(const TCHAR* Value)
 	{
@@ -104,11 +91,8 @@ namespace
 			{
 				return;
 			}
-			FText FailReason;
-			ASSERT_TRUE(IPluginManager::Get().AddToPluginsList(GetPluginDescriptorFile(), &FailReason));
-			Module = static_cast<FSubdivRuntimeModule*>(FModuleManager::Get().LoadModule(CorvaneModuleName));
+			Module = StartSubdivRuntimeModule();
 			ASSERT_NE(Module, nullptr);
-			FCoreDelegates::GetOnPostEngineInit().Broadcast();
 			ASSERT_TRUE(Module->ViewExtension.IsValid());
 			StartRenderingThread();
 			World = UWorld::CreateWorld(EWorldType::Game, false);
@@ -128,8 +112,7 @@ namespace
 			FlushRenderingCommands();
 			if (Module)
 			{
-				ENQUEUE_RENDER_COMMAND(SubdivProxyTestClearPool)([](FRHICommandListImmediate&) { GetSubdivBufferPool().Clear(); });
-				FModuleManager::Get().UnloadModule(CorvaneModuleName);
+				StopSubdivRuntimeModule();
 				Module = nullptr;
 			}
 			StopRenderingThread();

@@ -1,4 +1,10 @@
 #include "SubdivGpuTestSupport.h"
+#include "Interfaces/IPluginManager.h"
+#include "Misc/CoreDelegates.h"
+#include "Modules/ModuleManager.h"
+#include "RenderingThread.h"
+#include "SubdivBufferPool.h"
+#include "SubdivRuntimeModule.h"
 
 #include "ShaderCore.h"
 #include "TestGpuDevice.h"
@@ -291,4 +297,29 @@ std::string JoinRHIErrors(const TArray<FString>& Errors)
 		Text += "\n";
 	}
 	return Text;
+}
+
+FSubdivRuntimeModule* StartSubdivRuntimeModule()
+{
+	const FString Descriptor = FString(UTF8_TO_TCHAR((GetTestSourceDirectory() / "Corvane.uplugin").string().c_str()));
+	FText FailReason;
+	if (!IPluginManager::Get().AddToPluginsList(Descriptor, &FailReason))
+	{
+		ADD_FAILURE() << "the plug-in " << TCHAR_TO_UTF8(*Descriptor) << " was refused: " << TCHAR_TO_UTF8(*FailReason.ToString());
+		return nullptr;
+	}
+	FSubdivRuntimeModule* Module = static_cast<FSubdivRuntimeModule*>(FModuleManager::Get().LoadModule(TEXT("Corvane")));
+	if (!Module)
+	{
+		ADD_FAILURE() << "the module Corvane did not load";
+		return nullptr;
+	}
+	FCoreDelegates::GetOnPostEngineInit().Broadcast();
+	return Module;
+}
+
+void StopSubdivRuntimeModule()
+{
+	ENQUEUE_RENDER_COMMAND(SubdivTestClearPool)([](FRHICommandListImmediate&) { GetSubdivBufferPool().Clear(); });
+	FModuleManager::Get().UnloadModule(TEXT("Corvane"));
 }

@@ -29,6 +29,18 @@ protected:
 /** The plug-in's real Shaders folder: $CORVANE_SOURCE_DIR/Shaders, else found from this file's location. */
 FString GetSubdivShaderSourceDirectory();
 
+class FSubdivRuntimeModule;
+
+/**
+ * Starts the runtime module as engine start-up does: the plug-in's descriptor (beside its Shaders
+ * folder) joins the plug-in list, "Corvane" loads, and the post-engine-init event makes its view
+ * extension. Null, with a test failure, when any step fails. Game thread.
+ */
+FSubdivRuntimeModule* StartSubdivRuntimeModule();
+
+/** Empties the buffer pool on the render thread, then unloads "Corvane". Game thread. */
+void StopSubdivRuntimeModule();
+
 /** A buffer of a test with the views the kernels bind. Inputs start in SRVCompute, writable buffers in UAVCompute. */
 struct FSubdivGpuBuffer
 {

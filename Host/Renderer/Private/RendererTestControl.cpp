@@ -22,85 +22,74 @@ namespace
 		static FRendererRecords Records;
 		return Records;
 	}
+
+	/** Runs Body on the records under their lock and returns what it returns. */
+	template <typename BodyType>
+	auto WithRecords(BodyType&& Body)
+	{
+		FRendererRecords& Records = GetRecords();
+		FScopeLock Lock(&Records.Lock);
+		return Body(Records);
+	}
 }
 
 void FRendererTestControl::Reset()
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	Records.DrawnBatches.Reset();
-	Records.VisiblePrimitives.Reset();
-	Records.NumFamilies = 0;
-	Records.NumFrames = 0;
-	Records.bReadBackVertexStreams = false;
+	WithRecords([](FRendererRecords& Records) {
+		Records.DrawnBatches.Reset();
+		Records.VisiblePrimitives.Reset();
+		Records.NumFamilies = 0;
+		Records.NumFrames = 0;
+		Records.bReadBackVertexStreams = false;
+	});
 }
 
 void FRendererTestControl::SetReadBackVertexStreams(const bool bReadBack)
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	Records.bReadBackVertexStreams = bReadBack;
+	WithRecords([bReadBack](FRendererRecords& Records) { Records.bReadBackVertexStreams = bReadBack; });
 }
 
 TArray<FRendererDrawnBatch> FRendererTestControl::GetDrawnBatches()
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	return Records.DrawnBatches;
+	return WithRecords([](FRendererRecords& Records) { return Records.DrawnBatches; });
 }
 
 TArray<FRendererVisiblePrimitive> FRendererTestControl::GetVisiblePrimitives()
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	return Records.VisiblePrimitives;
+	return WithRecords([](FRendererRecords& Records) { return Records.VisiblePrimitives; });
 }
 
 int32 FRendererTestControl::GetNumFamiliesRendered()
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	return Records.NumFamilies;
+	return WithRecords([](FRendererRecords& Records) { return Records.NumFamilies; });
 }
 
 int32 FRendererTestControl::GetNumFramesBegun()
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	return Records.NumFrames;
+	return WithRecords([](FRendererRecords& Records) { return Records.NumFrames; });
 }
 
 int32 RendererRecording::BeginFamily()
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	return Records.NumFamilies++;
+	return WithRecords([](FRendererRecords& Records) { return Records.NumFamilies++; });
 }
 
 void RendererRecording::BeginFrame()
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	++Records.NumFrames;
+	WithRecords([](FRendererRecords& Records) { ++Records.NumFrames; });
 }
 
 bool RendererRecording::ShouldReadBackVertexStreams()
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	return Records.bReadBackVertexStreams;
+	return WithRecords([](FRendererRecords& Records) { return Records.bReadBackVertexStreams; });
 }
 
 void RendererRecording::AddDrawnBatch(FRendererDrawnBatch&& Batch)
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	Records.DrawnBatches.Add(MoveTemp(Batch));
+	WithRecords([&Batch](FRendererRecords& Records) { Records.DrawnBatches.Add(MoveTemp(Batch)); });
 }
 
 void RendererRecording::AddVisiblePrimitive(const FRendererVisiblePrimitive& Primitive)
 {
-	FRendererRecords& Records = GetRecords();
-	FScopeLock Lock(&Records.Lock);
-	Records.VisiblePrimitives.Add(Primitive);
+	WithRecords([&Primitive](FRendererRecords& Records) { Records.VisiblePrimitives.Add(Primitive); });
 }
