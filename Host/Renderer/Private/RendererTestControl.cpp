@@ -14,6 +14,8 @@ namespace
 		TArray<FRendererVisiblePrimitive> VisiblePrimitives;
 		int32 NumFamilies = 0;
 		int32 NumFrames = 0;
+		/** Draws and visible primitives are kept only once a test has reset the records, so a program's never grow. */
+		bool bRecording = false;
 		bool bReadBackVertexStreams = false;
 	};
 
@@ -40,6 +42,7 @@ void FRendererTestControl::Reset()
 		Records.VisiblePrimitives.Reset();
 		Records.NumFamilies = 0;
 		Records.NumFrames = 0;
+		Records.bRecording = true;
 		Records.bReadBackVertexStreams = false;
 	});
 }
@@ -86,10 +89,20 @@ bool RendererRecording::ShouldReadBackVertexStreams()
 
 void RendererRecording::AddDrawnBatch(FRendererDrawnBatch&& Batch)
 {
-	WithRecords([&Batch](FRendererRecords& Records) { Records.DrawnBatches.Add(MoveTemp(Batch)); });
+	WithRecords([&Batch](FRendererRecords& Records) {
+		if (Records.bRecording)
+		{
+			Records.DrawnBatches.Add(MoveTemp(Batch));
+		}
+	});
 }
 
 void RendererRecording::AddVisiblePrimitive(const FRendererVisiblePrimitive& Primitive)
 {
-	WithRecords([&Primitive](FRendererRecords& Records) { Records.VisiblePrimitives.Add(Primitive); });
+	WithRecords([&Primitive](FRendererRecords& Records) {
+		if (Records.bRecording)
+		{
+			Records.VisiblePrimitives.Add(Primitive);
+		}
+	});
 }

@@ -33,7 +33,10 @@ struct FRendererVisiblePrimitive
 class RENDERER_API FRendererTestControl
 {
 public:
-	/** Forgets what was drawn, counts from zero again and turns stream read-back off. */
+	/**
+	 * Forgets what was drawn, counts from zero again and turns stream read-back off. Draws and visible
+	 * primitives are recorded from the first Reset on.
+	 */
 	static void Reset();
 	/** Reads back the position and previous-position streams of every draw (slow; off by default). */
 	static void SetReadBackVertexStreams(bool bReadBack);
