@@ -1,8 +1,15 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Engine/World.h"
+#include "RenderingThread.h"
 #include "ImageUtils.h"
 #include "Misc/FileHelper.h"
+#include "OffscreenRenderTarget.h"
+#include "RendererInterface.h"
+#include "SceneView.h"
+#include "SceneViewFraming.h"
+#include "ShowFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +101,56 @@ struct FRenderedTestImage
 inline bool IsNearColor(const FColor& A, const FColor& B, int32 Tolerance)
 {
 	return std::abs(int32(A.R) - int32(B.R)) <= Tolerance && std::abs(int32(A.G) - int32(B.G)) <= Tolerance && std::abs(int32(A.B) - int32(B.B)) <= Tolerance;
+}
+
+/** A game view of Family through Framing into Rect, hiding Hidden; the family's context owns it. */
+inline FSceneView* MakeTestView(FSceneViewFamily& Family, const FSceneViewFraming& Framing, const FIntRect& Rect, const TSet<FPrimitiveComponentId>& Hidden = {})
+{
+	FSceneViewInitOptions Options;
+	Options.ViewFamily = &Family;
+	Options.ViewOrigin = Framing.ViewOrigin;
+	Options.ViewRotationMatrix = Framing.ViewRotationMatrix;
+	Options.ProjectionMatrix = Framing.ProjectionMatrix;
+	Options.ViewRect = Rect;
+	Options.HiddenPrimitives = Hidden;
+	Options.bIsGameView = true;
+	return new FSceneView(Options);
+}
+
+/** Target's pixels after every render command queued so far. Game thread. */
+inline FRenderedTestImage ReadTestImage(FOffscreenRenderTarget& Target)
+{
+	FRenderedTestImage Image;
+	Image.Width = Target.GetSizeXY().X;
+	Image.Height = Target.GetSizeXY().Y;
+	EXPECT_TRUE(Target.ReadPixels(Image.Pixels));
+	return Image;
+}
+
+/** One family with one game view of the whole of Target through Framing, drawn by the renderer and read back. Game thread. */
+inline FRenderedTestImage RenderTestImage(FOffscreenRenderTarget& Target, FSceneInterface* Scene, const FSceneViewFraming& Framing, bool bWireframe = false,
+	const TSet<FPrimitiveComponentId>& Hidden = {})
+{
+	FEngineShowFlags ShowFlags(ESFIM_Game);
+	ShowFlags.SetWireframe(bWireframe);
+	FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(&Target, Scene, ShowFlags));
+	Family.Views.Add(MakeTestView(Family, Framing, FIntRect(FIntPoint(0, 0), Target.GetSizeXY()), Hidden));
+	GetRendererModule().BeginRenderingViewFamily(nullptr, &Family);
+	return ReadTestImage(Target);
+}
+
+/** Destroys InOutWorld and releases InOutTarget, then waits for the render thread; both end null. Game thread. */
+inline void ReleaseTestScene(UWorld*& InOutWorld, TUniquePtr<FOffscreenRenderTarget>& InOutTarget)
+{
+	if (InOutWorld)
+	{
+		InOutWorld->DestroyWorld(false);
+		InOutWorld = nullptr;
+	}
+	if (InOutTarget)
+	{
+		BeginReleaseResource(InOutTarget.Get());
+	}
+	FlushRenderingCommands();
+	InOutTarget.Reset();
 }

@@ -141,17 +141,7 @@ namespace
 
 		virtual void TearDown() override
 		{
-			if (World)
-			{
-				World->DestroyWorld(false);
-				World = nullptr;
-			}
-			if (Target)
-			{
-				BeginReleaseResource(Target.Get());
-			}
-			FlushRenderingCommands();
-			Target.Reset();
+			ReleaseTestScene(World, Target);
 			if (Module)
 			{
 				StopSubdivRuntimeModule();
@@ -187,23 +177,7 @@ namespace
 			// As at the end of a world tick: render states marked dirty are sent before the frame draws.
 			World->SendAllEndOfFrameUpdates();
 			++GFrameCounter;
-			FEngineShowFlags ShowFlags(ESFIM_Game);
-			ShowFlags.SetWireframe(bWireframe);
-			FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(Target.Get(), World->Scene, ShowFlags));
-			FSceneViewInitOptions Options;
-			Options.ViewFamily = &Family;
-			Options.ViewOrigin = Framing.ViewOrigin;
-			Options.ViewRotationMatrix = Framing.ViewRotationMatrix;
-			Options.ProjectionMatrix = Framing.ProjectionMatrix;
-			Options.ViewRect = FIntRect(0, 0, ImageSize, ImageSize);
-			Options.bIsGameView = true;
-			Family.Views.Add(new FSceneView(Options));
-			GetRendererModule().BeginRenderingViewFamily(nullptr, &Family);
-			FRenderedTestImage Image;
-			Image.Width = ImageSize;
-			Image.Height = ImageSize;
-			EXPECT_TRUE(Target->ReadPixels(Image.Pixels));
-			return Image;
+			return RenderTestImage(*Target, World->Scene, Framing, bWireframe);
 		}
 
 		/** The mean brightness (0 to 255) of the covered pixels in rows [FirstRow, EndRow) (all rows by default). */

@@ -56,17 +56,7 @@ protected:
 
 	void TearDown() override
 	{
-		if (World)
-		{
-			World->DestroyWorld(false);
-			World = nullptr;
-		}
-		if (Target)
-		{
-			BeginReleaseResource(Target.Get());
-			FlushRenderingCommands();
-			Target.Reset();
-		}
+		ReleaseTestScene(World, Target);
 		StopRenderingThread();
 		CollectGarbage();
 		if (IsRHIInitialized())
@@ -117,39 +107,18 @@ protected:
 	}
 
 	/** A game view of Family through the camera into Rect (the whole target when empty). */
-	FSceneView* MakeView(FSceneViewFamily& Family, const FIntRect& Rect = FIntRect(0, 0, 0, 0), const TSet<FPrimitiveComponentId>& Hidden = {})
+	FSceneView* MakeView(FSceneViewFamily& Family, const FIntRect& Rect = FIntRect(0, 0, 0, 0))
 	{
-		const FSceneViewFraming Camera = GetCamera();
-		FSceneViewInitOptions Options;
-		Options.ViewFamily = &Family;
-		Options.ViewOrigin = Camera.ViewOrigin;
-		Options.ViewRotationMatrix = Camera.ViewRotationMatrix;
-		Options.ProjectionMatrix = Camera.ProjectionMatrix;
-		Options.ViewRect = Rect.Area() > 0 ? Rect : FIntRect(0, 0, ImageSize, ImageSize);
-		Options.HiddenPrimitives = Hidden;
-		Options.bIsGameView = true;
-		return new FSceneView(Options);
+		return MakeTestView(Family, GetCamera(), Rect.Area() > 0 ? Rect : FIntRect(0, 0, ImageSize, ImageSize));
 	}
 
 	/** Renders one family with one view of the whole target and reads the image back. */
 	FRenderedTestImage RenderImage(const TSet<FPrimitiveComponentId>& Hidden = {}, bool bWireframe = false)
 	{
-		FEngineShowFlags ShowFlags(ESFIM_Game);
-		ShowFlags.SetWireframe(bWireframe);
-		FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(Target.Get(), World->Scene, ShowFlags));
-		Family.Views.Add(MakeView(Family, FIntRect(0, 0, 0, 0), Hidden));
-		GetRendererModule().BeginRenderingViewFamily(nullptr, &Family);
-		return ReadImage();
+		return RenderTestImage(*Target, World->Scene, GetCamera(), bWireframe, Hidden);
 	}
 
-	FRenderedTestImage ReadImage()
-	{
-		FRenderedTestImage Image;
-		Image.Width = ImageSize;
-		Image.Height = ImageSize;
-		EXPECT_TRUE(Target->ReadPixels(Image.Pixels));
-		return Image;
-	}
+	FRenderedTestImage ReadImage() { return ReadTestImage(*Target); }
 
 	static bool IsClear(const FColor& Pixel) { return IsNearColor(Pixel, FColor(0, 0, 51, 255), 2); }
 	static bool IsRed(const FColor& Pixel) { return Pixel.R > 100 && Pixel.G < 20 && Pixel.B < 20; }
