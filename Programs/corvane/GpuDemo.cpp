@@ -172,5 +172,5 @@ int32 RunGpuDemo(USubdivInfo& Info, const FString& CachePath, int32 Level)
 		std::fprintf(stderr, "The GPU render positions differ from the CPU evaluation by more than %g\n", MaxAllowedDifference);
 		return 1;
 	}
-	return RunRenderDemo(Info, Cages);
+	return RunRenderDemo(Info);
 }

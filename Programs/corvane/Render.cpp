@@ -4,8 +4,6 @@
 #include "Misc/PackageName.h"
 #include "Misc/Paths.h"
 #include "RHI.h"
-#include "SampleCacheFrames.h"
-#include "SubdivAlembicPath.h"
 #include "SubdivImage.h"
 #include "SubdivInfo.h"
 #include "UObject/Package.h"
@@ -26,7 +24,8 @@ namespace
 	{
 		FString ObjectPath;
 		int32 Level = -1;
-		int32 Frame = 0;
+		/** In the cache's own numbering; negative: the cache's first frame. */
+		int32 Frame = -1;
 		FIntPoint Size = FIntPoint(640, 480);
 		FString OutPath;
 	};
@@ -140,33 +139,31 @@ namespace
 		return Info;
 	}
 
-	/** The cages of the frames to draw, ending at Frame; empty for an asset not cooked from Alembic. False with the reason on stderr. */
-	bool ReadFrames(const USubdivInfo& Info, const int32 Frame, TArray<TArray<FVector3f>>& OutCages)
+	/**
+	 * The frames to play, ending at Frame (the cache's first frame when negative); empty for an asset
+	 * not cooked from Alembic. False with the reason on stderr.
+	 */
+	bool ChooseFrames(const USubdivInfo& Info, const int32 Frame, TArray<float>& OutFrames)
 	{
 		if (Info.SourceAlembicPath.IsEmpty())
 		{
-			if (Frame > 0)
+			if (Frame >= 0)
 			{
 				std::fprintf(stderr, "corvane render: %s was not cooked from an Alembic cache, so it has no frame %d\n", TCHAR_TO_UTF8(*Info.GetPathName()), Frame);
 				return false;
 			}
 			return true;
 		}
-		if (Frame >= Info.AlembicNumSamples)
+		const int32 Last = Frame >= 0 ? Frame : Info.AlembicStartFrame;
+		if (Last < Info.AlembicStartFrame || Last > Info.AlembicEndFrame)
 		{
-			std::fprintf(stderr, "corvane render: %s has frames 0 to %d, not %d\n", TCHAR_TO_UTF8(*Info.GetPathName()), Info.AlembicNumSamples - 1, Frame);
+			std::fprintf(stderr, "corvane render: %s has frames %d to %d, not %d\n", TCHAR_TO_UTF8(*Info.GetPathName()), Info.AlembicStartFrame,
+				Info.AlembicEndFrame, Last);
 			return false;
 		}
-		FString Error;
-		TArray<TArray<FVector3f>> Cages;
-		if (!ReadCacheCageFrames(Info, SubdivAlembicPath::Resolve(Info.SourceAlembicPath), Frame + 1, Cages, Error))
+		for (int32 Played = FMath::Max(Info.AlembicStartFrame, Last - MotionLeadFrames); Played <= Last; ++Played)
 		{
-			std::fprintf(stderr, "corvane render: the frames of %s could not be read: %s\n", TCHAR_TO_UTF8(*Info.GetPathName()), TCHAR_TO_UTF8(*Error));
-			return false;
-		}
-		for (int32 Index = FMath::Max(0, Frame - MotionLeadFrames); Index <= Frame; ++Index)
-		{
-			OutCages.Add(MoveTemp(Cages[Index]));
+			OutFrames.Add(float(Played));
 		}
 		return true;
 	}
@@ -202,15 +199,15 @@ int32 RunRender(const TArray<FString>& Args)
 		std::fprintf(stderr, "corvane render: no GPU to draw with: %s\n", TCHAR_TO_UTF8(*GetRHIInitError()));
 		return 1;
 	}
-	TArray<TArray<FVector3f>> Cages;
-	if (!ReadFrames(*Info, RenderArgs.Frame, Cages))
+	TArray<float> Frames;
+	if (!ChooseFrames(*Info, RenderArgs.Frame, Frames))
 	{
 		return 1;
 	}
 	std::fprintf(stderr, "Rendering %s at level %d, %dx%d\n", TCHAR_TO_UTF8(*Info->GetPathName()), Level, RenderArgs.Size.X, RenderArgs.Size.Y);
 	FSubdivImage Image;
 	FString Error;
-	if (!RenderSubdivImage(*Info, Level, Cages, RenderArgs.Size, FMath::Max(1, Cages.Num()), Image, Error))
+	if (!RenderSubdivImage(*Info, Level, Frames, RenderArgs.Size, Image, Error))
 	{
 		std::fprintf(stderr, "corvane render: %s\n", TCHAR_TO_UTF8(*Error));
 		return 1;

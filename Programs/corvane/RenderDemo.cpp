@@ -25,7 +25,7 @@ namespace
 	}
 }
 
-int32 RunRenderDemo(USubdivInfo& Info, const TArray<TArray<FVector3f>>& Cages)
+int32 RunRenderDemo(USubdivInfo& Info)
 {
 	const int32 NumLevels = Info.Levels.Num();
 	Info.EnsureLevelsLoaded(NumLevels - 1);
@@ -33,12 +33,16 @@ int32 RunRenderDemo(USubdivInfo& Info, const TArray<TArray<FVector3f>>& Cages)
 	TArray<FColor> Sheet;
 	Sheet.SetNumZeroed(SheetSize.X * SheetSize.Y);
 	TArray<double> FrameMilliseconds;
-	const TArray<TArray<FVector3f>> LevelCages(Cages.GetData(), FMath::Min(Cages.Num(), FramesPerLevel));
+	TArray<float> Frames;
+	for (int32 Frame = Info.AlembicStartFrame; Frame <= Info.AlembicEndFrame && Frames.Num() < FramesPerLevel; ++Frame)
+	{
+		Frames.Add(float(Frame));
+	}
 	for (int32 Level = 0; Level < NumLevels; ++Level)
 	{
 		FSubdivImage Image;
 		FString Error;
-		if (!RenderSubdivImage(Info, Level, LevelCages, LevelImageSize, LevelCages.Num(), Image, Error))
+		if (!RenderSubdivImage(Info, Level, Frames, LevelImageSize, Image, Error))
 		{
 			std::fprintf(stderr, "Could not render level %d of %s: %s\n", Level, TCHAR_TO_UTF8(*Info.GetPathName()), TCHAR_TO_UTF8(*Error));
 			return 1;
@@ -61,7 +65,7 @@ int32 RunRenderDemo(USubdivInfo& Info, const TArray<TArray<FVector3f>>& Cages)
 		return 1;
 	}
 	std::printf("\nRendered levels 0 to %d of %s side by side (%d frames each, %dx%d, one directional light): %s\n", NumLevels - 1,
-		TCHAR_TO_UTF8(*Info.GetPathName()), LevelCages.Num(), LevelImageSize.X, LevelImageSize.Y, TCHAR_TO_UTF8(*Path));
+		TCHAR_TO_UTF8(*Info.GetPathName()), FMath::Max(1, Frames.Num()), LevelImageSize.X, LevelImageSize.Y, TCHAR_TO_UTF8(*Path));
 	std::printf("render ms per frame: %.3f\n", Median(FrameMilliseconds));
 	return 0;
 }

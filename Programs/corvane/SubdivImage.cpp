@@ -37,29 +37,17 @@ namespace
 	}
 }
 
-bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<TArray<FVector3f>>& Cages, const FIntPoint Size, const int32 NumFrames,
-	FSubdivImage& OutImage, FString& OutError)
+bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<float>& Frames, const FIntPoint Size, FSubdivImage& OutImage, FString& OutError)
 {
 	check(IsInGameThread());
 	OutImage = FSubdivImage();
-	if (!Info.SourceAlembicPath.IsEmpty() && Cages.IsEmpty())
-	{
-		OutError = TEXT("an asset cooked from Alembic draws only the frames it is given, and there are none");
-		return false;
-	}
 	UWorld* World = UWorld::CreateWorld(EWorldType::Game, false);
 	AActor* Actor = World->SpawnActor(AActor::StaticClass());
 	USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
 	Component->SubdivInfo = &Info;
 	Component->SubdivLevel = Level;
-	if (!Cages.IsEmpty())
-	{
-		Component->StreamedCage = MakeShared<const TArray<FVector3f>>(Cages[0]);
-		Component->CurrentAlembicSampleTime = 0.0;
-	}
 	Actor->SetRootComponent(Component);
 	Component->RegisterComponent();
-	World->SendAllEndOfFrameUpdates();
 
 	bool bDrawn = Component->SceneProxy != nullptr;
 	if (!bDrawn)
@@ -68,18 +56,18 @@ bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<TArray
 	}
 	FOffscreenRenderTarget Target(Size, BackgroundColor);
 	BeginInitResource(&Target);
-	const FSceneViewFraming Framing = FrameBoundsInView(Component->Bounds, ViewDirection, Size, HalfFovRadians);
-	for (int32 Frame = 0; bDrawn && Frame < NumFrames; ++Frame)
+	const float FrameSeconds = Info.AlembicFrameRate > 0.0f ? 1.0f / Info.AlembicFrameRate : 1.0f / 24.0f;
+	const int32 NumFrames = FMath::Max(1, Frames.Num());
+	for (int32 FrameIndex = 0; bDrawn && FrameIndex < NumFrames; ++FrameIndex)
 	{
-		if (Frame > 0 && Cages.IsValidIndex(Frame))
+		if (Frames.IsValidIndex(FrameIndex))
 		{
-			// The frame stream's way: the next cage arrives and the component's render state is sent again.
-			Component->StreamedCage = MakeShared<const TArray<FVector3f>>(Cages[Frame]);
-			Component->CurrentAlembicSampleTime = double(Frame);
-			Component->MarkRenderStateDirty();
-			World->SendAllEndOfFrameUpdates();
+			Component->Frame = Frames[FrameIndex];
 		}
+		// The tick plays the cache at Frame and sends dirty render state, as a frame of the engine does.
+		World->Tick(LEVELTICK_All, FrameSeconds);
 		++GFrameCounter;
+		const FSceneViewFraming Framing = FrameBoundsInView(Component->Bounds, ViewDirection, Size, HalfFovRadians);
 		const double StartSeconds = FPlatformTime::Seconds();
 		RenderFrame(Target, *World, Framing);
 		bDrawn = Target.ReadPixels(OutImage.Pixels);

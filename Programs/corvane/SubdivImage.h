@@ -16,13 +16,13 @@ struct FSubdivImage
 
 /**
  * Draws Info at Level on a subdivision component of an actor in a new game world, with a camera framed
- * on the component's bounds, for NumFrames frames: each frame pushes the next of Cages (an asset cooked
- * from Alembic draws only a pushed cage; others draw their bind pose and Cages may be empty), renders
- * one view family and reads the image. The world is destroyed before returning. False with the reason
- * in OutError. Game thread, with the RHI and the render thread up.
+ * on the component's bounds, one frame per entry of Frames: the component's Frame is set to it (the
+ * cache's own numbering) and the world ticks, so the component plays its cache, then one view family
+ * is rendered and its image read. An asset not cooked from Alembic draws its bind pose, once when
+ * Frames is empty. The world is destroyed before returning. False with the reason in OutError. Game
+ * thread, with the RHI and the render thread up.
  */
-bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<TArray<FVector3f>>& Cages, FIntPoint Size, int32 NumFrames, FSubdivImage& OutImage,
-	FString& OutError);
+bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<float>& Frames, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
 
 /** Writes Pixels (Size, rows from the top) to Path as PNG; false with the reason in OutError. */
 bool SavePng(const FString& Path, FIntPoint Size, const TArray<FColor>& Pixels, FString& OutError);

@@ -1,5 +1,9 @@
 #include "CorvaneProgramTestSupport.h"
 
+#include "Alembic/AbcCoreOgawa/All.h"
+#include "Alembic/AbcGeom/All.h"
+#include "CoreMinimal.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -57,5 +61,27 @@ std::string WriteCubeFbx(const std::filesystem::path& Dir)
 											 "\tModel: 200, \"Model::Cube\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n\t\t}\n\t}\n"
 											 "}\n"
 											 "Connections:  {\n\tC: \"OO\",100,200\n\tC: \"OO\",200,0\n}\n";
+	return Path.string();
+}
+
+/**
+ *  3 --- 2
+ *  |     |   one quad in an Alembic cache: 3 samples at 24 frames per second from 1 s
+ *  0 --- 1
+ */
+std::string WriteQuadCache(const std::filesystem::path& Dir)
+{
+	using namespace Alembic::AbcGeom;
+	const std::filesystem::path Path = Dir / "quad.abc";
+	OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
+	OPolyMesh Mesh(Archive.getTop(), "quad", Archive.addTimeSampling(TimeSampling(1.0 / 24.0, 1.0)));
+	const std::vector<int32> Counts = {4};
+	const std::vector<int32> Indices = {0, 1, 2, 3};
+	const std::vector<V3f> Points = {V3f(0, 0, 0), V3f(1, 0, 0), V3f(1, 1, 0), V3f(0, 1, 0)};
+	for (int32 Sample = 0; Sample < 3; ++Sample)
+	{
+		Mesh.getSchema().set(OPolyMeshSchema::Sample(P3fArraySample(Points.data(), Points.size()), Int32ArraySample(Indices.data(), Indices.size()),
+			Int32ArraySample(Counts.data(), Counts.size())));
+	}
 	return Path.string();
 }

@@ -19,3 +19,6 @@ std::string ReadBytes(const std::filesystem::path& Path);
 
 /** Writes the closed cube cage sketched at its definition as the ASCII FBX file Dir/cube.fbx; returns its path. */
 std::string WriteCubeFbx(const std::filesystem::path& Dir);
+
+/** Writes the one-quad Alembic cache sketched at its definition as Dir/quad.abc; returns its path. */
+std::string WriteQuadCache(const std::filesystem::path& Dir);

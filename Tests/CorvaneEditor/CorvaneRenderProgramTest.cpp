@@ -101,4 +101,25 @@ namespace
 		}
 		std::filesystem::remove_all(Dir);
 	}
+
+	TEST_F(CorvaneRenderProgramTest, AnAlembicAssetIsPlayedUpToTheFrameAskedForWithinItsCache)
+	{
+		const std::filesystem::path Dir = MakeProjectDir();
+		const std::string Project = "--project \"" + (Dir / "Project").string() + "\" ";
+		// The cache holds frames 24 to 26.
+		const FProgramResult Cooked = RunCorvane(Project + "cook alembic \"" + WriteQuadCache(Dir) + "\" --level 1 --asset /Game/Cli/Quad");
+		ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+
+		const std::filesystem::path Out = Dir / "quad.png";
+		const FProgramResult Rendered = RunCorvane(Project + "render /Game/Cli/Quad --frame 26 --size 64x64 --out \"" + Out.string() + "\"");
+		ASSERT_EQ(Rendered.ExitCode, 0) << Rendered.Output;
+		EXPECT_FALSE(ReadBytes(Out).empty());
+
+		const std::filesystem::path Refused = Dir / "refused.png";
+		const FProgramResult Late = RunCorvane(Project + "render /Game/Cli/Quad --frame 27 --out \"" + Refused.string() + "\"");
+		EXPECT_EQ(Late.ExitCode, 1) << Late.Output;
+		EXPECT_TRUE(Contains(Late.Output, "corvane render: /Game/Cli/Quad.Quad has frames 24 to 26, not 27\n")) << Late.Output;
+		EXPECT_FALSE(std::filesystem::exists(Refused));
+		std::filesystem::remove_all(Dir);
+	}
 } // namespace

@@ -39,28 +39,6 @@ namespace
 		return Dir;
 	}
 
-	/**
-	 *  3 --- 2
-	 *  |     |   one quad in an Alembic cache: 3 samples at 24 frames per second from 1 s
-	 *  0 --- 1
-	 */
-	std::string WriteQuadCache()
-	{
-		using namespace Alembic::AbcGeom;
-		const std::filesystem::path Path = FixtureDir() / "quad.abc";
-		OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
-		OPolyMesh Mesh(Archive.getTop(), "quad", Archive.addTimeSampling(TimeSampling(1.0 / 24.0, 1.0)));
-		const std::vector<int32> Counts = {4};
-		const std::vector<int32> Indices = {0, 1, 2, 3};
-		const std::vector<V3f> Points = {V3f(0, 0, 0), V3f(1, 0, 0), V3f(1, 1, 0), V3f(0, 1, 0)};
-		for (int32 Sample = 0; Sample < 3; ++Sample)
-		{
-			Mesh.getSchema().set(OPolyMeshSchema::Sample(P3fArraySample(Points.data(), Points.size()), Int32ArraySample(Indices.data(), Indices.size()),
-				Int32ArraySample(Counts.data(), Counts.size())));
-		}
-		return Path.string();
-	}
-
 	/** A skeletal mesh of the cube cage as the importer would make it, at the asset path /Game/<PackagePath>.<Name>. */
 	USkeletalMesh* MakeCubeMesh(const FString& FbxPath, const FString& ImportPath, const TCHAR* PackageName, const TCHAR* Name)
 	{
@@ -243,7 +221,7 @@ namespace
 TEST(SubdivCookBPFCall, CommandLineCallsEachCookAndSavesTheAssetItChanged)
 {
 	const std::filesystem::path Project = MakeProject("CallProject");
-	const std::string Cache = WriteQuadCache();
+	const std::string Cache = WriteQuadCache(FixtureDir());
 	const std::string Fbx = WriteCubeFbx(FixtureDir());
 	const std::filesystem::path Saved = Project / "Content" / "Cli" / "Quad.uasset";
 
