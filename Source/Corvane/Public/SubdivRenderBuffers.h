@@ -158,6 +158,20 @@ struct CORVANE_API FSubdivRenderBuffers
 	 */
 	void EvalStencilLevels(FRHICommandListImmediate& RHICmdList);
 
+	// Synchronous inspection: each initialises a temporary object for the asset's MaxLevel on the render
+	// thread, reads back what it names and releases it. Game thread; each flushes rendering commands.
+	// False, the outputs untouched, for a null asset, a stale stencil format, MaxLevel out of range, a
+	// level without render vertices, a failed initialisation or a read-back that returned nothing.
+
+	/** The bind-pose render positions: NumRenderVertsUnwelded entries. */
+	static bool DebugReadbackRenderPositions(USubdivInfo* Info, TArray<FVector3f>& OutPositions);
+	/** Both render-position buffers right after initialisation. */
+	static bool DebugReadbackBothPositions(USubdivInfo* Info, TArray<FVector3f>& OutPositions0, TArray<FVector3f>& OutPositions1);
+	/** The render positions evaluated from Cage; false too (with the cage-length error) when Cage has the wrong length. */
+	static bool DebugReadbackFromCage(USubdivInfo* Info, const TArray<FVector3f>& Cage, TArray<FVector3f>& OutPositions);
+	/** The bind pose's packed tangents decoded (each byte signed, divided by 127, x first) and its render normals. */
+	static bool DebugReadbackRenderTangents(USubdivInfo* Info, TArray<FVector4f>& OutTangentX, TArray<FVector3f>& OutNormals);
+
 private:
 	/**
 	 * Evaluates every level from the cage in CagePosBuffer, then normals, render vertices and

@@ -1,5 +1,6 @@
 #include "SubdivRenderBuffers.h"
 
+#include "Evaluation/SubdivEvalShared.h"
 #include "GlobalShader.h"
 #include "HAL/IConsoleManager.h"
 #include "RHI.h"
@@ -11,41 +12,7 @@
 
 namespace
 {
-	/** THREADGROUP_SIZEX of every kernel. */
-	constexpr int64 ThreadGroupSize = 64;
-
-	/**
-	 * One thread per element in groups of 64. The groups are wrapped into Y so that no dimension
-	 * passes the dispatch limit; the kernels unwrap the element index and skip those past Count.
-	 */
-	template <typename ShaderType>
-	void DispatchPerElement(FRHICommandListImmediate& RHICmdList, const TShaderMapRef<ShaderType>& Shader,
-		const typename ShaderType::FParameters& Parameters, int32 ElementCount)
-	{
-		if (ElementCount <= 0)
-		{
-			return;
-		}
-		const int32 GroupCount = int32((int64(ElementCount) + ThreadGroupSize - 1) / ThreadGroupSize);
-		FComputeShaderUtils::Dispatch(RHICmdList, Shader, Parameters, FComputeShaderUtils::GetGroupCountWrapped(GroupCount));
-	}
-
-	/**
-	 * The FlipNormals value of the finalise kernel: r.Corvane.FlipNormals below 0 (or not registered)
-	 * defers to the asset's flag, 0 never flips, anything above always does.
-	 */
-	uint32 ResolveFlipNormals(bool bAssetFlipNormals)
-	{
-		// Looked up on every evaluation: a pointer kept across frames would dangle once the module
-		// that registered the variable unloads.
-		const TConsoleVariableData<int32>* FlipNormals = IConsoleManager::Get().FindTConsoleVariableData<int32>(TEXT("r.Corvane.FlipNormals"));
-		const int32 Override = FlipNormals ? FlipNormals->GetValueOnRenderThread() : -1;
-		if (Override < 0)
-		{
-			return bAssetFlipNormals ? 1u : 0u;
-		}
-		return Override > 0 ? 1u : 0u;
-	}
+	using SubdivEval::DispatchPerElement;
 
 	/** Every kernel of one evaluation, from the global shader map of the current feature level. */
 	struct FEvaluationShaders
@@ -268,7 +235,7 @@ void FSubdivRenderBuffers::EvalWeldedNormals(FRHICommandListImmediate& RHICmdLis
 		Parameters.NormalAccumU = WeldedNormAccumUAV;
 		Parameters.OutNormals = WeldedNormalUAV;
 		Parameters.NumVerts = uint32(NumOutVerts);
-		Parameters.FlipNormals = ResolveFlipNormals(bFlipNormals);
+		Parameters.FlipNormals = SubdivEval::ResolveFlipNormals(bFlipNormals);
 		DispatchPerElement(RHICmdList, FinalizeNormals, Parameters, NumOutVerts);
 		TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
 		TransitionUAV(RHICmdList, RenderNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
@@ -351,4 +318,17 @@ void FSubdivRenderBuffers::CopyPosition(FRHICommandListImmediate& RHICmdList, in
 	RHICmdList.CopyBufferRegion(Destination, 0, Source, 0, uint64(NumRenderVerts) * 3 * sizeof(float));
 	TransitionBuffer(RHICmdList, Source, ERHIAccess::CopySrc, ERHIAccess::SRVMask);
 	TransitionBuffer(RHICmdList, Destination, ERHIAccess::CopyDest, ERHIAccess::SRVMask);
+}
+
+uint32 SubdivEval::ResolveFlipNormals(bool bAssetFlipNormals)
+{
+	// Looked up on every evaluation: a pointer kept across frames would dangle once the module
+	// that registered the variable unloads.
+	const TConsoleVariableData<int32>* FlipNormals = IConsoleManager::Get().FindTConsoleVariableData<int32>(TEXT("r.Corvane.FlipNormals"));
+	const int32 Override = FlipNormals ? FlipNormals->GetValueOnRenderThread() : -1;
+	if (Override < 0)
+	{
+		return bAssetFlipNormals ? 1u : 0u;
+	}
+	return Override > 0 ? 1u : 0u;
 }

@@ -1,5 +1,6 @@
 #include "SubdivRenderBuffers.h"
 
+#include "Evaluation/SubdivEvalShared.h"
 #include "RHI.h"
 #include "RHICommandList.h"
 #include "SubdivInfo.h"
@@ -8,6 +9,10 @@
 
 namespace
 {
+	using SubdivEval::CopyToResourceArray;
+	using SubdivEval::HasUsableStencils;
+	using SubdivEval::UploadTable;
+
 	constexpr uint32 PositionBytes = 3 * sizeof(float);
 	constexpr uint32 PackedTangentBytes = sizeof(uint32);
 	constexpr uint32 UVBytes = 2 * sizeof(float);
@@ -16,22 +21,6 @@ namespace
 	int32 GetFirstEvaluatedLevel(int32 Level)
 	{
 		return Level > 0 ? 1 : 0;
-	}
-
-	/** Whether a level's four stencil arrays cover its points and every weight they address. */
-	bool HasUsableStencils(const FSubdivLevel& Level)
-	{
-		if (Level.NumOutVerts <= 0 || Level.StencilCounts.Num() != Level.NumOutVerts || Level.StencilOffsets.Num() != Level.NumOutVerts)
-		{
-			return false;
-		}
-		// In 64 bits: a corrupt count plus offset must not wrap into an acceptable value.
-		int64 NumWeights = 0;
-		for (int32 Index = 0; Index < Level.NumOutVerts; ++Index)
-		{
-			NumWeights = FMath::Max(NumWeights, int64(Level.StencilCounts[Index]) + int64(Level.StencilOffsets[Index]));
-		}
-		return NumWeights > 0 && Level.StencilIndices.Num() >= NumWeights && Level.StencilWeights.Num() >= NumWeights;
 	}
 
 	/**
@@ -47,17 +36,6 @@ namespace
 			Largest = FMath::Max(Largest, static_cast<uint32>(Entries[Entry]));
 		}
 		return Indices.IsEmpty() || Largest < static_cast<uint32>(NumTargets);
-	}
-
-	/** Copies Source whole into a resource array of the same elements: one copy of the bytes. */
-	template <typename ElementType>
-	void CopyToResourceArray(const TArray<ElementType>& Source, TResourceArray<ElementType>& OutContents)
-	{
-		OutContents.SetNumUninitialized(Source.Num());
-		if (Source.Num() > 0)
-		{
-			FMemory::Memcpy(OutContents.GetData(), Source.GetData(), sizeof(ElementType) * static_cast<SIZE_T>(Source.Num()));
-		}
 	}
 
 	/** Whether Count elements of ElementBytes each fit one buffer, whose size is 32-bit. */
@@ -170,18 +148,6 @@ namespace
 			BUF_VertexBuffer | BUF_ShaderResource | BUF_UnorderedAccess | BUF_Static, 0, ERHIAccess::SRVMask, DebugName);
 		OutSRV = RHICreateShaderResourceView(OutBuffer, PackedTangentBytes, PF_R8G8B8A8_SNORM);
 		OutUAV = RHICreateUnorderedAccessView(OutBuffer, PF_R32_UINT);
-	}
-
-	template <typename ElementType>
-	void UploadTable(FRHICommandListImmediate& RHICmdList, const TArray<ElementType>& Source, EPixelFormat Format,
-		const TCHAR* DebugName, FBufferRHIRef& OutBuffer, FShaderResourceViewRHIRef& OutSRV)
-	{
-		static_assert(sizeof(ElementType) == 4, "tables are uploaded as 32-bit elements");
-		TResourceArray<ElementType> Contents;
-		CopyToResourceArray(Source, Contents);
-		OutBuffer = CreateBuffer(RHICmdList, sizeof(ElementType) * uint32(Source.Num()), BUF_VertexBuffer | BUF_ShaderResource, 0,
-			ERHIAccess::SRVMask, DebugName, &Contents);
-		OutSRV = RHICreateShaderResourceView(OutBuffer, sizeof(ElementType), Format);
 	}
 
 	bool HasStencils(const FSubdivLevelStencilBuffers& Stencils)
@@ -412,4 +378,19 @@ bool FSubdivRenderBuffers::AreResourcesComplete(bool bWithCtrlToRender) const
 		}
 	}
 	return true;
+}
+
+bool SubdivEval::HasUsableStencils(const FSubdivLevel& Level)
+{
+	if (Level.NumOutVerts <= 0 || Level.StencilCounts.Num() != Level.NumOutVerts || Level.StencilOffsets.Num() != Level.NumOutVerts)
+	{
+		return false;
+	}
+	// In 64 bits: a corrupt count plus offset must not wrap into an acceptable value.
+	int64 NumWeights = 0;
+	for (int32 Index = 0; Index < Level.NumOutVerts; ++Index)
+	{
+		NumWeights = FMath::Max(NumWeights, int64(Level.StencilCounts[Index]) + int64(Level.StencilOffsets[Index]));
+	}
+	return NumWeights > 0 && Level.StencilIndices.Num() >= NumWeights && Level.StencilWeights.Num() >= NumWeights;
 }
