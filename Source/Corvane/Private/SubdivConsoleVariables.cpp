@@ -1,5 +1,7 @@
 #include "SubdivConsoleVariables.h"
 
+#include "SubdivLevelResidency.h"
+
 TAutoConsoleVariable<int32> CVarCorvaneAlembicCacheFrames(
 	TEXT("r.Corvane.Alembic.CacheFrames"),
 	8,
@@ -48,4 +50,10 @@ TAutoConsoleVariable<int32> CVarCorvaneAutoReleaseLevels(
 	TEXT("r.Corvane.AutoReleaseLevels"),
 	1,
 	TEXT("1 = ko'rsatilmayotgan subdiv levellari avtomatik bo'shatiladi (10 s debounce); 0 = faqat Corvane.ReleaseUnusedLevels komandasi bilan."),
+	ECVF_Default);
+
+FAutoConsoleCommand CCmdCorvaneReleaseUnusedLevels(
+	TEXT("Corvane.ReleaseUnusedLevels"),
+	TEXT("Hech qaysi komponent ko'rsatmayotgan subdiv levellarini xotiradan bo'shatadi."),
+	FConsoleCommandDelegate::CreateStatic(&FSubdivLevelResidency::ReleaseUnusedLevelsCommand),
 	ECVF_Default);

@@ -9,6 +9,7 @@
 #include "SceneViewExtension.h"
 #include "ShaderCore.h"
 #include "SubdivBufferPool.h"
+#include "SubdivLevelResidency.h"
 #include "SubdivViewExtension.h"
 
 namespace
@@ -89,6 +90,9 @@ void FSubdivRuntimeModule::ShutdownModule()
 
 	FCoreDelegates::GetOnPostEngineInit().Remove(PostEngineInitHandle);
 	PostEngineInitHandle.Reset();
+
+	// No sweep may start once the module is gone; the pending one's ticker goes with it.
+	FSubdivLevelResidency::Shutdown();
 }
 
 IMPLEMENT_MODULE(FSubdivRuntimeModule, Corvane)
