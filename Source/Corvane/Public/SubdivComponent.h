@@ -130,6 +130,11 @@ public:
 	void RefreshMaterialsIfChanged();
 	/** Copies a live source's lighting channels when they differ, and marks the render state dirty. */
 	void RefreshLightingChannelsIfChanged();
+	/**
+	 * Takes Other's per-instance display state (asset, levels, materials, lighting channels, shadow and
+	 * decal settings, bounds scale, visibility, tags) and rebuilds the material list. Game thread.
+	 */
+	void CopyInstanceStateFrom(const USubdivComponent& Other);
 
 	//~ Begin UObject Interface
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;

@@ -51,6 +51,10 @@ public:
 	UPROPERTY(EditAnywhere, BlueprintReadOnly, Category = Rendering)
 	bool bVisibleInRayTracing = true;
 
+	/** Draw order among translucent primitives; higher draws later. */
+	UPROPERTY(EditAnywhere, BlueprintReadOnly, Category = Rendering)
+	int32 TranslucencySortPriority = 0;
+
 	UPROPERTY(EditAnywhere, BlueprintReadOnly, Category = Lighting)
 	FLightingChannels LightingChannels;
 

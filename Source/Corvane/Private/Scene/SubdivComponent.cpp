@@ -8,6 +8,7 @@
 #include "Scene/SubdivRenderProxy.h"
 #include "SubdivAlembicStream.h"
 #include "SubdivInfo.h"
+#include "SubdivLevelResidency.h"
 #include "UObject/UnrealType.h"
 
 namespace
@@ -277,10 +278,19 @@ void USubdivComponent::OnUnregister()
 	RestoreSourceVisibility();
 	ResetAlembicStreamState();
 	Super::OnUnregister();
+	if (FSubdivLevelResidency::ShouldHooksRequestSweep())
+	{
+		FSubdivLevelResidency::RequestSweep();
+	}
 }
 
 FPrimitiveSceneProxy* USubdivComponent::CreateSceneProxy()
 {
+	// Whatever this proxy shows, the levels other proxies stopped showing may now go.
+	if (FSubdivLevelResidency::ShouldHooksRequestSweep())
+	{
+		FSubdivLevelResidency::RequestSweep();
+	}
 	if (!IsSubdivInfoUsable())
 	{
 		return nullptr;
