@@ -3,8 +3,20 @@
 #include "Components/ActorComponent.h"
 #include "Engine/Level.h"
 #include "Engine/World.h"
+#include "Tests/WorldTestControl.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogActor, Log, All)
+
+namespace
+{
+	/** Calls of AActor's own edit handling. Game thread. */
+	int32 GActorEditChangeCount = 0;
+}
+
+int32 FWorldTestControl::GetActorEditChangeCount()
+{
+	return GActorEditChangeCount;
+}
 
 AActor::AActor()
 {
@@ -338,13 +350,26 @@ void AActor::SetActorHiddenInGame(bool bNewHidden)
 	}
 }
 
-FString AActor::GetActorLabel() const
+FString AActor::GetActorLabel(bool bCreateIfNone) const
 {
-	return ActorLabel.IsEmpty() ? GetName() : ActorLabel;
+	if (!ActorLabel.IsEmpty())
+	{
+		return ActorLabel;
+	}
+	if (bCreateIfNone)
+	{
+		// As the engine does: asking for a label makes the object name the stored label.
+		const_cast<AActor*>(this)->ActorLabel = GetName();
+	}
+	return GetName();
 }
 
-void AActor::SetActorLabel(const FString& NewActorLabel)
+void AActor::SetActorLabel(const FString& NewActorLabel, bool bMarkDirty)
 {
+	if (bMarkDirty)
+	{
+		Modify();
+	}
 	ActorLabel = NewActorLabel;
 }
 
@@ -378,6 +403,22 @@ void AActor::BeginDestroy()
 		World->UnregisterTickFunction(PrimaryActorTick);
 	}
 	Super::BeginDestroy();
+}
+
+void AActor::PreEditChange(FProperty* PropertyAboutToChange)
+{
+	Super::PreEditChange(PropertyAboutToChange);
+	++GActorEditChangeCount;
+}
+
+void AActor::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
+{
+	Super::PostEditChangeProperty(PropertyChangedEvent);
+	++GActorEditChangeCount;
+	if (GetWorld() && !IsActorBeingDestroyed())
+	{
+		ReregisterAllComponents();
+	}
 }
 
 void AActor::FinishSpawning(const FTransform& Transform)

@@ -7,9 +7,11 @@
 #include "GameFramework/GameModeBase.h"
 #include "GameFramework/WorldSettings.h"
 #include "ScenePrivate.h"
+#include "Subsystems/WorldSubsystem.h"
 #include "Tests/WorldTestControl.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
+#include "UObject/UObjectIterator.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogWorld, Log, All)
 DEFINE_LOG_CATEGORY_STATIC(LogSpawn, Log, All)
@@ -77,7 +79,53 @@ UWorld* UWorld::CreateWorld(const EWorldType::Type InWorldType, bool bInformEngi
 	FActorSpawnParameters Parameters;
 	Parameters.Name = FName(TEXT("WorldSettings"));
 	World->SpawnActor<AWorldSettings>(Parameters);
+	World->InitializeSubsystems();
 	return World;
+}
+
+void UWorld::InitializeSubsystems()
+{
+	FSubsystemCollectionBase Collection;
+	for (TObjectIterator<UClass> It; It; ++It)
+	{
+		UClass* Class = *It;
+		if (!Class->IsChildOf(UWorldSubsystem::StaticClass()) || Class->HasAnyClassFlags(CLASS_Abstract))
+		{
+			continue;
+		}
+		const USubsystem* Default = Class->GetDefaultObject<USubsystem>();
+		if (!Default || !Default->ShouldCreateSubsystem(this))
+		{
+			continue;
+		}
+		UWorldSubsystem* Subsystem = NewObject<UWorldSubsystem>(this, Class, NAME_None, RF_Transient);
+		Subsystems.Add(Subsystem);
+		Subsystem->Initialize(Collection);
+	}
+}
+
+void UWorld::DeinitializeSubsystems()
+{
+	while (!Subsystems.IsEmpty())
+	{
+		UWorldSubsystem* Subsystem = Subsystems.Pop();
+		if (Subsystem)
+		{
+			Subsystem->Deinitialize();
+		}
+	}
+}
+
+UWorldSubsystem* UWorld::GetSubsystemBase(UClass* SubsystemClass) const
+{
+	for (UWorldSubsystem* Subsystem : Subsystems)
+	{
+		if (Subsystem && Subsystem->IsA(SubsystemClass))
+		{
+			return Subsystem;
+		}
+	}
+	return nullptr;
 }
 
 void UWorld::DestroyWorld(bool bInformEngineOfWorld, UWorld* NewWorld)
@@ -89,6 +137,7 @@ void UWorld::DestroyWorld(bool bInformEngineOfWorld, UWorld* NewWorld)
 	{
 		return;
 	}
+	DeinitializeSubsystems();
 	CleanupWorld();
 	ForEachObjectWithOuter(
 		this, [](UObject* Object) { Object->MarkAsGarbage(); }, true);

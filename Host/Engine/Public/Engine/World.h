@@ -17,6 +17,7 @@ class FSceneInterface;
 class UActorComponent;
 class ULevel;
 class UPackage;
+class UWorldSubsystem;
 
 /** What happens when a spawned actor would overlap something; kept for the engine's signature. */
 enum class ESpawnActorCollisionHandlingMethod : uint8
@@ -155,6 +156,16 @@ public:
 	FDelegateHandle AddOnActorSpawnedHandler(const FOnActorSpawned::FDelegate& InHandler);
 	void RemoveOnActorSpawnedHandler(FDelegateHandle InHandle);
 
+	// Subsystems
+
+	/** The world's subsystem of class T (exactly that class or a subclass), or null when none was made. */
+	template <typename T>
+	T* GetSubsystem() const
+	{
+		return static_cast<T*>(GetSubsystemBase(T::StaticClass()));
+	}
+	UWorldSubsystem* GetSubsystemBase(UClass* SubsystemClass) const;
+
 	// World kind
 
 	bool IsGameWorld() const { return WorldType == EWorldType::Game || WorldType == EWorldType::PIE || WorldType == EWorldType::GamePreview || WorldType == EWorldType::GameRPC; }
@@ -219,8 +230,19 @@ private:
 	/** Runs one tick function if its target may tick under TickType. */
 	void ExecuteTickFunction(FTickFunction* TickFunction, ELevelTick TickType, float DeltaSeconds);
 
+	/**
+	 * Makes one subsystem of every non-abstract world subsystem class whose default object accepts this
+	 * world, and initialises each, in class registration order.
+	 */
+	void InitializeSubsystems();
+	/** Deinitialises the subsystems, last made first, and lets them go. */
+	void DeinitializeSubsystems();
+
 	UPROPERTY(Transient)
 	TArray<TObjectPtr<ULevel>> Levels;
+
+	UPROPERTY(Transient)
+	TArray<TObjectPtr<UWorldSubsystem>> Subsystems;
 
 	UPROPERTY(Transient)
 	TObjectPtr<ULevel> CurrentLevel;

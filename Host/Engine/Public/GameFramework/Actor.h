@@ -43,6 +43,18 @@ public:
 	UPROPERTY()
 	bool bLockLocation = false;
 
+	/** Hidden in the editor's viewports. */
+	UPROPERTY()
+	bool bHiddenEd = false;
+
+	/** Hidden because one of its layers is hidden. */
+	UPROPERTY()
+	bool bHiddenEdLayer = false;
+
+	/** Exists only in the editor: left out of cooked games. */
+	UPROPERTY()
+	bool bIsEditorOnlyActor = false;
+
 	// Components
 
 	USceneComponent* GetRootComponent() const { return RootComponent; }
@@ -125,13 +137,15 @@ public:
 
 	// Editor state
 
-	/** The name shown in the editor; the object name until one is set. */
-	FString GetActorLabel() const;
-	void SetActorLabel(const FString& NewActorLabel);
+	/** The name shown in the editor; without one, the object name, which bCreateIfNone makes the label. */
+	FString GetActorLabel(bool bCreateIfNone = true) const;
+	void SetActorLabel(const FString& NewActorLabel, bool bMarkDirty = true);
 	FName GetFolderPath() const { return FolderPath; }
 	void SetFolderPath(const FName& NewFolderPath) { FolderPath = NewFolderPath; }
 	/** A GUID given at spawn (or by the spawner), stable across saves. */
 	const FGuid& GetActorGuid() const { return ActorGuid; }
+	bool IsLockLocation() const { return bLockLocation; }
+	void SetLockLocation(bool bInLockLocation) { bLockLocation = bInLockLocation; }
 	/** Whether the actor is saved in its own package rather than its level's. */
 	bool IsPackageExternal() const { return bIsPackageExternal; }
 	void SetPackageExternal(bool bExternal) { bIsPackageExternal = bExternal; }
@@ -175,6 +189,10 @@ public:
 
 	//~ Begin UObject Interface
 	virtual void BeginDestroy() override;
+	/** An edit of the actor takes its components out of the scene until PostEditChangeProperty. */
+	virtual void PreEditChange(FProperty* PropertyAboutToChange) override;
+	/** Re-runs construction: the components register again with the edited values. */
+	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
 	//~ End UObject Interface
 
 protected:

@@ -9,4 +9,6 @@ struct ENGINE_API FWorldTestControl
 	static void FailNextSpawns(int32 Count);
 	/** Spawns still set to fail. */
 	static int32 GetPendingSpawnFailures();
+	/** Edits that took AActor's own edit path (PostEditChangeProperty re-running construction) since start-up. */
+	static int32 GetActorEditChangeCount();
 };
