@@ -69,11 +69,21 @@ namespace
 		const TArray<UObject*>& Imports;
 	};
 
+	bool IsPackageFilename(const FString& NameOrFilename)
+	{
+		return NameOrFilename.EndsWith(FPackageName::GetAssetPackageExtension()) || NameOrFilename.EndsWith(FPackageName::GetMapPackageExtension());
+	}
+
+	/** A file name as given, or the file of a long package name: its map when one exists on disk, else its asset. */
 	bool ResolveFilename(const FString& NameOrFilename, FString& OutFilename)
 	{
-		if (NameOrFilename.EndsWith(FPackageName::GetAssetPackageExtension()))
+		if (IsPackageFilename(NameOrFilename))
 		{
 			OutFilename = FPaths::ConvertRelativePathToFull(NameOrFilename);
+			return true;
+		}
+		if (FPackageName::DoesPackageExist(NameOrFilename, &OutFilename))
+		{
 			return true;
 		}
 		return FPackageName::TryConvertLongPackageNameToFilename(NameOrFilename, OutFilename, FPackageName::GetAssetPackageExtension());
@@ -114,8 +124,15 @@ namespace
 				return false;
 			}
 			UObject* Outer = Export.OuterIndex == 0 ? Package : OutExports[Export.OuterIndex - 1];
-			if (StaticFindObjectFast(nullptr, Outer, FName(*Export.ObjectName)))
+			if (UObject* Existing = StaticFindObjectFast(nullptr, Outer, FName(*Export.ObjectName)))
 			{
+				// A subobject the outer's constructor made (a default component) takes the saved state.
+				if (Outer != Package && Existing->GetClass() == Class)
+				{
+					Existing->SetFlags(static_cast<EObjectFlags>(Export.ObjectFlags | RF_WasLoaded | RF_NeedPostLoad));
+					OutExports.Add(Existing);
+					continue;
+				}
 				OutError = FString::Printf(TEXT("%s already exists in memory"), *Export.ObjectName);
 				return false;
 			}
@@ -211,7 +228,7 @@ UPackage* LoadPackage(UPackage* InOuter, const TCHAR* InLongPackageNameOrFilenam
 {
 	check(!InOuter || InOuter->GetOuter() == nullptr);
 	const FString NameOrFilename(InLongPackageNameOrFilename);
-	if (!NameOrFilename.EndsWith(FPackageName::GetAssetPackageExtension()))
+	if (!IsPackageFilename(NameOrFilename))
 	{
 		if (UPackage* Existing = FindPackage(nullptr, *NameOrFilename); Existing && Existing->IsFullyLoaded())
 		{

@@ -394,6 +394,17 @@ void USceneComponent::SetMobility(EComponentMobility::Type NewMobility)
 
 // Registration
 
+void USceneComponent::PostLoad()
+{
+	Super::PostLoad();
+	// Only the rotator is saved; the quaternion the transform is built from follows it.
+	RelativeRotationQuat = RelativeRotation.Quaternion();
+	if (AttachParent && !AttachParent->AttachChildren.Contains(this))
+	{
+		AttachParent->AttachChildren.Add(this);
+	}
+}
+
 void USceneComponent::OnRegister()
 {
 	// A parent named before registration (SetupAttachment) takes the component now, keeping its relative place.

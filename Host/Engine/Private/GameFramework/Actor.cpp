@@ -405,6 +405,21 @@ void AActor::BeginDestroy()
 	Super::BeginDestroy();
 }
 
+void AActor::PostLoad()
+{
+	Super::PostLoad();
+	ForEachObjectWithOuter(
+		this,
+		[this](UObject* Object) {
+			UActorComponent* Component = Cast<UActorComponent>(Object);
+			if (Component && !OwnedComponents.Contains(Component))
+			{
+				OwnedComponents.Add(Component);
+			}
+		},
+		false);
+}
+
 void AActor::PreEditChange(FProperty* PropertyAboutToChange)
 {
 	Super::PreEditChange(PropertyAboutToChange);

@@ -69,18 +69,93 @@ UWorld* UWorld::CreateWorld(const EWorldType::Type InWorldType, bool bInformEngi
 	World->Levels.Add(Level);
 	World->CurrentLevel = Level;
 
-	const InitializationValues Defaults;
-	const InitializationValues& IVS = InIVS ? *InIVS : Defaults;
-	if (IVS.bCreateRenderScene)
-	{
-		World->Scene = new FScene(World, World->FeatureLevel);
-	}
-
 	FActorSpawnParameters Parameters;
 	Parameters.Name = FName(TEXT("WorldSettings"));
 	World->SpawnActor<AWorldSettings>(Parameters);
-	World->InitializeSubsystems();
+	World->InitWorld(InIVS ? *InIVS : InitializationValues());
 	return World;
+}
+
+void UWorld::InitWorld(const InitializationValues IVS)
+{
+	check(IsInGameThread());
+	if (bIsWorldInitialized)
+	{
+		return;
+	}
+	EnsureEngineInitialized();
+	bIsWorldInitialized = true;
+	if (!CurrentLevel)
+	{
+		CurrentLevel = PersistentLevel;
+	}
+	if (IVS.bCreateRenderScene && !Scene)
+	{
+		Scene = new FScene(this, FeatureLevel);
+	}
+	InitializeSubsystems();
+}
+
+void UWorld::UpdateWorldComponents(bool bRerunConstructionScripts, bool bCurrentLevelOnly)
+{
+	(void)bRerunConstructionScripts;
+	check(IsInGameThread());
+	for (ULevel* Level : Levels)
+	{
+		if (!Level || (bCurrentLevelOnly && Level != CurrentLevel))
+		{
+			continue;
+		}
+		const TArray<TObjectPtr<AActor>> Actors = Level->Actors;
+		// Places first, from each attachment tree's top down, so no component registers at a stale one.
+		for (AActor* Actor : Actors)
+		{
+			USceneComponent* Root = Actor ? Actor->GetRootComponent() : nullptr;
+			if (Root && !Root->GetAttachParent())
+			{
+				Root->UpdateComponentToWorld();
+			}
+		}
+		for (AActor* Actor : Actors)
+		{
+			if (Actor && !Actor->IsActorBeingDestroyed())
+			{
+				Actor->RegisterAllComponents();
+			}
+		}
+	}
+}
+
+UWorld* UWorld::FindWorldInPackage(UPackage* Package)
+{
+	UWorld* Found = nullptr;
+	ForEachObjectWithOuter(
+		Package,
+		[&Found](UObject* Object) {
+			if (!Found && Object->IsA(UWorld::StaticClass()))
+			{
+				Found = static_cast<UWorld*>(Object);
+			}
+		},
+		false);
+	return Found;
+}
+
+void UWorld::PostLoad()
+{
+	Super::PostLoad();
+	for (ULevel* Level : Levels)
+	{
+		if (Level)
+		{
+			Level->OwningWorld = this;
+		}
+	}
+	if (PersistentLevel && !Levels.Contains(PersistentLevel))
+	{
+		Levels.Insert(PersistentLevel, 0);
+	}
+	CurrentLevel = PersistentLevel;
 }
 
 void UWorld::InitializeSubsystems()

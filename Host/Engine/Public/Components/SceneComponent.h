@@ -153,6 +153,11 @@ protected:
 	virtual void OnChildAttached(USceneComponent* ChildComponent) { (void)ChildComponent; }
 	virtual void OnChildDetached(USceneComponent* ChildComponent) { (void)ChildComponent; }
 
+	//~ Begin UObject Interface
+	/** A loaded component is among its parent's children again. */
+	virtual void PostLoad() override;
+	//~ End UObject Interface
+
 	//~ Begin UActorComponent Interface
 	virtual void OnRegister() override;
 	//~ End UActorComponent Interface

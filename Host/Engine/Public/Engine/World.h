@@ -81,8 +81,14 @@ class ENGINE_API UWorld : public UObject
 public:
 	struct InitializationValues
 	{
+		// Set in a constructor: a default member initializer is not usable in the default arguments below.
+		InitializationValues()
+			: bCreateRenderScene(true)
+		{
+		}
+
 		/** Make a scene to draw into. */
-		bool bCreateRenderScene = true;
+		bool bCreateRenderScene;
 	};
 
 	/**
@@ -93,6 +99,18 @@ public:
 	static UWorld* CreateWorld(const EWorldType::Type InWorldType, bool bInformEngineOfWorld, FName WorldName = NAME_None,
 		UPackage* InWorldPackage = nullptr, bool bAddToRoot = true, ERHIFeatureLevel::Type InFeatureLevel = ERHIFeatureLevel::Num,
 		const InitializationValues* InIVS = nullptr, bool bInSkipInitWorld = false);
+
+	/**
+	 * Brings up a world made without initialisation or loaded from a map: the current level, the scene
+	 * (as IVS asks) and the subsystems for the world's type. Set WorldType first. A second call does nothing.
+	 */
+	void InitWorld(const InitializationValues IVS = InitializationValues());
+
+	/** Registers the components of every actor of the world's levels (the current level's only, if asked). */
+	void UpdateWorldComponents(bool bRerunConstructionScripts, bool bCurrentLevelOnly);
+
+	/** The world saved in Package (a loaded map), or null. */
+	static UWorld* FindWorldInPackage(UPackage* Package);
 
 	/**
 	 * Ends the world: every actor ends play and its components unregister (their proxies leave the
@@ -106,7 +124,8 @@ public:
 	/** The scene the world's primitives draw into; null when made without one or once destroyed. */
 	FSceneInterface* Scene = nullptr;
 
-	UPROPERTY(Transient)
+	/** Saved with the map, as are the other levels of Levels. */
+	UPROPERTY()
 	TObjectPtr<ULevel> PersistentLevel;
 
 	// Levels and actors
@@ -217,6 +236,8 @@ public:
 
 	//~ Begin UObject Interface
 	virtual void BeginDestroy() override;
+	/** A loaded map's levels learn their world again; new actors go to the persistent level. */
+	virtual void PostLoad() override;
 	//~ End UObject Interface
 
 private:
@@ -238,7 +259,7 @@ private:
 	/** Deinitialises the subsystems, last made first, and lets them go. */
 	void DeinitializeSubsystems();
 
-	UPROPERTY(Transient)
+	UPROPERTY()
 	TArray<TObjectPtr<ULevel>> Levels;
 
 	UPROPERTY(Transient)
@@ -262,5 +283,6 @@ private:
 	double TimeSeconds = 0.0;
 	float DeltaTimeSeconds = 0.0f;
 	bool bIsTearingDown = false;
+	bool bIsWorldInitialized = false;
 	bool bIsTicking = false;
 };

@@ -189,6 +189,8 @@ public:
 
 	//~ Begin UObject Interface
 	virtual void BeginDestroy() override;
+	/** A loaded actor owns again the components saved inside it. */
+	virtual void PostLoad() override;
 	/** An edit of the actor takes its components out of the scene until PostEditChangeProperty. */
 	virtual void PreEditChange(FProperty* PropertyAboutToChange) override;
 	/** Re-runs construction: the components register again with the edited values. */
