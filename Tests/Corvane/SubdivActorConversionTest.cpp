@@ -17,9 +17,12 @@
 #include "Tests/WorldTestControl.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
+#include "UObject/SavePackage.h"
 #include "UObject/UnrealType.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -373,4 +376,70 @@ TEST_F(SubdivActorConversionTest, OnlyTheActorsOwnComponentPropertySkipsTheActor
 		EXPECT_EQ(FWorldTestControl::GetActorEditChangeCount() - Before, Case.ActorPathCalls);
 		EXPECT_TRUE(Actor->GetSubdivComponent()->IsRegistered());
 	}
+}
+
+TEST_F(SubdivActorConversionTest, AnOlderActorSavedInAMapIsConvertedAfterTheMapLoads)
+{
+	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / "CorvaneConversionMapTest";
+	std::filesystem::create_directories(Directory);
+	const FString Filename(UTF8_TO_TCHAR((Directory / "Legacy.umap").string().c_str()));
+	Asset->AddToRoot();
+
+	UPackage* Package = CreatePackage(TEXT("/Game/Maps/Legacy"));
+	UWorld* MapWorld = UWorld::CreateWorld(EWorldType::Editor, false, FName(TEXT("Legacy")), Package);
+	MapWorld->SetFlags(RF_Public | RF_Standalone);
+	UWorld* TestWorld = World;
+	World = MapWorld;
+	SpawnLegacyActor(TEXT("Older"));
+	ASubdivActor* Placed = Cast<ASubdivActor>(World->SpawnActor(ASubdivActor::StaticClass()));
+	ASSERT_NE(Placed, nullptr);
+	Placed->GetSubdivComponent()->SubdivInfo = Asset;
+	Placed->GetSubdivComponent()->SubdivLevel = 1;
+	const FName PlacedName = Placed->GetFName();
+	FSavePackageArgs Args;
+	ASSERT_TRUE(UPackage::SavePackage(Package, MapWorld, *Filename, Args));
+	MapWorld->DestroyWorld(false);
+	Package->MarkAsGarbage();
+	CollectGarbage();
+
+	UPackage* Loaded = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Loaded, nullptr);
+	World = UWorld::FindWorldInPackage(Loaded);
+	ASSERT_NE(World, nullptr);
+	World->WorldType = EWorldType::Editor;
+	World->InitWorld();
+	World->UpdateWorldComponents(false, false);
+
+	AActor* Older = nullptr;
+	ASubdivActor* LoadedPlaced = nullptr;
+	for (AActor* Actor : TActorRange<AActor>(World))
+	{
+		Older = Actor->GetFName() == FName(TEXT("Older")) ? Actor : Older;
+		LoadedPlaced = Actor->GetFName() == PlacedName ? Cast<ASubdivActor>(Actor) : LoadedPlaced;
+	}
+	ASSERT_NE(Older, nullptr);
+	ASSERT_NE(LoadedPlaced, nullptr);
+	ASSERT_NE(LoadedPlaced->GetSubdivComponent(), nullptr);
+	EXPECT_EQ(LoadedPlaced->GetSubdivComponent()->SubdivInfo, Asset);
+	EXPECT_EQ(LoadedPlaced->GetSubdivComponent()->SubdivLevel, 1);
+	EXPECT_EQ(LoadedPlaced->GetRootComponent(), LoadedPlaced->GetSubdivComponent());
+	EXPECT_TRUE(SubdivActorConversion::IsLegacyAlembicActor(Older));
+	EXPECT_TRUE(Older->GetRootComponent()->IsRegistered());
+
+	EXPECT_EQ(SubdivActorConversion::ConvertWorld(World), 1);
+	int32 NumSubdivActors = 0;
+	for (ASubdivActor* Actor : TActorRange<ASubdivActor>(World))
+	{
+		++NumSubdivActors;
+		if (Actor->GetFName() == FName(TEXT("Older")))
+		{
+			EXPECT_EQ(Actor->GetActorLabel(), TEXT("Older label"));
+			EXPECT_EQ(Actor->GetSubdivComponent()->SubdivLevel, 2);
+			EXPECT_TRUE(Actor->GetActorTransform().Equals(PlacedTransform, 1e-6));
+		}
+	}
+	EXPECT_EQ(NumSubdivActors, 2);
+	World->DestroyWorld(false);
+	World = TestWorld;
+	Asset->RemoveFromRoot();
 }
