@@ -6,6 +6,7 @@
 #include "Demo.h"
 #include "HAL/IConsoleManager.h"
 #include "HostBoot.h"
+#include "MapCommands.h"
 #include "MeshAssets.h"
 #include "Misc/SelfRegisteringExec.h"
 #include "Misc/SlowTask.h"
@@ -66,7 +67,8 @@ namespace
 			"       corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]\n"
 			"       corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"
 			"       corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n"
-			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n");
+			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n"
+			"       corvane [--project DIR] --map /Game/Maps/Name list | tick FRAMES [SECONDS] | exec \"COMMAND\" ...\n");
 	}
 
 	/**
@@ -74,7 +76,7 @@ namespace
 	 * that writes an error to its output or to the log while it runs. Exec only says whether a handler
 	 * took the command, as in the engine; a taken command reports failure by writing an error.
 	 */
-	int32 RunExec(const TArray<FString>& Commands)
+	int32 RunExec(const TArray<FString>& Commands, UWorld* World)
 	{
 		FStdOutDevice Out;
 		FLogErrorCounter LogErrors;
@@ -83,7 +85,7 @@ namespace
 		for (const FString& Command : Commands)
 		{
 			const int32 ErrorsBefore = Out.NumErrors + LogErrors.NumErrors;
-			if (!FSelfRegisteringExec::StaticExec(nullptr, *Command, Out) && !UE::Console::ExecuteConsoleCommand(*Command))
+			if (!FSelfRegisteringExec::StaticExec(World, *Command, Out) && !UE::Console::ExecuteConsoleCommand(*Command, World))
 			{
 				std::fprintf(stderr, "Command not recognized: %s\n", TCHAR_TO_UTF8(*Command));
 				Result = 1;
@@ -104,6 +106,7 @@ namespace
 int main(int ArgC, char** ArgV)
 {
 	FString ProjectDir;
+	FString MapName;
 	TArray<FString> Args;
 	for (int Index = 1; Index < ArgC; ++Index)
 	{
@@ -113,9 +116,18 @@ int main(int ArgC, char** ArgV)
 			ProjectDir = FString(UTF8_TO_TCHAR(ArgV[++Index]));
 			continue;
 		}
+		if (Arg == TEXT("--map") && Index + 1 < ArgC)
+		{
+			MapName = FString(UTF8_TO_TCHAR(ArgV[++Index]));
+			continue;
+		}
 		Args.Add(Arg);
 	}
-	if (Args.IsEmpty() || (Args[0] != TEXT("exec") && Args[0] != TEXT("cook") && Args[0] != TEXT("call") && Args[0] != TEXT("demo") && Args[0] != TEXT("import") && Args[0] != TEXT("bake") && Args[0] != TEXT("render")))
+	const bool bMapCommand = Args.Num() > 0 && (Args[0] == TEXT("list") || Args[0] == TEXT("tick"));
+	const bool bKnownCommand = Args.Num() > 0
+		&& (Args[0] == TEXT("exec") || Args[0] == TEXT("cook") || Args[0] == TEXT("call") || Args[0] == TEXT("demo") || Args[0] == TEXT("import")
+			|| Args[0] == TEXT("bake") || Args[0] == TEXT("render"));
+	if ((!bKnownCommand && !bMapCommand) || (bMapCommand && MapName.IsEmpty()) || (!MapName.IsEmpty() && !bMapCommand && Args[0] != TEXT("exec")))
 	{
 		PrintUsage();
 		return 2;
@@ -131,36 +143,55 @@ int main(int ArgC, char** ArgV)
 		return 1;
 	}
 	FSlowTask::SetProgressSink(FSlowTaskProgressSink::CreateStatic(&PrintProgress));
+	UWorld* World = nullptr;
+	if (!MapName.IsEmpty())
+	{
+		World = OpenMap(MapName);
+		if (!World)
+		{
+			ShutdownHost();
+			return 1;
+		}
+	}
+	const TArray<FString> Rest(Args.GetData() + 1, Args.Num() - 1);
 	int32 Result = 0;
 	if (Args[0] == TEXT("exec"))
 	{
-		TArray<FString> Commands(Args.GetData() + 1, Args.Num() - 1);
-		Result = Commands.IsEmpty() ? (PrintUsage(), 2) : RunExec(Commands);
+		Result = Rest.IsEmpty() ? (PrintUsage(), 2) : RunExec(Rest, World);
+	}
+	else if (Args[0] == TEXT("list"))
+	{
+		Result = RunListActors(World);
+	}
+	else if (Args[0] == TEXT("tick"))
+	{
+		Result = RunTicks(World, Rest);
 	}
 	else if (Args[0] == TEXT("cook"))
 	{
-		Result = RunCook(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+		Result = RunCook(Rest);
 	}
 	else if (Args[0] == TEXT("import"))
 	{
-		Result = RunImport(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+		Result = RunImport(Rest);
 	}
 	else if (Args[0] == TEXT("bake"))
 	{
-		Result = RunBake(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+		Result = RunBake(Rest);
 	}
 	else if (Args[0] == TEXT("call"))
 	{
-		Result = RunCall(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+		Result = RunCall(Rest);
 	}
 	else if (Args[0] == TEXT("render"))
 	{
-		Result = RunRender(TArray<FString>(Args.GetData() + 1, Args.Num() - 1));
+		Result = RunRender(Rest);
 	}
 	else
 	{
 		Result = RunDemo();
 	}
+	CloseMap(World);
 	ShutdownHost();
 	return Result;
 }

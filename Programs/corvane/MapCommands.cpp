@@ -1,0 +1,102 @@
+#include "MapCommands.h"
+
+#include "Containers/Ticker.h"
+#include "Engine/Level.h"
+#include "Engine/World.h"
+#include "EngineUtils.h"
+#include "GameFramework/Actor.h"
+#include "RenderingThread.h"
+#include "SubdivComponent.h"
+#include "SubdivInfo.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+	constexpr float DefaultFrameSeconds = 1.0f / 30.0f;
+
+	void PrintComponent(const USubdivComponent& Component)
+	{
+		const USubdivInfo* Asset = Component.SubdivInfo;
+		std::printf("    SubdivComponent %s: asset %s, level %d, effective level %d, %s\n", TCHAR_TO_UTF8(*Component.GetName()),
+			Asset ? TCHAR_TO_UTF8(*Asset->GetPathName()) : "none", Component.SubdivLevel, Component.GetEffectiveSubdivLevel(),
+			Component.IsRegistered() ? "registered" : "not registered");
+	}
+}
+
+UWorld* OpenMap(const FString& PackageName)
+{
+	UPackage* Package = LoadPackage(nullptr, *PackageName, LOAD_None);
+	UWorld* World = Package ? UWorld::FindWorldInPackage(Package) : nullptr;
+	if (!World)
+	{
+		std::fprintf(stderr, "corvane: %s is not a map that can be loaded\n", TCHAR_TO_UTF8(*PackageName));
+		return nullptr;
+	}
+	World->WorldType = EWorldType::Editor;
+	World->AddToRoot();
+	World->InitWorld();
+	World->UpdateWorldComponents(false, false);
+	std::printf("Opened map %s (%d levels)\n", TCHAR_TO_UTF8(*PackageName), World->GetLevels().Num());
+	return World;
+}
+
+void CloseMap(UWorld* World)
+{
+	if (World)
+	{
+		World->DestroyWorld(false);
+		FlushRenderingCommands();
+	}
+}
+
+int32 RunListActors(UWorld* World)
+{
+	for (ULevel* Level : World->GetLevels())
+	{
+		if (!Level)
+		{
+			continue;
+		}
+		for (AActor* Actor : Level->Actors)
+		{
+			if (!Actor || Actor->IsActorBeingDestroyed())
+			{
+				continue;
+			}
+			std::printf("%s %s \"%s\" (%s)\n", TCHAR_TO_UTF8(*Level->GetName()), TCHAR_TO_UTF8(*Actor->GetName()),
+				TCHAR_TO_UTF8(*Actor->GetActorLabel(false)), TCHAR_TO_UTF8(*Actor->GetClass()->GetName()));
+			TArray<USubdivComponent*> Components;
+			Actor->GetComponents(Components);
+			for (const USubdivComponent* Component : Components)
+			{
+				PrintComponent(*Component);
+			}
+		}
+	}
+	return 0;
+}
+
+int32 RunTicks(UWorld* World, const TArray<FString>& Args)
+{
+	const int32 NumFrames = Args.IsEmpty() ? 1 : FCString::Atoi(*Args[0]);
+	const float FrameSeconds = Args.Num() > 1 ? FCString::Atof(*Args[1]) : DefaultFrameSeconds;
+	const bool bFramesRead = Args.IsEmpty() || FString::FromInt(NumFrames) == Args[0];
+	if (!bFramesRead || NumFrames < 0 || FrameSeconds < 0.0f || Args.Num() > 2)
+	{
+		std::fprintf(stderr, "usage: corvane --map /Game/Maps/Name tick FRAMES [SECONDS]\n");
+		return 2;
+	}
+	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
+	{
+		// As the editor's loop: the core ticker, then the world's viewport tick.
+		FTSTicker::GetCoreTicker().Tick(FrameSeconds);
+		World->Tick(LEVELTICK_ViewportsOnly, FrameSeconds);
+	}
+	FlushRenderingCommands();
+	std::printf("Ticked %d frames of %.4f s\n", NumFrames, double(FrameSeconds));
+	return 0;
+}

@@ -1,0 +1,109 @@
+// The command line on a map: a map saved by this process into a project is opened by the program,
+// which lists its actors and their subdivision components, ticks the world and runs console commands.
+
+#include "CorvaneProgramTestSupport.h"
+
+#include "Engine/World.h"
+#include "GameFramework/Actor.h"
+#include "SubdivActor.h"
+#include "SubdivComponent.h"
+#include "SubdivCookedAsset.h"
+#include "SubdivInfo.h"
+#include "SubdivTestShapes.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/Package.h"
+#include "UObject/SavePackage.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <unistd.h>
+
+namespace
+{
+	/** A project whose map /Game/Maps/Street holds an older plain actor and a placed ASubdivActor, both drawing /Game/Subdiv/Cube. */
+	std::filesystem::path MakeMapProject()
+	{
+		const std::filesystem::path Project = std::filesystem::temp_directory_path() / ("CorvaneMapProgramTest-" + std::to_string(getpid()));
+		std::filesystem::remove_all(Project);
+		std::filesystem::create_directories(Project / "Content" / "Subdiv");
+		std::filesystem::create_directories(Project / "Content" / "Maps");
+
+		FString Error;
+		UPackage* AssetPackage = CreatePackage(TEXT("/Game/Subdiv/Cube"));
+		USubdivInfo* Asset = MakeCookedAsset(MakeCubeCage(ESubdivTestCubeUVs::Seams), 3, AssetPackage, TEXT("Cube"), Error);
+		EXPECT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
+		FSavePackageArgs Args;
+		EXPECT_TRUE(UPackage::SavePackage(AssetPackage, Asset, UTF8_TO_TCHAR((Project / "Content" / "Subdiv" / "Cube.uasset").c_str()), Args));
+
+		UWorld::InitializationValues Values;
+		Values.bCreateRenderScene = false;
+		UPackage* MapPackage = CreatePackage(TEXT("/Game/Maps/Street"));
+		UWorld* World = UWorld::CreateWorld(EWorldType::Editor, false, FName(TEXT("Street")), MapPackage, true, ERHIFeatureLevel::Num, &Values);
+		World->SetFlags(RF_Public | RF_Standalone);
+		FActorSpawnParameters Parameters;
+		Parameters.Name = FName(TEXT("OlderCube"));
+		AActor* Older = World->SpawnActor(AActor::StaticClass(), static_cast<const FVector*>(nullptr), nullptr, Parameters);
+		USubdivComponent* OlderComponent = NewObject<USubdivComponent>(Older, TEXT("LegacySubdiv"));
+		OlderComponent->SubdivInfo = Asset;
+		OlderComponent->SubdivLevel = 2;
+		Older->SetRootComponent(OlderComponent);
+		Older->SetActorLabel(TEXT("Older cube"));
+		Parameters.Name = FName(TEXT("PlacedCube"));
+		ASubdivActor* Placed = Cast<ASubdivActor>(World->SpawnActor(ASubdivActor::StaticClass(), static_cast<const FVector*>(nullptr), nullptr, Parameters));
+		Placed->GetSubdivComponent()->SubdivInfo = Asset;
+		Placed->GetSubdivComponent()->SubdivLevel = 1;
+		EXPECT_TRUE(UPackage::SavePackage(MapPackage, World, UTF8_TO_TCHAR((Project / "Content" / "Maps" / "Street.umap").c_str()), Args));
+
+		World->DestroyWorld(false);
+		MapPackage->MarkAsGarbage();
+		Asset->ClearFlags(RF_Standalone);
+		Asset->MarkAsGarbage();
+		AssetPackage->MarkAsGarbage();
+		CollectGarbage();
+		return Project;
+	}
+
+	std::string MapArgs(const std::filesystem::path& Project)
+	{
+		return "--project \"" + Project.string() + "\" --map /Game/Maps/Street ";
+	}
+}
+
+TEST(CorvaneMapProgram, ListsTheActorsOfAMapAndTheirSubdivisionComponents)
+{
+	const std::filesystem::path Project = MakeMapProject();
+	const FProgramResult Listed = RunCorvane(MapArgs(Project) + "list");
+	ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
+	EXPECT_NE(Listed.Output.find("Opened map /Game/Maps/Street (1 levels)"), std::string::npos) << Listed.Output;
+	EXPECT_NE(Listed.Output.find("PersistentLevel OlderCube \"Older cube\" (Actor)\n"
+								 "    SubdivComponent LegacySubdiv: asset /Game/Subdiv/Cube.Cube, level 2, effective level 2, registered\n"),
+		std::string::npos)
+		<< Listed.Output;
+	EXPECT_NE(Listed.Output.find("PersistentLevel PlacedCube \"PlacedCube\" (SubdivActor)\n"
+								 "    SubdivComponent SubdivComponent: asset /Game/Subdiv/Cube.Cube, level 1, effective level 1, registered\n"),
+		std::string::npos)
+		<< Listed.Output;
+	EXPECT_NE(Listed.Output.find("PersistentLevel WorldSettings"), std::string::npos) << Listed.Output;
+}
+
+TEST(CorvaneMapProgram, TicksTheWorldAndRunsConsoleCommandsInIt)
+{
+	const std::filesystem::path Project = MakeMapProject();
+	const FProgramResult Ticked = RunCorvane(MapArgs(Project) + "tick 12 1.0");
+	ASSERT_EQ(Ticked.ExitCode, 0) << Ticked.Output;
+	EXPECT_NE(Ticked.Output.find("Ticked 12 frames of 1.0000 s"), std::string::npos) << Ticked.Output;
+
+	const FProgramResult Released = RunCorvane(MapArgs(Project) + "exec \"Corvane.ReleaseUnusedLevels\"");
+	ASSERT_EQ(Released.ExitCode, 0) << Released.Output;
+	// Opening the map loads exactly the levels its components show, so the sweep has nothing above them.
+	EXPECT_NE(Released.Output.find("Corvane.ReleaseUnusedLevels: 0.00 MB bo'shatildi"), std::string::npos) << Released.Output;
+
+	const FProgramResult BadTick = RunCorvane(MapArgs(Project) + "tick many");
+	EXPECT_EQ(BadTick.ExitCode, 2) << BadTick.Output;
+	const FProgramResult NoMap = RunCorvane("--project \"" + Project.string() + "\" --map /Game/Maps/Missing list");
+	EXPECT_EQ(NoMap.ExitCode, 1) << NoMap.Output;
+	EXPECT_NE(NoMap.Output.find("corvane: /Game/Maps/Missing is not a map that can be loaded"), std::string::npos) << NoMap.Output;
+	const FProgramResult ListWithoutMap = RunCorvane("--project \"" + Project.string() + "\" list");
+	EXPECT_EQ(ListWithoutMap.ExitCode, 2) << ListWithoutMap.Output;
+}
