@@ -12,6 +12,7 @@
 #include "SceneViewExtension.h"
 #include "ShaderCore.h"
 #include "SubdivBufferPool.h"
+#include "SubdivLevelResidency.h"
 #include "SubdivViewExtension.h"
 #include "Tests/LogCapture.h"
 
@@ -354,6 +355,31 @@ TEST_F(SubdivRuntimeModuleTest, AfterShutdownLookupsFindNoExtension)
 	UnloadCorvane();
 	EXPECT_EQ(FindCorvaneModule(), nullptr);
 	EXPECT_EQ(FModuleManager::GetModulePtr<IModuleInterface>(CorvaneModuleName), nullptr);
+}
+
+TEST_F(SubdivRuntimeModuleTest, ShutdownEndsThePendingSweepAndRefusesLaterRequests)
+{
+	const bool bWasEditor = GIsEditor;
+	GIsEditor = true;
+	FSubdivLevelResidency::ResetForTests();
+	for (const bool bEngineInitialised : {true, false})
+	{
+		SCOPED_TRACE(bEngineInitialised ? "after engine init" : "before engine init");
+		FSubdivRuntimeModule* Module = LoadCorvane();
+		ASSERT_NE(Module, nullptr);
+		if (bEngineInitialised)
+		{
+			FCoreDelegates::GetOnPostEngineInit().Broadcast();
+		}
+		FSubdivLevelResidency::RequestSweep();
+		ASSERT_TRUE(FSubdivLevelResidency::IsSweepPending());
+		UnloadCorvane();
+		EXPECT_FALSE(FSubdivLevelResidency::IsSweepPending());
+		FSubdivLevelResidency::RequestSweep();
+		EXPECT_FALSE(FSubdivLevelResidency::IsSweepPending());
+		FSubdivLevelResidency::ResetForTests();
+	}
+	GIsEditor = bWasEditor;
 }
 
 TEST_F(SubdivRuntimeModuleTest, RestartInTheSameProcessKeepsTheShaderFolderWithoutComplaint)
