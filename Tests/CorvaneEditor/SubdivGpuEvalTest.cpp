@@ -21,11 +21,7 @@ namespace
 
 	USubdivInfo* CookAsset(const FSubdivCage& Cage, int32 MaxLevel)
 	{
-		static int32 Serial = 0;
-		FString Error;
-		USubdivInfo* Info = MakeCookedAsset(Cage, MaxLevel, GetTransientPackage(), *FString::Printf(TEXT("GpuEvalAsset%d"), ++Serial), Error);
-		EXPECT_NE(Info, nullptr) << ToStdString(Error);
-		return Info;
+		return CookTransientAsset(Cage, MaxLevel, TEXT("GpuEvalAsset"));
 	}
 
 	/** A sentinel a refused call must leave as it is. */

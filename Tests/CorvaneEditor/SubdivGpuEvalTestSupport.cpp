@@ -1,7 +1,10 @@
 #include "SubdivGpuEvalTestSupport.h"
 
 #include "RenderGraphBuilder.h"
+#include "SubdivCookedAsset.h"
 #include "SubdivCpuEvaluator.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
 #include "Tests/RHITestControl.h"
 
 #include <cmath>
@@ -353,4 +356,13 @@ TArray<int32> CompactTriangles(const TArray<int32>& Triangles, TArray<int32>& Ou
 		Compact.Add(NewIndex);
 	}
 	return Compact;
+}
+
+USubdivInfo* CookTransientAsset(const FSubdivCage& Cage, int32 MaxLevel, const TCHAR* NamePrefix)
+{
+	static int32 Serial = 0;
+	FString Error;
+	USubdivInfo* Info = MakeCookedAsset(Cage, MaxLevel, GetTransientPackage(), *FString::Printf(TEXT("%s%d"), NamePrefix, ++Serial), Error);
+	EXPECT_NE(Info, nullptr) << ToStdString(Error);
+	return Info;
 }

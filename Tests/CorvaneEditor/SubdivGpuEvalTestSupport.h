@@ -33,6 +33,9 @@ private:
 
 std::string ToStdString(const FString& Text);
 
+/** Cage cooked to MaxLevel into a new transient asset named after NamePrefix; null, with a test failure, when refused. */
+USubdivInfo* CookTransientAsset(const FSubdivCage& Cage, int32 MaxLevel, const TCHAR* NamePrefix);
+
 /** Render positions Index of Buffers, three floats per render vertex. */
 TArray<FVector3f> ReadRenderPositions(const FSubdivRenderBuffers& Buffers, int32 Index);
 

@@ -17,11 +17,7 @@ namespace
 
 	USubdivInfo* CookAsset(const FSubdivCage& Cage, int32 MaxLevel)
 	{
-		static int32 Serial = 0;
-		FString Error;
-		USubdivInfo* Info = MakeCookedAsset(Cage, MaxLevel, GetTransientPackage(), *FString::Printf(TEXT("ReadbackAsset%d"), ++Serial), Error);
-		EXPECT_NE(Info, nullptr) << ToStdString(Error);
-		return Info;
+		return CookTransientAsset(Cage, MaxLevel, TEXT("ReadbackAsset"));
 	}
 
 	/** The render positions the top level of Info should have from Cage: its points, one per unwelded render vertex. */

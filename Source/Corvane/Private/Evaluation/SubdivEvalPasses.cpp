@@ -205,41 +205,18 @@ void FSubdivRenderBuffers::EvalStencilLevels(FRHICommandListImmediate& RHICmdLis
 
 void FSubdivRenderBuffers::EvalWeldedNormals(FRHICommandListImmediate& RHICmdList)
 {
-	FGlobalShaderMap* ShaderMap = GetGlobalShaderMap(GMaxRHIFeatureLevel);
-	const TShaderMapRef<FSubdivClearNormalsCS> ClearNormals(ShaderMap);
-	const TShaderMapRef<FSubdivAccumFaceCS> AccumFace(ShaderMap);
-	const TShaderMapRef<FSubdivFinalizeNormalsCS> FinalizeNormals(ShaderMap);
-	{
-		// The previous evaluation's finalise read the accumulator through its UAV with no barrier
-		// after it; the clear must not overwrite the sums before that read has finished.
-		TransitionUAV(RHICmdList, WeldedNormAccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
-		FSubdivClearNormalsCS::FParameters Parameters;
-		Parameters.NormalAccumU = WeldedNormAccumUAV;
-		Parameters.NumVerts = uint32(NumOutVerts);
-		DispatchPerElement(RHICmdList, ClearNormals, Parameters, NumOutVerts);
-		TransitionUAV(RHICmdList, WeldedNormAccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
-	}
-	{
-		FSubdivAccumFaceCS::FParameters Parameters;
-		Parameters.Positions = WeldedPosSRV;
-		Parameters.Index32 = TriIdxSRV;
-		Parameters.NormalAccumU = WeldedNormAccumUAV;
-		Parameters.NumVerts = uint32(NumOutVerts);
-		Parameters.NumTriangles = uint32(NumRenderTriangles);
-		DispatchPerElement(RHICmdList, AccumFace, Parameters, NumRenderTriangles);
-		TransitionUAV(RHICmdList, WeldedNormAccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
-		TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
-	}
-	{
-		FSubdivFinalizeNormalsCS::FParameters Parameters;
-		Parameters.NormalAccumU = WeldedNormAccumUAV;
-		Parameters.OutNormals = WeldedNormalUAV;
-		Parameters.NumVerts = uint32(NumOutVerts);
-		Parameters.FlipNormals = SubdivEval::ResolveFlipNormals(bFlipNormals);
-		DispatchPerElement(RHICmdList, FinalizeNormals, Parameters, NumOutVerts);
-		TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
-		TransitionUAV(RHICmdList, RenderNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
-	}
+	TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
+	SubdivEval::FWeldedNormalViews Views;
+	Views.Positions = WeldedPosSRV;
+	Views.Triangles = TriIdxSRV;
+	Views.Accumulator = WeldedNormAccumUAV;
+	Views.Normals = WeldedNormalUAV;
+	Views.NumVerts = NumOutVerts;
+	Views.NumTriangles = NumRenderTriangles;
+	Views.FlipNormals = SubdivEval::ResolveFlipNormals(bFlipNormals);
+	SubdivEval::DispatchWeldedNormals(RHICmdList, Views);
+	TransitionUAV(RHICmdList, WeldedNormalUAV, ERHIAccess::UAVCompute, ERHIAccess::SRVCompute);
+	TransitionUAV(RHICmdList, RenderNormalUAV, ERHIAccess::SRVCompute, ERHIAccess::UAVCompute);
 }
 
 void FSubdivRenderBuffers::GatherRenderVertices(FRHICommandListImmediate& RHICmdList, int32 CurrentIndex)
@@ -331,4 +308,40 @@ uint32 SubdivEval::ResolveFlipNormals(bool bAssetFlipNormals)
 		return bAssetFlipNormals ? 1u : 0u;
 	}
 	return Override > 0 ? 1u : 0u;
+}
+
+void SubdivEval::DispatchWeldedNormals(FRHICommandListImmediate& RHICmdList, const FWeldedNormalViews& Views)
+{
+	FGlobalShaderMap* ShaderMap = GetGlobalShaderMap(GMaxRHIFeatureLevel);
+	const TShaderMapRef<FSubdivClearNormalsCS> ClearNormals(ShaderMap);
+	const TShaderMapRef<FSubdivAccumFaceCS> AccumFace(ShaderMap);
+	const TShaderMapRef<FSubdivFinalizeNormalsCS> FinalizeNormals(ShaderMap);
+	// A previous evaluation's finalise read the accumulator with no barrier after it; the clear must
+	// not overwrite the sums before that read has finished.
+	TransitionUAV(RHICmdList, Views.Accumulator, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+	{
+		FSubdivClearNormalsCS::FParameters Parameters;
+		Parameters.NormalAccumU = Views.Accumulator;
+		Parameters.NumVerts = uint32(Views.NumVerts);
+		DispatchPerElement(RHICmdList, ClearNormals, Parameters, Views.NumVerts);
+		TransitionUAV(RHICmdList, Views.Accumulator, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+	}
+	{
+		FSubdivAccumFaceCS::FParameters Parameters;
+		Parameters.Positions = Views.Positions;
+		Parameters.Index32 = Views.Triangles;
+		Parameters.NormalAccumU = Views.Accumulator;
+		Parameters.NumVerts = uint32(Views.NumVerts);
+		Parameters.NumTriangles = uint32(Views.NumTriangles);
+		DispatchPerElement(RHICmdList, AccumFace, Parameters, Views.NumTriangles);
+		TransitionUAV(RHICmdList, Views.Accumulator, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute);
+	}
+	{
+		FSubdivFinalizeNormalsCS::FParameters Parameters;
+		Parameters.NormalAccumU = Views.Accumulator;
+		Parameters.OutNormals = Views.Normals;
+		Parameters.NumVerts = uint32(Views.NumVerts);
+		Parameters.FlipNormals = Views.FlipNormals;
+		DispatchPerElement(RHICmdList, FinalizeNormals, Parameters, Views.NumVerts);
+	}
 }

@@ -37,6 +37,28 @@ namespace SubdivEval
 	 */
 	uint32 ResolveFlipNormals(bool bAssetFlipNormals);
 
+	/** What the welded-normal kernels read and write; both views of the outputs rest in UAVCompute. */
+	struct FWeldedNormalViews
+	{
+		/** Three floats per vertex. */
+		FRHIShaderResourceView* Positions = nullptr;
+		/** Three unsigned vertex indices per triangle. */
+		FRHIShaderResourceView* Triangles = nullptr;
+		/** Three 32-bit words per vertex. */
+		FRHIUnorderedAccessView* Accumulator = nullptr;
+		/** One FVector3f per vertex. */
+		FRHIUnorderedAccessView* Normals = nullptr;
+		int32 NumVerts = 0;
+		int32 NumTriangles = 0;
+		uint32 FlipNormals = 0;
+	};
+
+	/**
+	 * Area-weighted unit normals of the positions over the triangles: clear, accumulate, finalise, with
+	 * a barrier on the accumulator before each step. Render thread.
+	 */
+	void DispatchWeldedNormals(FRHICommandListImmediate& RHICmdList, const FWeldedNormalViews& Views);
+
 	/** Whether a level's four stencil arrays cover its points and every weight they address. */
 	bool HasUsableStencils(const FSubdivLevel& Level);
 

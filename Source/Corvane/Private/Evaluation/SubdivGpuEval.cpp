@@ -124,10 +124,8 @@ namespace
 		TArray<float>& OutFloats)
 	{
 		FGlobalShaderMap* ShaderMap = GetGlobalShaderMap(GMaxRHIFeatureLevel);
-		const TShaderMapRef<FSubdivClearNormalsCS> ClearNormals(ShaderMap);
-		const TShaderMapRef<FSubdivAccumFaceCS> AccumFace(ShaderMap);
-		const TShaderMapRef<FSubdivFinalizeNormalsCS> FinalizeNormals(ShaderMap);
-		if (ClearNormals.IsNull() || AccumFace.IsNull() || FinalizeNormals.IsNull())
+		if (TShaderMapRef<FSubdivClearNormalsCS>(ShaderMap).IsNull() || TShaderMapRef<FSubdivAccumFaceCS>(ShaderMap).IsNull()
+			|| TShaderMapRef<FSubdivFinalizeNormalsCS>(ShaderMap).IsNull())
 		{
 			return false;
 		}
@@ -144,31 +142,15 @@ namespace
 		{
 			return false;
 		}
-		{
-			FSubdivClearNormalsCS::FParameters Parameters;
-			Parameters.NormalAccumU = AccumUAV;
-			Parameters.NumVerts = uint32(NumVerts);
-			DispatchPerElement(RHICmdList, ClearNormals, Parameters, NumVerts);
-			RHICmdList.Transition(FRHITransitionInfo(AccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute));
-		}
-		{
-			FSubdivAccumFaceCS::FParameters Parameters;
-			Parameters.Positions = PositionsSRV;
-			Parameters.Index32 = IndicesSRV;
-			Parameters.NormalAccumU = AccumUAV;
-			Parameters.NumVerts = uint32(NumVerts);
-			Parameters.NumTriangles = uint32(NumTriangles);
-			DispatchPerElement(RHICmdList, AccumFace, Parameters, NumTriangles);
-			RHICmdList.Transition(FRHITransitionInfo(AccumUAV, ERHIAccess::UAVCompute, ERHIAccess::UAVCompute));
-		}
-		{
-			FSubdivFinalizeNormalsCS::FParameters Parameters;
-			Parameters.NormalAccumU = AccumUAV;
-			Parameters.OutNormals = NormalsUAV;
-			Parameters.NumVerts = uint32(NumVerts);
-			Parameters.FlipNormals = SubdivEval::ResolveFlipNormals(bAssetFlipNormals);
-			DispatchPerElement(RHICmdList, FinalizeNormals, Parameters, NumVerts);
-		}
+		SubdivEval::FWeldedNormalViews Views;
+		Views.Positions = PositionsSRV;
+		Views.Triangles = IndicesSRV;
+		Views.Accumulator = AccumUAV;
+		Views.Normals = NormalsUAV;
+		Views.NumVerts = NumVerts;
+		Views.NumTriangles = NumTriangles;
+		Views.FlipNormals = SubdivEval::ResolveFlipNormals(bAssetFlipNormals);
+		SubdivEval::DispatchWeldedNormals(RHICmdList, Views);
 		return SubdivGpuReadback::ReadElements(RHICmdList, Normals, ERHIAccess::UAVCompute, 3 * NumVerts, OutFloats, TEXT("SubdivNormReadback"));
 	}
 
