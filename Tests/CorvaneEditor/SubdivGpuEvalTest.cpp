@@ -4,6 +4,7 @@
 #include "SubdivGpuEval.h"
 
 #include "HAL/IConsoleManager.h"
+#include "RenderingThread.h"
 #include "SubdivCookedAsset.h"
 #include "SubdivGpuEvalTestSupport.h"
 #include "SubdivTestShapes.h"
@@ -210,4 +211,24 @@ TEST_F(SubdivGpuEval, ReleasedLevelsAreBroughtBackBeforeTheEvaluation)
 	TArray<FVector3f> Positions;
 	ASSERT_TRUE(FSubdivGpuEval::EvalPositions(Info, Positions));
 	EXPECT_TRUE(PositionsMatch(Positions, Reference, 0.0, RefLimitTolerance));
+}
+
+TEST_F(SubdivGpuEval, RunsItsCommandsOnTheRenderingThreadWhileTheCallerWaits)
+{
+	USubdivInfo* Info = CookAsset(MakeCubeCage(ESubdivTestCubeUVs::None), 2);
+	ASSERT_NE(Info, nullptr);
+	StartRenderingThread();
+	TArray<FVector3f> Positions;
+	TArray<FVector3f> Normals;
+	const bool bPositions = FSubdivGpuEval::EvalPositions(Info, Positions);
+	const bool bNormals = FSubdivGpuEval::EvalNormals(Info, Normals);
+	TArray<FVector3f> Render;
+	const bool bRender = FSubdivRenderBuffers::DebugReadbackRenderPositions(Info, Render);
+	StopRenderingThread();
+	ASSERT_TRUE(bPositions);
+	ASSERT_TRUE(bNormals);
+	ASSERT_TRUE(bRender);
+	EXPECT_TRUE(PositionsMatch(Positions, EvaluateStencilsOnCpu(*Info, 2, Info->CageVertices), PositionRelativeTolerance, 1e-6));
+	EXPECT_EQ(Normals.Num(), Positions.Num());
+	EXPECT_EQ(Render.Num(), Info->Levels[2].NumRenderVertsUnwelded);
 }
