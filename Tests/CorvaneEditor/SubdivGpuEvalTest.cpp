@@ -6,9 +6,11 @@
 #include "HAL/IConsoleManager.h"
 #include "RenderingThread.h"
 #include "SubdivCookedAsset.h"
+#include "SubdivGatherCage.h"
 #include "SubdivGpuEvalTestSupport.h"
 #include "SubdivTestShapes.h"
 #include "Tests/LogCapture.h"
+#include "Tests/RHITestControl.h"
 #include "UObject/ObjectSaveContext.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
@@ -231,4 +233,49 @@ TEST_F(SubdivGpuEval, RunsItsCommandsOnTheRenderingThreadWhileTheCallerWaits)
 	EXPECT_TRUE(PositionsMatch(Positions, EvaluateStencilsOnCpu(*Info, 2, Info->CageVertices), PositionRelativeTolerance, 1e-6));
 	EXPECT_EQ(Normals.Num(), Positions.Num());
 	EXPECT_EQ(Render.Num(), Info->Levels[2].NumRenderVertsUnwelded);
+}
+
+TEST_F(SubdivGpuEval, ALostReadbackIsLoggedAndLeavesTheOutputAlone)
+{
+	USubdivInfo* Info = CookAsset(MakeCubeCage(ESubdivTestCubeUVs::None), 1);
+	ASSERT_NE(Info, nullptr);
+	{
+		FLogCapture Log;
+		TArray<FVector3f> Positions = Untouched;
+		FRHITestControl::LoseNextBufferReadbacks(1);
+		EXPECT_FALSE(FSubdivGpuEval::EvalPositions(Info, Positions));
+		EXPECT_EQ(Positions, Untouched);
+		EXPECT_EQ(ToStdString(Log.Messages(ELogVerbosity::Error)), ToStdString(FString(TEXT("FSubdivGpuEval::EvalPositions: GPU readback failed")) + TEXT("\n")));
+	}
+	{
+		// The positions' read-back is the first EvalNormals makes: it ends with that failure alone.
+		FLogCapture Log;
+		TArray<FVector3f> Normals = Untouched;
+		FRHITestControl::LoseNextBufferReadbacks(1);
+		EXPECT_FALSE(FSubdivGpuEval::EvalNormals(Info, Normals));
+		EXPECT_EQ(Normals, Untouched);
+		EXPECT_EQ(ToStdString(Log.Messages(ELogVerbosity::Error)), ToStdString(FString(TEXT("FSubdivGpuEval::EvalPositions: GPU readback failed")) + TEXT("\n")));
+	}
+	{
+		FLogCapture Log;
+		TArray<float> Cage = {-1.0f};
+		FRHITestControl::LoseNextBufferReadbacks(1);
+		EXPECT_FALSE(FSubdivGatherCage::DebugGather({1, 2, 3}, {0}, Cage));
+		EXPECT_EQ(Cage, TArray<float>{-1.0f});
+		EXPECT_EQ(ToStdString(Log.Messages(ELogVerbosity::Error)), ToStdString(FString(TEXT("FSubdivGatherCage::DebugGather: GPU readback failed")) + TEXT("\n")));
+	}
+	{
+		// The render buffers' read-backs fail without a message of their own.
+		FLogCapture Log;
+		TArray<FVector3f> First = Untouched;
+		TArray<FVector3f> Second = Untouched;
+		FRHITestControl::LoseNextBufferReadbacks(1);
+		EXPECT_FALSE(FSubdivRenderBuffers::DebugReadbackBothPositions(Info, First, Second));
+		EXPECT_EQ(First, Untouched);
+		EXPECT_EQ(Second, Untouched);
+		EXPECT_TRUE(Log.Messages(ELogVerbosity::Error).IsEmpty()) << ToStdString(Log.Messages(ELogVerbosity::Error));
+	}
+	FRHITestControl::LoseNextBufferReadbacks(0);
+	TArray<FVector3f> Positions;
+	EXPECT_TRUE(FSubdivGpuEval::EvalPositions(Info, Positions));
 }

@@ -23,6 +23,8 @@ struct FRHIControlState
 	std::atomic<int32> LiveBuffers{0};
 	std::atomic<int32> LiveViews{0};
 	std::atomic<int32> LiveTextures{0};
+	/** Buffer read-backs still to lose their copy, as a lost device would. */
+	std::atomic<int32> PendingLostBufferReadbacks{0};
 	bool bValidation = false;
 };
 

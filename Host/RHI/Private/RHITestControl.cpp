@@ -89,8 +89,14 @@ int32 FRHITestControl::GetLiveBufferCount() { return GRHIControl.LiveBuffers.loa
 int32 FRHITestControl::GetLiveViewCount() { return GRHIControl.LiveViews.load(); }
 int32 FRHITestControl::GetLiveTextureCount() { return GRHIControl.LiveTextures.load(); }
 
+void FRHITestControl::LoseNextBufferReadbacks(int32 Count)
+{
+	GRHIControl.PendingLostBufferReadbacks = Count;
+}
+
 void FRHITestControl::Reset()
 {
+	GRHIControl.PendingLostBufferReadbacks = 0;
 	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
 	GRHIControl.UsageErrors.Empty();
 	GRHIControl.ValidationErrors.Empty();

@@ -1,6 +1,7 @@
 #include "RHICommandList.h"
 
 #include "RHI.h"
+#include "RHIControl.h"
 #include "VulkanResources.h"
 
 FRHIGPUBufferReadback::FRHIGPUBufferReadback(const FString& InName)
@@ -34,13 +35,22 @@ void FRHIGPUBufferReadback::EnqueueCopy(FRHICommandListImmediate& RHICmdList, FR
 	{
 		Staging = RHICreateStagingBuffer();
 	}
+	int32 PendingLost = GRHIControl.PendingLostBufferReadbacks.load();
+	while (PendingLost > 0 && !GRHIControl.PendingLostBufferReadbacks.compare_exchange_weak(PendingLost, PendingLost - 1))
+	{
+	}
+	if (PendingLost > 0)
+	{
+		bCopyLost = true;
+		return;
+	}
 	RHICmdList.CopyToStagingBuffer(SourceBuffer, Staging, 0, Bytes);
 	CopiedBytes = ToVulkan(Staging.GetReference())->CopiedBytes;
 }
 
 bool FRHIGPUBufferReadback::IsReady() const
 {
-	if (!GVulkanRHI || !Staging)
+	if (!GVulkanRHI || !Staging || bCopyLost)
 	{
 		return false;
 	}

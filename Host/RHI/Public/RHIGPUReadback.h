@@ -27,6 +27,8 @@ private:
 	FStagingBufferRHIRef Staging;
 	uint32 CopiedBytes = 0;
 	bool bLocked = false;
+	/** The copy was lost (test control): the read-back never becomes ready. */
+	bool bCopyLost = false;
 };
 
 /**

@@ -34,6 +34,12 @@ struct RHI_API FRHITestControl
 	static int32 GetLiveViewCount();
 	static int32 GetLiveTextureCount();
 
+	/**
+	 * The next Count buffer read-backs copy nothing and never become ready, as after a lost device: their
+	 * lock finds no data. Reset clears what is left.
+	 */
+	static void LoseNextBufferReadbacks(int32 Count);
+
 	/** Clears the errors and counters (not the live counts). */
 	static void Reset();
 };
