@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 	constexpr int32 NumFixtureLevels = 4;
@@ -285,4 +287,16 @@ TEST_F(SubdivLevelResidency, DuringAutomationOnlyAHookScopeLetsUnregistrationReq
 	}
 	EXPECT_FALSE(FSubdivLevelResidency::ShouldHooksRequestSweep());
 	World->DestroyWorld(false);
+}
+
+TEST_F(SubdivLevelResidency, ASweepOffTheGameThreadReportsAndReleasesNothing)
+{
+	USubdivInfo* Idle = MakeReleasableAsset();
+	const int32 EnsuresBefore = FDebug::GetEnsureFailureCount();
+	int64 Released = -1;
+	std::thread Worker([&Released] { Released = FSubdivLevelResidency::Sweep(); });
+	Worker.join();
+	EXPECT_EQ(Released, 0);
+	EXPECT_EQ(FDebug::GetEnsureFailureCount(), EnsuresBefore + 1);
+	EXPECT_FALSE(AreAllArraysEmpty(Idle->Levels[1]));
 }
