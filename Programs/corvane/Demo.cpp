@@ -3,6 +3,7 @@
 #include "GpuDemo.h"
 #include "MeshDemo.h"
 #include "HAL/FileManager.h"
+#include "MapDemo.h"
 #include "Misc/PackageName.h"
 #include "SampleCache.h"
 #include "SubdivAlembicPath.h"
@@ -199,5 +200,10 @@ int32 RunDemo()
 		return StorageResult;
 	}
 	const int32 GpuResult = RunGpuDemo(*Loaded, CachePath, DemoLevel);
-	return GpuResult != 0 ? GpuResult : RunMeshDemo();
+	if (GpuResult != 0)
+	{
+		return GpuResult;
+	}
+	const int32 MapResult = RunMapDemo(*Loaded, DemoLevel, DemoKeptLevel);
+	return MapResult != 0 ? MapResult : RunMeshDemo();
 }

@@ -7,8 +7,9 @@
  * level 2 into "/Game/Demo/WavyTorus" through the Alembic cook entry point, saves it, collects it,
  * loads it back, releases and reloads its upper levels, printing the level table, the frame range
  * and sizes at each step; then evaluates the loaded asset on the GPU for the cache's first frames
- * and compares with the CPU (skipped, with the reason, without a GPU); then imports, cooks and bakes a
- * real FBX model as mesh assets (RunMeshDemo). Returns the exit code.
+ * and compares with the CPU (skipped, with the reason, without a GPU); places it in a map as an
+ * older-style actor, reopens and converts it, lowers its level and sweeps; then imports, cooks and
+ * bakes a real FBX model as mesh assets (RunMeshDemo). Returns the exit code.
  */
 int32 RunDemo();
 
