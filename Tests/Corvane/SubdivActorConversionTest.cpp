@@ -38,6 +38,21 @@ namespace
 		return Level->Actors.Contains(const_cast<AActor*>(Actor));
 	}
 
+	/** The saved start frame the component's Frame was authored against, read through its reflected property. */
+	int32* NumberingBaseOf(const USubdivComponent& Component)
+	{
+		const FProperty* Property = USubdivComponent::StaticClass()->FindPropertyByName(FName(TEXT("FrameNumberingBase")));
+		check(Property);
+		return const_cast<int32*>(Property->ContainerPtrToValuePtr<int32>(&Component));
+	}
+
+	bool* HasNumberingBaseOf(const USubdivComponent& Component)
+	{
+		const FProperty* Property = USubdivComponent::StaticClass()->FindPropertyByName(FName(TEXT("bHasFrameNumberingBase")));
+		check(Property);
+		return const_cast<bool*>(Property->ContainerPtrToValuePtr<bool>(&Component));
+	}
+
 	bool AreAllComponentsRegistered(const AActor* Actor)
 	{
 		TArray<UActorComponent*> Components;
@@ -86,6 +101,9 @@ protected:
 		Component->SubdivLevel = 2;
 		Component->RenderSubdivLevel = 3;
 		Component->bSubdivOnlyRender = true;
+		Component->Frame = 17.5f;
+		*NumberingBaseOf(*Component) = 1001;
+		*HasNumberingBaseOf(*Component) = true;
 		Component->LightingChannels = FLightingChannels(false, true, true);
 		Component->CastShadow = false;
 		Component->bReceivesDecals = false;
@@ -239,6 +257,9 @@ TEST_F(SubdivActorConversionTest, ConversionCarriesEveryStepsStateOver)
 	EXPECT_EQ(Component->SubdivLevel, 2);
 	EXPECT_EQ(Component->RenderSubdivLevel, 3);
 	EXPECT_TRUE(Component->bSubdivOnlyRender);
+	EXPECT_EQ(Component->Frame, 17.5f);
+	EXPECT_EQ(*NumberingBaseOf(*Component), 1001);
+	EXPECT_TRUE(*HasNumberingBaseOf(*Component));
 	EXPECT_EQ(Component->LightingChannels, FLightingChannels(false, true, true));
 	EXPECT_FALSE(Component->CastShadow);
 	EXPECT_FALSE(Component->bReceivesDecals);

@@ -300,3 +300,29 @@ TEST_F(SubdivLevelResidency, ASweepOffTheGameThreadReportsAndReleasesNothing)
 	EXPECT_EQ(FDebug::GetEnsureFailureCount(), EnsuresBefore + 1);
 	EXPECT_FALSE(AreAllArraysEmpty(Idle->Levels[1]));
 }
+
+TEST_F(SubdivLevelResidency, ConcurrentRequestsLeaveOneTicker)
+{
+	FScopedProcessFlags Flags(true, false, false);
+	FScopedPlatformTimeOverride Clock(5000.0);
+	USubdivInfo* Idle = MakeReleasableAsset();
+	TArray<std::thread> Workers;
+	for (int32 Worker = 0; Worker < 4; ++Worker)
+	{
+		Workers.Emplace([] {
+			for (int32 Request = 0; Request < 100; ++Request)
+			{
+				FSubdivLevelResidency::RequestSweep();
+			}
+		});
+	}
+	for (std::thread& Worker : Workers)
+	{
+		Worker.join();
+	}
+	EXPECT_TRUE(FSubdivLevelResidency::IsSweepPending());
+	FSubdivLevelResidency::ResetForTests();
+	FPlatformTimeTestControl::SetSeconds(6000.0);
+	FTSTicker::GetCoreTicker().Tick(1.0f);
+	EXPECT_FALSE(AreAllArraysEmpty(Idle->Levels[1])) << "a second ticker outlived the reset";
+}

@@ -131,7 +131,7 @@ public:
 	/** Copies a live source's lighting channels when they differ, and marks the render state dirty. */
 	void RefreshLightingChannelsIfChanged();
 	/**
-	 * Takes Other's per-instance display state (asset, levels, materials, lighting channels, shadow and
+	 * Takes Other's per-instance display state (asset, levels, frame and its numbering base, materials, lighting channels, shadow and
 	 * decal settings, bounds scale, visibility, tags) and rebuilds the material list. Game thread.
 	 */
 	void CopyInstanceStateFrom(const USubdivComponent& Other);

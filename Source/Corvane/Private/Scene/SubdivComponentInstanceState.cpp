@@ -7,6 +7,9 @@ void USubdivComponent::CopyInstanceStateFrom(const USubdivComponent& Other)
 	SubdivLevel = Other.SubdivLevel;
 	bSubdivOnlyRender = Other.bSubdivOnlyRender;
 	RenderSubdivLevel = Other.RenderSubdivLevel;
+	Frame = Other.Frame;
+	FrameNumberingBase = Other.FrameNumberingBase;
+	bHasFrameNumberingBase = Other.bHasFrameNumberingBase;
 	OverrideMaterials = Other.OverrideMaterials;
 	OverlayMaterial = Other.OverlayMaterial;
 	LightingChannels = Other.LightingChannels;
