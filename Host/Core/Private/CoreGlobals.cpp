@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 bool GIsEditor = false;
+bool GIsRunning = false;
 bool GIsAutomationTesting = false;
 bool GIsRunningUnattendedScript = false;
 uint64 GFrameCounter = 0;

@@ -5,6 +5,9 @@
 /** The editor is running (set by the host program at start-up; tests may set it). */
 extern CORE_API bool GIsEditor;
 
+/** The engine has initialised and its loop runs (set once OnPostEngineInit has been broadcast; tests may set it). */
+extern CORE_API bool GIsRunning;
+
 /** Automation tests are running. */
 extern CORE_API bool GIsAutomationTesting;
 
