@@ -14,6 +14,9 @@ public class CorvaneEditor : ModuleRules
 		// The static-mesh bake writes a mesh description and announces the asset it creates.
 		PrivateDependencyModuleNames.AddRange(new string[] { "MeshDescription", "StaticMeshDescription", "AssetRegistry" });
 
+		// The editor integration: style set, menus and toolbar, details panels, selection.
+		PrivateDependencyModuleNames.AddRange(new string[] { "Projects", "SlateCore", "Slate", "ToolMenus", "PropertyEditor", "UnrealEd" });
+
 		// OpenSubdiv's Far layer (uniform refinement and stencil tables), CPU library only.
 		PrivateDefinitions.Add("OSD_STATIC=0");
 		PublicSystemLibraries.Add("osdCPU");

@@ -1,5 +1,6 @@
 #include "ToolMenus.h"
 
+#include "Modules/ModuleManager.h"
 #include "Tests/ToolMenusTestControl.h"
 
 FToolMenuSection& UToolMenu::AddSection(const FName SectionName, const TAttribute<FText>& InLabel)
@@ -203,3 +204,5 @@ void FToolMenusTestControl::Reset()
 	Menus->bStartupCallbacksRan = false;
 	Menus->bUIEnabled = true;
 }
+
+IMPLEMENT_MODULE(FDefaultModuleImpl, ToolMenus)
