@@ -6,6 +6,8 @@
 #include "Modules/ModuleManager.h"
 #include "RHI.h"
 #include "RenderingThread.h"
+#include "Tests/EditorEngineTestControl.h"
+#include "Tests/ToolMenusTestControl.h"
 #include "UObject/GarbageCollection.h"
 
 #include <cstdio>
@@ -59,7 +61,7 @@ namespace
 	}
 }
 
-bool BootHost(const FString& ProjectDir)
+bool BootHost(const FString& ProjectDir, bool bEditorInterface)
 {
 	FPlatformMisc::SetGameThread();
 	GIsEditor = true;
@@ -68,12 +70,26 @@ bool BootHost(const FString& ProjectDir)
 		FPlatformMisc::SetOverrideProjectDir(ProjectDir);
 	}
 	StartRendering();
+	if (bEditorInterface)
+	{
+		// The editor's own modules and engine exist before any plug-in module starts.
+		FModuleManager::Get().LoadModule(TEXT("ToolMenus"));
+		FModuleManager::Get().LoadModule(TEXT("PropertyEditor"));
+		FModuleManager::Get().LoadModule(TEXT("DetailCustomizations"));
+		FEditorEngineTestControl::Create();
+	}
 	if (!StartPluginModules())
 	{
 		return false;
 	}
 	// The engine is up once every phase has loaded; modules finish their start-up on this event.
 	FCoreDelegates::GetOnPostEngineInit().Broadcast();
+	GIsRunning = true;
+	if (bEditorInterface)
+	{
+		// Menus come up with the editor's interface, after the engine.
+		FToolMenusTestControl::RunStartupCallbacks();
+	}
 	return true;
 }
 
@@ -81,6 +97,7 @@ void ShutdownHost()
 {
 	// Modules release their render resources through render commands, so both must still run here.
 	FModuleManager::Get().UnloadModulesAtShutdown();
+	FEditorEngineTestControl::Destroy();
 	StaticExit();
 	StopRenderingThread();
 	if (IsRHIInitialized())

@@ -4,6 +4,7 @@
 #include "CoreMinimal.h"
 #include "Cook.h"
 #include "Demo.h"
+#include "EditorScript.h"
 #include "HAL/IConsoleManager.h"
 #include "HostBoot.h"
 #include "MapCommands.h"
@@ -67,6 +68,7 @@ namespace
 			"       corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]\n"
 			"       corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"
 			"       corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n"
+			"       corvane [--project DIR] editor --script FILE|-\n"
 			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n"
 			"       corvane [--project DIR] --map /Game/Maps/Name list | tick FRAMES [SECONDS] | exec \"COMMAND\" ...\n");
 	}
@@ -126,7 +128,7 @@ int main(int ArgC, char** ArgV)
 	const bool bMapCommand = Args.Num() > 0 && (Args[0] == TEXT("list") || Args[0] == TEXT("tick"));
 	const bool bKnownCommand = Args.Num() > 0
 		&& (Args[0] == TEXT("exec") || Args[0] == TEXT("cook") || Args[0] == TEXT("call") || Args[0] == TEXT("demo") || Args[0] == TEXT("import")
-			|| Args[0] == TEXT("bake") || Args[0] == TEXT("render"));
+			|| Args[0] == TEXT("bake") || Args[0] == TEXT("render") || Args[0] == TEXT("editor"));
 	if ((!bKnownCommand && !bMapCommand) || (bMapCommand && MapName.IsEmpty()) || (!MapName.IsEmpty() && !bMapCommand && Args[0] != TEXT("exec")))
 	{
 		PrintUsage();
@@ -136,7 +138,7 @@ int main(int ArgC, char** ArgV)
 	{
 		ProjectDir = GetDefaultDemoProjectDir();
 	}
-	if (!BootHost(ProjectDir))
+	if (!BootHost(ProjectDir, Args[0] == TEXT("editor")))
 	{
 		// What did start (the RHI, the render thread, some modules) still stops in order.
 		ShutdownHost();
@@ -186,6 +188,10 @@ int main(int ArgC, char** ArgV)
 	else if (Args[0] == TEXT("render"))
 	{
 		Result = RunRender(Rest);
+	}
+	else if (Args[0] == TEXT("editor"))
+	{
+		Result = RunEditorScript(Rest);
 	}
 	else
 	{

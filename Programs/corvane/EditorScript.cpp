@@ -1,0 +1,340 @@
+#include "EditorScript.h"
+
+#include "Components/SkeletalMeshComponent.h"
+#include "Components/StaticMeshComponent.h"
+#include "DetailLayoutBuilder.h"
+#include "Editor/EditorEngine.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/StaticMesh.h"
+#include "Engine/World.h"
+#include "EngineUtils.h"
+#include "GameFramework/Actor.h"
+#include "HeadlessDetailsView.h"
+#include "Misc/FileHelper.h"
+#include "Selection.h"
+#include "SubdivComponent.h"
+#include "ToolMenus.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace
+{
+	void PrintLine(const FString& Line)
+	{
+		std::fprintf(stdout, "%s\n", TCHAR_TO_UTF8(*Line));
+	}
+
+	FString Quoted(const FText& Text)
+	{
+		return FString::Printf(TEXT("\"%s\""), *Text.ToString());
+	}
+
+	/** Runs one script against one editor level; each action returns false with OutError when it cannot run. */
+	class FEditorScriptRunner
+	{
+	public:
+		FEditorScriptRunner()
+		{
+			World = UWorld::CreateWorld(EWorldType::Editor, false, TEXT("ScriptLevel"));
+		}
+		~FEditorScriptRunner()
+		{
+			if (GEditor)
+			{
+				GEditor->GetSelectedActors()->DeselectAll();
+			}
+			World->DestroyWorld(false);
+		}
+
+		bool RunLine(const TArray<FString>& Words, FString& OutError)
+		{
+			const FString& Action = Words[0];
+			const TArray<FString> Rest(Words.GetData() + 1, Words.Num() - 1);
+			if (Action == TEXT("spawn"))
+			{
+				return Spawn(Rest, OutError);
+			}
+			if (Action == TEXT("attach-subdiv"))
+			{
+				return AttachSubdiv(Rest, OutError);
+			}
+			if (Action == TEXT("select"))
+			{
+				return Select(Rest, OutError);
+			}
+			if (Action == TEXT("menu"))
+			{
+				return PrintMenu(Rest, OutError);
+			}
+			if (Action == TEXT("run"))
+			{
+				return RunEntry(Rest, OutError);
+			}
+			if (Action == TEXT("details"))
+			{
+				return PrintDetails(Rest, OutError);
+			}
+			OutError = FString::Printf(TEXT("unknown action '%s'"), *Action);
+			return false;
+		}
+
+	private:
+		/** spawn LABEL skeletal|static MESH...: an actor showing one mesh component per named mesh; a name reused is the same mesh. */
+		bool Spawn(const TArray<FString>& Args, FString& OutError)
+		{
+			if (Args.Num() < 3 || (Args[1] != TEXT("skeletal") && Args[1] != TEXT("static")))
+			{
+				OutError = TEXT("usage: spawn LABEL skeletal|static MESH [MESH ...]");
+				return false;
+			}
+			if (FindActor(Args[0]))
+			{
+				OutError = FString::Printf(TEXT("an actor named '%s' already exists"), *Args[0]);
+				return false;
+			}
+			const bool bSkeletal = Args[1] == TEXT("skeletal");
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			Actor->SetActorLabel(Args[0]);
+			for (int32 Index = 2; Index < Args.Num(); ++Index)
+			{
+				USceneComponent* Component = nullptr;
+				if (bSkeletal)
+				{
+					USkeletalMeshComponent* Skeletal = NewObject<USkeletalMeshComponent>(Actor);
+					Skeletal->SetSkeletalMeshAsset(FindOrMakeMesh<USkeletalMesh>(Args[Index]));
+					Component = Skeletal;
+				}
+				else
+				{
+					UStaticMeshComponent* Static = NewObject<UStaticMeshComponent>(Actor);
+					Static->SetStaticMesh(FindOrMakeMesh<UStaticMesh>(Args[Index]));
+					Component = Static;
+				}
+				if (Actor->GetRootComponent())
+				{
+					Component->SetupAttachment(Actor->GetRootComponent());
+				}
+				else
+				{
+					Actor->SetRootComponent(Component);
+				}
+				Component->RegisterComponent();
+			}
+			return true;
+		}
+
+		/** attach-subdiv LABEL: a subdivision component attached to the actor's root, as the world subsystem attaches one. */
+		bool AttachSubdiv(const TArray<FString>& Args, FString& OutError)
+		{
+			AActor* Actor = Args.Num() == 1 ? FindActor(Args[0]) : nullptr;
+			if (!Actor || !Actor->GetRootComponent())
+			{
+				OutError = Args.Num() == 1 ? FString::Printf(TEXT("no actor named '%s'"), *Args[0]) : FString(TEXT("usage: attach-subdiv LABEL"));
+				return false;
+			}
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			Component->AttachToComponent(Actor->GetRootComponent(), FAttachmentTransformRules::KeepRelativeTransform);
+			return true;
+		}
+
+		/** select LABEL... | select none: the level selection, in the order named, as one batch. */
+		bool Select(const TArray<FString>& Args, FString& OutError)
+		{
+			TArray<AActor*> Actors;
+			const bool bNone = Args.Num() == 1 && Args[0] == TEXT("none");
+			for (int32 Index = 0; Index < Args.Num() && !bNone; ++Index)
+			{
+				AActor* Actor = FindActor(Args[Index]);
+				if (!Actor)
+				{
+					OutError = FString::Printf(TEXT("no actor named '%s'"), *Args[Index]);
+					return false;
+				}
+				Actors.Add(Actor);
+			}
+			USelection* Selection = GEditor->GetSelectedActors();
+			Selection->BeginBatchSelectOperation();
+			Selection->DeselectAll();
+			for (AActor* Actor : Actors)
+			{
+				Selection->Select(Actor);
+			}
+			Selection->EndBatchSelectOperation();
+			return true;
+		}
+
+		/** menu NAME: every section and entry as the menu shows them now. */
+		bool PrintMenu(const TArray<FString>& Args, FString& OutError)
+		{
+			UToolMenu* Menu = GenerateMenu(Args, 1, OutError);
+			if (!Menu)
+			{
+				return false;
+			}
+			PrintLine(FString::Printf(TEXT("menu %s"), *Args[0]));
+			for (const FToolMenuSection& Section : Menu->Sections)
+			{
+				PrintLine(FString::Printf(TEXT("  section %s %s"), *Section.Name.ToString(), *Quoted(Section.Label.Get(FText::GetEmpty()))));
+				for (const FToolMenuEntry& Entry : Section.Blocks)
+				{
+					const FSlateIcon Icon = Entry.Icon.Get(FSlateIcon());
+					PrintLine(FString::Printf(TEXT("    %s %s %s icon=%s tooltip=%s"), *Entry.Name.ToString(), *Quoted(Entry.Label.Get(FText::GetEmpty())),
+						Entry.CanExecute(Menu->Context) ? TEXT("enabled") : TEXT("disabled"),
+						Icon.IsSet() ? *FString::Printf(TEXT("%s:%s"), *Icon.GetStyleSetName().ToString(), *Icon.GetStyleName().ToString()) : TEXT("none"),
+						*Quoted(Entry.ToolTip.Get(FText::GetEmpty()))));
+				}
+			}
+			return true;
+		}
+
+		/** run MENU ENTRY: the entry's action, as a click would run it. */
+		bool RunEntry(const TArray<FString>& Args, FString& OutError)
+		{
+			UToolMenu* Menu = GenerateMenu(Args, 2, OutError);
+			if (!Menu)
+			{
+				return false;
+			}
+			for (const FToolMenuSection& Section : Menu->Sections)
+			{
+				if (const FToolMenuEntry* Entry = Section.FindEntry(*Args[1]))
+				{
+					if (!Entry->CanExecute(Menu->Context))
+					{
+						OutError = FString::Printf(TEXT("'%s' is disabled: %s"), *Args[1], *Entry->ToolTip.Get(FText::GetEmpty()).ToString());
+						return false;
+					}
+					if (!Entry->Execute(Menu->Context))
+					{
+						OutError = FString::Printf(TEXT("'%s' has no action"), *Args[1]);
+						return false;
+					}
+					PrintLine(FString::Printf(TEXT("ran %s"), *Args[1]));
+					return true;
+				}
+			}
+			OutError = FString::Printf(TEXT("menu '%s' has no entry '%s'"), *Args[0], *Args[1]);
+			return false;
+		}
+
+		/** details LABEL: the details panel of the actor's root component, category by category. */
+		bool PrintDetails(const TArray<FString>& Args, FString& OutError)
+		{
+			AActor* Actor = Args.Num() == 1 ? FindActor(Args[0]) : nullptr;
+			if (!Actor || !Actor->GetRootComponent())
+			{
+				OutError = Args.Num() == 1 ? FString::Printf(TEXT("no actor named '%s'"), *Args[0]) : FString(TEXT("usage: details LABEL"));
+				return false;
+			}
+			const TSharedRef<FHeadlessDetailsView> View = MakeShared<FHeadlessDetailsView>();
+			View->SetObjects({Actor->GetRootComponent()});
+			PrintLine(FString::Printf(TEXT("details %s"), *Args[0]));
+			for (const FRecordedDetailCategory& Category : View->GetCategories())
+			{
+				PrintLine(FString::Printf(TEXT("  category %s %s"), *Category.Name.ToString(), *Quoted(Category.DisplayName)));
+				for (const FName& RowName : Category.RowNames)
+				{
+					const FRecordedDetailRow* Row = View->FindRow(RowName);
+					const bool bAdvanced = Row && Row->Location == EPropertyLocation::Advanced;
+					PrintLine(FString::Printf(TEXT("    %s%s"), *RowName.ToString(), bAdvanced ? TEXT(" (advanced)") : TEXT("")));
+				}
+			}
+			return true;
+		}
+
+		UToolMenu* GenerateMenu(const TArray<FString>& Args, int32 NumArgs, FString& OutError)
+		{
+			if (Args.Num() != NumArgs)
+			{
+				OutError = NumArgs == 1 ? TEXT("usage: menu NAME") : TEXT("usage: run MENU ENTRY");
+				return nullptr;
+			}
+			UToolMenu* Menu = UToolMenus::Get()->GenerateMenu(*Args[0], FToolMenuContext());
+			if (!Menu)
+			{
+				OutError = FString::Printf(TEXT("no menu named '%s'"), *Args[0]);
+			}
+			return Menu;
+		}
+
+		AActor* FindActor(const FString& Label) const
+		{
+			for (AActor* Actor : TActorRange<AActor>(World))
+			{
+				if (Actor && Actor->GetActorLabel() == Label)
+				{
+					return Actor;
+				}
+			}
+			return nullptr;
+		}
+
+		template <typename MeshType>
+		MeshType* FindOrMakeMesh(const FString& Name)
+		{
+			UPackage* Package = CreatePackage(*(FString(TEXT("/Game/ScriptMeshes/")) + Name));
+			if (MeshType* Existing = FindObject<MeshType>(Package, *Name))
+			{
+				return Existing;
+			}
+			return NewObject<MeshType>(Package, FName(*Name), RF_Public);
+		}
+
+		UWorld* World = nullptr;
+	};
+
+	bool ReadScript(const FString& Source, TArray<FString>& OutLines)
+	{
+		FString Text;
+		if (Source == TEXT("-"))
+		{
+			std::string Line;
+			while (std::getline(std::cin, Line))
+			{
+				Text += FString(UTF8_TO_TCHAR(Line.c_str())) + TEXT("\n");
+			}
+		}
+		else if (!FFileHelper::LoadFileToString(Text, *Source))
+		{
+			return false;
+		}
+		Text.ParseIntoArrayLines(OutLines, false);
+		return true;
+	}
+} // namespace
+
+int32 RunEditorScript(const TArray<FString>& Args)
+{
+	if (Args.Num() != 2 || Args[0] != TEXT("--script"))
+	{
+		std::fprintf(stderr, "usage: corvane [--project DIR] editor --script FILE|-\n");
+		return 2;
+	}
+	TArray<FString> Lines;
+	if (!ReadScript(Args[1], Lines))
+	{
+		std::fprintf(stderr, "corvane editor: cannot read the script '%s'\n", TCHAR_TO_UTF8(*Args[1]));
+		return 2;
+	}
+	FEditorScriptRunner Runner;
+	for (int32 Index = 0; Index < Lines.Num(); ++Index)
+	{
+		TArray<FString> Words;
+		Lines[Index].ParseIntoArrayWS(Words);
+		if (Words.IsEmpty() || Words[0].StartsWith(TEXT("#")))
+		{
+			continue;
+		}
+		FString Error;
+		if (!Runner.RunLine(Words, Error))
+		{
+			std::fprintf(stderr, "line %d: %s\n", Index + 1, TCHAR_TO_UTF8(*Error));
+			return 1;
+		}
+	}
+	return 0;
+}
