@@ -54,29 +54,21 @@ namespace
 		{
 			const FString& Action = Words[0];
 			const TArray<FString> Rest(Words.GetData() + 1, Words.Num() - 1);
-			if (Action == TEXT("spawn"))
+			using FAction = bool (FEditorScriptRunner::*)(const TArray<FString>&, FString&);
+			static const TPair<const TCHAR*, FAction> Actions[] = {
+				{TEXT("spawn"), &FEditorScriptRunner::Spawn},
+				{TEXT("attach-subdiv"), &FEditorScriptRunner::AttachSubdiv},
+				{TEXT("select"), &FEditorScriptRunner::Select},
+				{TEXT("menu"), &FEditorScriptRunner::PrintMenu},
+				{TEXT("run"), &FEditorScriptRunner::RunEntry},
+				{TEXT("details"), &FEditorScriptRunner::PrintDetails},
+			};
+			for (const TPair<const TCHAR*, FAction>& Entry : Actions)
 			{
-				return Spawn(Rest, OutError);
-			}
-			if (Action == TEXT("attach-subdiv"))
-			{
-				return AttachSubdiv(Rest, OutError);
-			}
-			if (Action == TEXT("select"))
-			{
-				return Select(Rest, OutError);
-			}
-			if (Action == TEXT("menu"))
-			{
-				return PrintMenu(Rest, OutError);
-			}
-			if (Action == TEXT("run"))
-			{
-				return RunEntry(Rest, OutError);
-			}
-			if (Action == TEXT("details"))
-			{
-				return PrintDetails(Rest, OutError);
+				if (Action == Entry.Key)
+				{
+					return (this->*Entry.Value)(Rest, OutError);
+				}
 			}
 			OutError = FString::Printf(TEXT("unknown action '%s'"), *Action);
 			return false;

@@ -128,6 +128,9 @@ TEST_F(FHeadlessDetailsViewTest, InstanceMetadataOverridesThePropertysOwnForThis
 	EXPECT_EQ(Handle->GetMetaData(TEXT("Category")), FString(TEXT("Mesh")));
 	EXPECT_EQ(Handle->GetInstanceMetaData(TEXT("Category")), nullptr);
 	EXPECT_EQ(View->FindHandle(TEXT("SkinnedAsset")), Handle);
+	// The default row went into the category the property names.
+	ASSERT_NE(View->FindCategory(TEXT("Mesh")), nullptr);
+	EXPECT_EQ(View->FindCategory(TEXT("Mesh"))->RowNames, (TArray<FName>{TEXT("SkinnedAsset")}));
 	Handle->NotifyPostChange();
 	EXPECT_EQ(Changes, 1);
 }

@@ -15,18 +15,8 @@ TSharedRef<IDetailCustomization> FSkeletalMeshComponentDetails::MakeInstance()
 
 void FSkeletalMeshComponentDetails::CustomizeDetails(IDetailLayoutBuilder& DetailBuilder)
 {
-	TArray<TWeakObjectPtr<UObject>> WeakObjects;
-	DetailBuilder.GetObjectsBeingCustomized(WeakObjects);
-	TArray<UObject*> Objects;
-	for (const TWeakObjectPtr<UObject>& Weak : WeakObjects)
-	{
-		if (UObject* Object = Weak.Get())
-		{
-			Objects.Add(Object);
-		}
-	}
-	IDetailCategoryBuilder& Mesh = DetailBuilder.EditCategory(TEXT("Mesh"), FText::GetEmpty(), ECategoryPriority::TypeSpecific);
-	Mesh.AddExternalObjectProperty(Objects, TEXT("SkinnedAsset"));
+	DetailBuilder.EditCategory(TEXT("Mesh"), FText::GetEmpty(), ECategoryPriority::TypeSpecific);
+	DetailBuilder.EditDefaultProperty(DetailBuilder.GetProperty(TEXT("SkinnedAsset")));
 }
 
 /** Registers the editor's own class layouts with the property editor, and removes them again. */

@@ -182,11 +182,19 @@ IDetailPropertyRow* FDetailLayoutRecorder::EditDefaultProperty(TSharedPtr<IPrope
 			return RowBuilders[Index].get();
 		}
 	}
+	// A default row sits in the category its property names, made when absent.
+	const FString CategoryName = InPropertyHandle->GetMetaData(TEXT("Category"));
+	const FName RowCategory = CategoryName.IsEmpty() ? FName(TEXT("Default")) : FName(*CategoryName);
+	if (!Categories.ContainsByPredicate([RowCategory](const FRecordedDetailCategory& Each) { return Each.Name == RowCategory; }))
+	{
+		EditCategory(RowCategory);
+	}
 	Rows.push_back(std::make_unique<FRecordedDetailRow>());
 	FRecordedDetailRow& Row = *Rows.back();
 	Row.PropertyName = PropertyName;
 	Row.Objects = Objects;
 	Row.Handle = InPropertyHandle;
+	Categories.FindByPredicate([RowCategory](const FRecordedDetailCategory& Each) { return Each.Name == RowCategory; })->RowNames.Add(PropertyName);
 	RowBuilders.push_back(std::make_unique<FRecordedRowBuilder>(Row));
 	return RowBuilders.back().get();
 }

@@ -63,7 +63,7 @@ public:
 		ECategoryPriority::Type CategoryType = ECategoryPriority::Default) = 0;
 	/** The handle of a property of the customised objects; an invalid handle when their class has none. */
 	virtual TSharedRef<IPropertyHandle> GetProperty(const FName PropertyPath, const UClass* ClassOutermost = nullptr) = 0;
-	/** The property's default row, or null when the handle is invalid. */
+	/** The property's default row, in the category its Category metadata names (made when absent); null when the handle is invalid. */
 	virtual IDetailPropertyRow* EditDefaultProperty(TSharedPtr<IPropertyHandle> InPropertyHandle) = 0;
 	virtual void GetObjectsBeingCustomized(TArray<TWeakObjectPtr<UObject>>& OutObjects) const = 0;
 	virtual TSharedPtr<FAssetThumbnailPool> GetThumbnailPool() const = 0;
