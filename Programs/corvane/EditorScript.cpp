@@ -122,10 +122,9 @@ namespace
 		/** attach-subdiv LABEL: a subdivision component attached to the actor's root, as the world subsystem attaches one. */
 		bool AttachSubdiv(const TArray<FString>& Args, FString& OutError)
 		{
-			AActor* Actor = Args.Num() == 1 ? FindActor(Args[0]) : nullptr;
-			if (!Actor || !Actor->GetRootComponent())
+			AActor* Actor = FindOnlyActorArgument(Args, TEXT("attach-subdiv"), OutError);
+			if (!Actor)
 			{
-				OutError = Args.Num() == 1 ? FString::Printf(TEXT("no actor named '%s'"), *Args[0]) : FString(TEXT("usage: attach-subdiv LABEL"));
 				return false;
 			}
 			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
@@ -216,10 +215,9 @@ namespace
 		/** details LABEL: the details panel of the actor's root component, category by category. */
 		bool PrintDetails(const TArray<FString>& Args, FString& OutError)
 		{
-			AActor* Actor = Args.Num() == 1 ? FindActor(Args[0]) : nullptr;
-			if (!Actor || !Actor->GetRootComponent())
+			AActor* Actor = FindOnlyActorArgument(Args, TEXT("details"), OutError);
+			if (!Actor)
 			{
-				OutError = Args.Num() == 1 ? FString::Printf(TEXT("no actor named '%s'"), *Args[0]) : FString(TEXT("usage: details LABEL"));
 				return false;
 			}
 			const TSharedRef<FHeadlessDetailsView> View = MakeShared<FHeadlessDetailsView>();
@@ -251,6 +249,23 @@ namespace
 				OutError = FString::Printf(TEXT("no menu named '%s'"), *Args[0]);
 			}
 			return Menu;
+		}
+
+		/** The actor named by the one argument of Action, when it exists and has a root component. */
+		AActor* FindOnlyActorArgument(const TArray<FString>& Args, const TCHAR* Action, FString& OutError) const
+		{
+			if (Args.Num() != 1)
+			{
+				OutError = FString::Printf(TEXT("usage: %s LABEL"), Action);
+				return nullptr;
+			}
+			AActor* Actor = FindActor(Args[0]);
+			if (!Actor || !Actor->GetRootComponent())
+			{
+				OutError = FString::Printf(TEXT("no actor named '%s'"), *Args[0]);
+				return nullptr;
+			}
+			return Actor;
 		}
 
 		AActor* FindActor(const FString& Label) const
