@@ -97,7 +97,7 @@ TEST_F(FSubdivComponentDetailsTest, OnlySkeletalMeshesWithAChildContribute)
 	EXPECT_EQ(Row->Objects[1].Get(), Second);
 }
 
-TEST_F(FSubdivComponentDetailsTest, TheSubdivComponentItselfGetsTheBrandCategoryAndItsFrameRange)
+TEST_F(FSubdivComponentDetailsTest, TheSubdivComponentItselfGetsTheBrandCategoryWithItsAssetPicker)
 {
 	USubdivComponent* Component = NewObject<USubdivComponent>(GetTransientPackage());
 	View->SetObjects({Component});
@@ -105,7 +105,11 @@ TEST_F(FSubdivComponentDetailsTest, TheSubdivComponentItselfGetsTheBrandCategory
 	ASSERT_NE(Category, nullptr);
 	EXPECT_EQ(Category->Priority, ECategoryPriority::Default);
 	EXPECT_EQ(Category->DisplayName.ToString(), FString(TEXT("Zephrel")));
-	EXPECT_TRUE(Category->RowNames.IsEmpty());
+	// Its own SubdivInfo row (in the category the property names) carries the picker; no child section is added.
+	EXPECT_EQ(Category->RowNames, (TArray<FName>{TEXT("SubdivInfo")}));
+	ASSERT_NE(View->FindRow(TEXT("SubdivInfo")), nullptr);
+	EXPECT_TRUE(View->FindRow(TEXT("SubdivInfo"))->bHasCustomWidget);
+	EXPECT_EQ(View->FindRow(TEXT("SubdivLevel")), nullptr);
 }
 
 TEST_F(FSubdivComponentDetailsTest, AfterShutdownTheEngineLayoutIsBuiltAlone)

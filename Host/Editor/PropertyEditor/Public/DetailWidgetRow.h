@@ -3,14 +3,19 @@
 #include "CoreMinimal.h"
 #include "Widgets/SWidget.h"
 
-/** One column of a custom row: a widget and its width limits. */
+class FDetailWidgetRow;
+
+/** One column of a custom row: a widget and its width limits. Giving the widget returns to the row. */
 class FDetailWidgetDecl
 {
 public:
-	FDetailWidgetDecl& operator[](const TSharedRef<SWidget>& InWidget)
+	explicit FDetailWidgetDecl(FDetailWidgetRow& InOwner)
+		: Owner(InOwner) {}
+
+	FDetailWidgetRow& operator[](const TSharedRef<SWidget>& InWidget)
 	{
 		Widget = InWidget;
-		return *this;
+		return Owner;
 	}
 	FDetailWidgetDecl& MinDesiredWidth(float InWidth)
 	{
@@ -26,15 +31,39 @@ public:
 	TSharedRef<SWidget> Widget = SNullWidget::NullWidget;
 	float MinWidth = 0.0f;
 	float MaxWidth = 0.0f;
+
+private:
+	FDetailWidgetRow& Owner;
 };
 
 /** A row with custom name and value widgets. */
 class FDetailWidgetRow
 {
 public:
+	FDetailWidgetRow() = default;
+	FDetailWidgetRow(const FDetailWidgetRow& Other)
+		: NameWidget(*this), ValueWidget(*this)
+	{
+		CopyColumns(Other);
+	}
+	FDetailWidgetRow& operator=(const FDetailWidgetRow& Other)
+	{
+		CopyColumns(Other);
+		return *this;
+	}
+
 	FDetailWidgetDecl& NameContent() { return NameWidget; }
 	FDetailWidgetDecl& ValueContent() { return ValueWidget; }
 
-	FDetailWidgetDecl NameWidget;
-	FDetailWidgetDecl ValueWidget;
+	FDetailWidgetDecl NameWidget{*this};
+	FDetailWidgetDecl ValueWidget{*this};
+
+private:
+	void CopyColumns(const FDetailWidgetRow& Other)
+	{
+		NameWidget.Widget = Other.NameWidget.Widget;
+		NameWidget.MinDesiredWidth(Other.NameWidget.MinWidth).MaxDesiredWidth(Other.NameWidget.MaxWidth);
+		ValueWidget.Widget = Other.ValueWidget.Widget;
+		ValueWidget.MinDesiredWidth(Other.ValueWidget.MinWidth).MaxDesiredWidth(Other.ValueWidget.MaxWidth);
+	}
 };

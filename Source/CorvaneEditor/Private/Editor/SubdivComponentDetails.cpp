@@ -1,8 +1,15 @@
 #include "Editor/SubdivComponentDetails.h"
 
+#include "Components/SkeletalMeshComponent.h"
+#include "Components/StaticMeshComponent.h"
 #include "DetailLayoutBuilder.h"
+#include "DetailWidgetRow.h"
 #include "Editor/SubdivCookFlow.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/StaticMesh.h"
+#include "PropertyCustomizationHelpers.h"
 #include "SubdivComponent.h"
+#include "SubdivInfo.h"
 
 namespace
 {
@@ -20,6 +27,31 @@ namespace
 		TEXT("bSubdivOnlyRender"),
 		TEXT("RenderSubdivLevel"),
 	};
+
+	/** The mesh asset the component's source mesh component shows, or null. */
+	UObject* GetSourceMesh(const USubdivComponent& Component)
+	{
+		UMeshComponent* Source = Component.GetSourceMeshComponent();
+		if (const USkeletalMeshComponent* Skeletal = Cast<USkeletalMeshComponent>(Source))
+		{
+			return Skeletal->GetSkeletalMeshAsset();
+		}
+		if (const UStaticMeshComponent* Static = Cast<UStaticMeshComponent>(Source))
+		{
+			return Static->GetStaticMesh();
+		}
+		return nullptr;
+	}
+
+	/** Gives the picker to the default row of the customised objects' SubdivInfo property, when there is one. */
+	void CustomizeSubdivInfoRow(IDetailPropertyRow* Row, IDetailLayoutBuilder& DetailBuilder, UObject* SourceMesh)
+	{
+		const TSharedPtr<IPropertyHandle> Handle = Row ? Row->GetPropertyHandle() : nullptr;
+		if (Handle && Handle->IsValidHandle())
+		{
+			BuildSubdivInfoPickerRow(*Row, Handle, DetailBuilder.GetThumbnailPool(), SourceMesh);
+		}
+	}
 } // namespace
 
 TSharedRef<IDetailCustomization> FSubdivComponentDetails::MakeInstance()
@@ -34,11 +66,14 @@ void FSubdivComponentDetails::CustomizeDetails(IDetailLayoutBuilder& DetailBuild
 	const USubdivComponent* Component = Objects.Num() == 1 ? Cast<USubdivComponent>(Objects[0].Get()) : nullptr;
 
 	DetailBuilder.EditCategory(BrandCategory, BrandCategoryDisplayName(), ECategoryPriority::Default);
+	UObject* SourceMesh = nullptr;
 	if (Component)
 	{
+		SourceMesh = GetSourceMesh(*Component);
 		TSharedRef<IPropertyHandle> FrameHandle = DetailBuilder.GetProperty(TEXT("Frame"));
 		ApplyFrameRangeMetadata(Component, *FrameHandle);
 	}
+	CustomizeSubdivInfoRow(DetailBuilder.EditDefaultProperty(DetailBuilder.GetProperty(TEXT("SubdivInfo"))), DetailBuilder, SourceMesh);
 }
 
 FSubdivSkeletalMeshDetails::FSubdivSkeletalMeshDetails(TSharedPtr<IDetailCustomization> InInner)
@@ -102,15 +137,18 @@ void AddSubdivChildSection(IDetailLayoutBuilder& DetailBuilder)
 	{
 		ChildObjects.Add(Child);
 	}
+	const USkeletalMeshComponent* Selected = Objects.Num() == 1 ? Cast<USkeletalMeshComponent>(Objects[0]) : nullptr;
+	UObject* SourceMesh = Selected ? Selected->GetSkeletalMeshAsset() : nullptr;
+	IDetailPropertyRow* SubdivInfoRow = nullptr;
 	IDetailPropertyRow* OnlyRenderRow = nullptr;
 	for (const TCHAR* PropertyName : ChildPropertyNames)
 	{
 		IDetailPropertyRow* Row = Category.AddExternalObjectProperty(ChildObjects, PropertyName, EPropertyLocation::Advanced);
-		if (FName(PropertyName) == FName(TEXT("bSubdivOnlyRender")))
-		{
-			OnlyRenderRow = Row;
-		}
+		const FName Name(PropertyName);
+		SubdivInfoRow = Name == FName(TEXT("SubdivInfo")) ? Row : SubdivInfoRow;
+		OnlyRenderRow = Name == FName(TEXT("bSubdivOnlyRender")) ? Row : OnlyRenderRow;
 	}
+	CustomizeSubdivInfoRow(SubdivInfoRow, DetailBuilder, SourceMesh);
 
 	const TSharedPtr<IPropertyHandle> OnlyRenderHandle = OnlyRenderRow ? OnlyRenderRow->GetPropertyHandle() : nullptr;
 	if (OnlyRenderHandle && OnlyRenderHandle->IsValidHandle())
@@ -125,4 +163,30 @@ void AddSubdivChildSection(IDetailLayoutBuilder& DetailBuilder)
 			}
 		}));
 	}
+}
+
+void BuildSubdivInfoPickerRow(
+	IDetailPropertyRow& Row, const TSharedPtr<IPropertyHandle>& Handle, const TSharedPtr<FAssetThumbnailPool>& ThumbnailPool, UObject* SourceMesh)
+{
+	const TWeakObjectPtr<UObject> WeakSourceMesh(SourceMesh);
+	Row.CustomWidget()
+		.NameContent()[Handle->CreatePropertyNameWidget()]
+		.ValueContent()
+		.MinDesiredWidth(250.0f)[SNew(SObjectPropertyEntryBox)
+									 .PropertyHandle(Handle)
+									 .AllowedClass(USubdivInfo::StaticClass())
+									 .ThumbnailPool(ThumbnailPool)
+									 .OnShouldFilterAsset_Lambda([WeakSourceMesh](const FAssetData& AssetData) {
+										 const UObject* Source = WeakSourceMesh.Get();
+										 if (!Source)
+										 {
+											 return false;
+										 }
+										 const USubdivInfo* Candidate = Cast<USubdivInfo>(AssetData.GetAsset());
+										 if (!Candidate || !Source->IsA<USkeletalMesh>())
+										 {
+											 return true;
+										 }
+										 return !(Candidate->SourceSkeletalMesh.ToSoftObjectPath() == FSoftObjectPath(Source));
+									 })];
 }

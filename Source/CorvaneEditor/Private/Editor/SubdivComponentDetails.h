@@ -5,11 +5,16 @@
 
 #include "CorvaneEditorTesting.h"
 
+class FAssetThumbnailPool;
 class IDetailLayoutBuilder;
+class IDetailPropertyRow;
+class IPropertyHandle;
+class UObject;
 
 /**
- * Details of a selected USubdivComponent: the brand category always exists, and an Alembic-driven
- * component's Frame slider is limited to its cache's frames. Game thread.
+ * Details of a selected USubdivComponent: the brand category always exists, an Alembic-driven
+ * component's Frame slider is limited to its cache's frames, and the asset picker offers only the
+ * assets cooked from the component's own source mesh. Game thread.
  */
 class CORVANEEDITOR_TESTING_API FSubdivComponentDetails : public IDetailCustomization
 {
@@ -45,3 +50,10 @@ private:
 
 /** Adds, in the brand category, the settings of the subdivision components attached to the customised skeletal mesh components. */
 CORVANEEDITOR_TESTING_API void AddSubdivChildSection(IDetailLayoutBuilder& DetailBuilder);
+
+/**
+ * Makes Row a picker of USubdivInfo assets bound to Handle that hides every asset not cooked from
+ * SourceMesh (a skeletal mesh); with no source mesh, or once it is gone, nothing is hidden.
+ */
+CORVANEEDITOR_TESTING_API void BuildSubdivInfoPickerRow(
+	IDetailPropertyRow& Row, const TSharedPtr<IPropertyHandle>& Handle, const TSharedPtr<FAssetThumbnailPool>& ThumbnailPool, UObject* SourceMesh);

@@ -1,0 +1,34 @@
+#include "PropertyCustomizationHelpers.h"
+
+#include "UObject/Class.h"
+
+void SObjectPropertyEntryBox::Construct(const FArguments& InArgs)
+{
+	PropertyHandle = InArgs._PropertyHandle;
+	AllowedClass = InArgs._AllowedClass;
+	ThumbnailPool = InArgs._ThumbnailPool;
+	OnShouldFilterAsset = InArgs._OnShouldFilterAsset;
+}
+
+TArray<FAssetData> SObjectPropertyEntryBox::GetOfferedAssets(const TArray<FAssetData>& Candidates) const
+{
+	TArray<FAssetData> Offered;
+	for (const FAssetData& Candidate : Candidates)
+	{
+		if (AllowedClass && !Candidate.IsInstanceOf(AllowedClass))
+		{
+			continue;
+		}
+		if (OnShouldFilterAsset.IsBound() && OnShouldFilterAsset.Execute(Candidate))
+		{
+			continue;
+		}
+		Offered.Add(Candidate);
+	}
+	return Offered;
+}
+
+FString SObjectPropertyEntryBox::GetReadableText() const
+{
+	return PropertyHandle && PropertyHandle->IsValidHandle() ? PropertyHandle->GetPropertyName().ToString() : FString();
+}
