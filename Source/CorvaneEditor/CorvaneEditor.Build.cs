@@ -7,15 +7,15 @@ public class CorvaneEditor : ModuleRules
 	{
 		PCHUsage = PCHUsageMode.UseExplicitOrSharedPCHs;
 
-		// The public header declares a Blueprint function library.
-		PublicDependencyModuleNames.AddRange(new string[] { "Core", "CoreUObject", "Engine" });
+		// The public headers declare a Blueprint function library and an asset factory.
+		PublicDependencyModuleNames.AddRange(new string[] { "Core", "CoreUObject", "Engine", "UnrealEd" });
 		PrivateDependencyModuleNames.AddRange(new string[] { "Corvane" });
 
 		// The static-mesh bake writes a mesh description and announces the asset it creates.
 		PrivateDependencyModuleNames.AddRange(new string[] { "MeshDescription", "StaticMeshDescription", "AssetRegistry" });
 
 		// The editor integration: style set, menus and toolbar, details panels, selection.
-		PrivateDependencyModuleNames.AddRange(new string[] { "Projects", "SlateCore", "Slate", "ToolMenus", "PropertyEditor", "UnrealEd" });
+		PrivateDependencyModuleNames.AddRange(new string[] { "Projects", "SlateCore", "Slate", "ToolMenus", "PropertyEditor" });
 
 		// OpenSubdiv's Far layer (uniform refinement and stencil tables), CPU library only.
 		PrivateDefinitions.Add("OSD_STATIC=0");
