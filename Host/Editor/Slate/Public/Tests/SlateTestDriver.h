@@ -1,0 +1,22 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Templates/SharedPointer.h"
+
+class SWidget;
+
+/** Finds, reads and operates widgets as a person would, and writes a widget tree as text. */
+struct SLATE_API FSlateTestDriver
+{
+	/** Root and every widget under it, depth first, whose type is Type ("SButton"). */
+	static TArray<TSharedRef<SWidget>> FindByType(const TSharedRef<SWidget>& Root, FName Type);
+	/** The first widget under Root (Root included) whose readable text is Text, or null. */
+	static TSharedPtr<SWidget> FindByText(const TSharedRef<SWidget>& Root, const FString& Text);
+	/** Clicks a button as a person would: only a visible, enabled button. Returns whether it was clicked. */
+	static bool Click(const TSharedRef<SWidget>& Widget);
+	/**
+	 * One line per widget, indented two spaces a level: the type, its text in quotes when it has
+	 * one, and "disabled" or "hidden" when it is.
+	 */
+	static FString DescribeWidgetTree(const TSharedRef<SWidget>& Root);
+};
