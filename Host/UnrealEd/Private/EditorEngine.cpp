@@ -15,6 +15,36 @@ void UEditorEngine::Init()
 	SelectedObjects = NewObject<USelection>(this, FName(TEXT("SelectedObjects")));
 }
 
+int32 UEditorEngine::BeginTransaction(const FText& Description)
+{
+	check(IsInGameThread());
+	return Trans->Begin(Description);
+}
+
+void UEditorEngine::EndTransaction()
+{
+	check(IsInGameThread());
+	Trans->End();
+}
+
+void UEditorEngine::CancelTransaction(int32)
+{
+	check(IsInGameThread());
+	Trans->Cancel();
+}
+
+bool UEditorEngine::UndoTransaction(bool)
+{
+	check(IsInGameThread());
+	return Trans->Undo();
+}
+
+bool UEditorEngine::RedoTransaction()
+{
+	check(IsInGameThread());
+	return Trans->Redo();
+}
+
 UEditorEngine* FEditorEngineTestControl::Create()
 {
 	check(IsInGameThread());
@@ -33,6 +63,7 @@ void FEditorEngineTestControl::Destroy()
 	check(IsInGameThread());
 	if (GEditor)
 	{
+		GEditor->GetTransactionBuffer().Reset();
 		GEditor->RemoveFromRoot();
 		GEditor = nullptr;
 	}

@@ -1,5 +1,6 @@
 #include "UObject/Object.h"
 
+#include "Misc/ITransaction.h"
 #include "ObjectHash.h"
 #include "UObject/Class.h"
 #include "UObject/GarbageCollection.h"
@@ -153,13 +154,21 @@ bool UObject::Rename(const TCHAR* NewName, UObject* NewOuter, uint32 Flags)
 	return true;
 }
 
+ITransaction* GUndo = nullptr;
+
 bool UObject::Modify(bool bAlwaysMarkDirty)
 {
+	// Only transactional objects take part in undo; the rest just mark their package.
+	const bool bSaved = GUndo && HasAnyFlags(RF_Transactional);
+	if (bSaved)
+	{
+		GUndo->SaveObject(this);
+	}
 	if (bAlwaysMarkDirty)
 	{
 		MarkPackageDirty();
 	}
-	return false;
+	return bSaved;
 }
 
 bool UObject::MarkPackageDirty() const

@@ -2,7 +2,10 @@
 
 #include "CoreMinimal.h"
 #include "Engine/Engine.h"
+#include "Editor/TransactionBuffer.h"
 #include "UObject/ObjectPtr.h"
+
+#include <memory>
 
 #include "EditorEngine.generated.h"
 
@@ -25,6 +28,15 @@ public:
 	/** Every selected object (actors, components, assets), as the details panel sees them. */
 	USelection* GetSelectedObjects() const { return SelectedObjects; }
 
+	/** Opens an undoable step (or joins the open one); returns its nesting depth. */
+	int32 BeginTransaction(const FText& Description);
+	void EndTransaction();
+	/** Drops the open step without keeping it. */
+	void CancelTransaction(int32 Index);
+	bool UndoTransaction(bool bCanRedo = true);
+	bool RedoTransaction();
+	FTransactionBuffer& GetTransactionBuffer() { return *Trans; }
+
 	//~ Begin UEngine Interface
 	virtual void Init() override;
 	//~ End UEngine Interface
@@ -34,6 +46,7 @@ private:
 	TObjectPtr<USelection> SelectedActors;
 	UPROPERTY()
 	TObjectPtr<USelection> SelectedObjects;
+	std::unique_ptr<FTransactionBuffer> Trans = std::make_unique<FTransactionBuffer>();
 };
 
 /** The running editor's engine; null outside the editor (and in tests that make none). */

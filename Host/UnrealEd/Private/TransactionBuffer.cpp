@@ -1,0 +1,172 @@
+#include "Editor/TransactionBuffer.h"
+
+#include "Editor/EditorEngine.h"
+#include "ScopedTransaction.h"
+#include "UObject/Object.h"
+#include "UObject/ObjectWriter.h"
+
+struct FTransactionBuffer::FTransaction
+{
+	FText Description;
+	TArray<FRecordedObject> Objects;
+};
+
+/** Hands Modify()'d objects to the open transaction while it is GUndo. */
+class FTransactionBuffer::FRecorder : public ITransaction
+{
+public:
+	explicit FRecorder(FTransactionBuffer& InBuffer)
+		: Buffer(InBuffer) {}
+
+	virtual void SaveObject(UObject* Object) override
+	{
+		FTransaction* Open = Buffer.Open.get();
+		if (!Open || !Object)
+		{
+			return;
+		}
+		for (const FRecordedObject& Recorded : Open->Objects)
+		{
+			if (Recorded.Object.Get() == Object)
+			{
+				return;
+			}
+		}
+		FRecordedObject& Recorded = Open->Objects.AddDefaulted_GetRef();
+		Recorded.Object = Object;
+		FObjectWriter(Object, Recorded.Before);
+	}
+
+private:
+	FTransactionBuffer& Buffer;
+};
+
+FTransactionBuffer::FTransactionBuffer()
+	: Recorder(std::make_unique<FRecorder>(*this))
+{
+}
+
+FTransactionBuffer::~FTransactionBuffer()
+{
+	if (GUndo == Recorder.get())
+	{
+		GUndo = nullptr;
+	}
+}
+
+int32 FTransactionBuffer::Begin(const FText& Description)
+{
+	if (Depth++ == 0)
+	{
+		Open = std::make_unique<FTransaction>();
+		Open->Description = Description;
+		GUndo = Recorder.get();
+	}
+	return Depth;
+}
+
+void FTransactionBuffer::End()
+{
+	if (!ensureMsgf(Depth > 0, TEXT("EndTransaction without a transaction")) || --Depth > 0)
+	{
+		return;
+	}
+	GUndo = nullptr;
+	if (Open && !Open->Objects.IsEmpty())
+	{
+		// A new step makes the undone ones unreachable, as in any editor.
+		Transactions.resize(Transactions.size() - UndoCount);
+		UndoCount = 0;
+		Transactions.push_back(MoveTemp(Open));
+	}
+	Open.reset();
+}
+
+void FTransactionBuffer::Cancel()
+{
+	Open.reset();
+	Depth = 0;
+	GUndo = nullptr;
+}
+
+bool FTransactionBuffer::Undo()
+{
+	if (!CanUndo() || IsRecording())
+	{
+		return false;
+	}
+	FTransaction& Transaction = *Transactions[Transactions.size() - 1 - UndoCount];
+	for (int32 Index = Transaction.Objects.Num() - 1; Index >= 0; --Index)
+	{
+		FRecordedObject& Recorded = Transaction.Objects[Index];
+		if (UObject* Object = Recorded.Object.Get())
+		{
+			Recorded.After.Reset();
+			FObjectWriter(Object, Recorded.After);
+			FObjectReader(Object, Recorded.Before);
+		}
+	}
+	++UndoCount;
+	return true;
+}
+
+bool FTransactionBuffer::Redo()
+{
+	if (!CanRedo() || IsRecording())
+	{
+		return false;
+	}
+	FTransaction& Transaction = *Transactions[Transactions.size() - UndoCount];
+	for (FRecordedObject& Recorded : Transaction.Objects)
+	{
+		if (UObject* Object = Recorded.Object.Get())
+		{
+			FObjectReader(Object, Recorded.After);
+		}
+	}
+	--UndoCount;
+	return true;
+}
+
+FText FTransactionBuffer::GetUndoDescription() const
+{
+	return CanUndo() ? Transactions[Transactions.size() - 1 - UndoCount]->Description : FText::GetEmpty();
+}
+
+void FTransactionBuffer::Reset()
+{
+	Cancel();
+	Transactions.clear();
+	UndoCount = 0;
+}
+
+FScopedTransaction::FScopedTransaction(const FText& SessionName, const bool bShouldActuallyTransact)
+{
+	if (bShouldActuallyTransact && GEditor)
+	{
+		GEditor->BeginTransaction(SessionName);
+		bOutstanding = true;
+	}
+}
+
+FScopedTransaction::FScopedTransaction(const TCHAR*, const FText& SessionName, UObject*, const bool bShouldActuallyTransact)
+	: FScopedTransaction(SessionName, bShouldActuallyTransact)
+{
+}
+
+FScopedTransaction::~FScopedTransaction()
+{
+	if (bOutstanding && GEditor)
+	{
+		GEditor->EndTransaction();
+	}
+}
+
+void FScopedTransaction::Cancel()
+{
+	if (bOutstanding && GEditor)
+	{
+		GEditor->CancelTransaction(0);
+	}
+	bOutstanding = false;
+}
