@@ -1,6 +1,9 @@
 #include "Tests/SlateTestDriver.h"
 
 #include "Widgets/Input/SButton.h"
+#include "Widgets/Input/SCheckBox.h"
+#include "Widgets/Input/SEditableTextBox.h"
+#include "Widgets/Input/SSpinBox.h"
 #include "Widgets/SWidget.h"
 
 namespace
@@ -18,6 +21,17 @@ namespace
 		}
 	}
 
+	/** The widget as WidgetType when it is one, visible, of the type named; else null. */
+	template <typename WidgetType>
+	TSharedPtr<WidgetType> AsOperable(const TSharedRef<SWidget>& Widget, const TCHAR* TypeName)
+	{
+		if (Widget->GetType() != FName(TypeName) || Widget->GetVisibility() != EVisibility::Visible)
+		{
+			return nullptr;
+		}
+		return StaticCastSharedRef<WidgetType>(Widget);
+	}
+
 	void DescribeWidget(const TSharedRef<SWidget>& Widget, int32 Depth, FString& OutText)
 	{
 		FString Line = FString::ChrN(Depth * 2, TEXT(' ')) + Widget->GetType().ToString();
@@ -25,6 +39,11 @@ namespace
 		if (!Text.IsEmpty())
 		{
 			Line += FString::Printf(TEXT(" \"%s\""), *Text);
+		}
+		const FString Value = Widget->GetReadableValue();
+		if (!Value.IsEmpty())
+		{
+			Line += FString::Printf(TEXT(" value=%s"), *Value);
 		}
 		if (!Widget->IsEnabled())
 		{
@@ -60,11 +79,30 @@ TSharedPtr<SWidget> FSlateTestDriver::FindByText(const TSharedRef<SWidget>& Root
 
 bool FSlateTestDriver::Click(const TSharedRef<SWidget>& Widget)
 {
-	if (Widget->GetType() != FName(TEXT("SButton")) || Widget->GetVisibility() != EVisibility::Visible)
+	const TSharedPtr<SButton> Button = AsOperable<SButton>(Widget, TEXT("SButton"));
+	return Button && Button->Click().IsEventHandled();
+}
+
+bool FSlateTestDriver::Toggle(const TSharedRef<SWidget>& Widget)
+{
+	const TSharedPtr<SCheckBox> CheckBox = AsOperable<SCheckBox>(Widget, TEXT("SCheckBox"));
+	return CheckBox && CheckBox->ToggleCheckedState();
+}
+
+bool FSlateTestDriver::CommitText(const TSharedRef<SWidget>& Widget, const FText& Text)
+{
+	const TSharedPtr<SEditableTextBox> TextBox = AsOperable<SEditableTextBox>(Widget, TEXT("SEditableTextBox"));
+	return TextBox && TextBox->CommitText(Text);
+}
+
+bool FSlateTestDriver::SetValue(const TSharedRef<SWidget>& Widget, double Value)
+{
+	if (const TSharedPtr<SSpinBox<int32>> IntBox = AsOperable<SSpinBox<int32>>(Widget, TEXT("SSpinBox<int32>")))
 	{
-		return false;
+		return IntBox->SetValueAndCommit(static_cast<int32>(Value)).IsSet();
 	}
-	return StaticCastSharedRef<SButton>(Widget)->Click().IsEventHandled();
+	const TSharedPtr<SSpinBox<float>> FloatBox = AsOperable<SSpinBox<float>>(Widget, TEXT("SSpinBox<float>"));
+	return FloatBox && FloatBox->SetValueAndCommit(static_cast<float>(Value)).IsSet();
 }
 
 FString FSlateTestDriver::DescribeWidgetTree(const TSharedRef<SWidget>& Root)

@@ -14,9 +14,15 @@ struct SLATE_API FSlateTestDriver
 	static TSharedPtr<SWidget> FindByText(const TSharedRef<SWidget>& Root, const FString& Text);
 	/** Clicks a button as a person would: only a visible, enabled button. Returns whether it was clicked. */
 	static bool Click(const TSharedRef<SWidget>& Widget);
+	/** Toggles a check box as a click would: only a visible, enabled one. Returns whether it toggled. */
+	static bool Toggle(const TSharedRef<SWidget>& Widget);
+	/** Types Text into a text box and presses Enter: only a visible, enabled one. */
+	static bool CommitText(const TSharedRef<SWidget>& Widget, const FText& Text);
+	/** Enters Value into a spin box of int32 or float (clamped to its limits): only a visible, enabled one. */
+	static bool SetValue(const TSharedRef<SWidget>& Widget, double Value);
 	/**
 	 * One line per widget, indented two spaces a level: the type, its text in quotes when it has
-	 * one, and "disabled" or "hidden" when it is.
+	 * one, its value ("value=...") when it holds one, and "disabled" or "hidden" when it is.
 	 */
 	static FString DescribeWidgetTree(const TSharedRef<SWidget>& Root);
 };

@@ -30,6 +30,8 @@ public:
 	FText GetToolTipText() const { return ToolTipText.Get(FText::GetEmpty()); }
 	/** What a person reads on the widget itself (a label or text); empty when it shows none. */
 	virtual FString GetReadableText() const { return FString(); }
+	/** The value the widget holds (a check state, a number, typed text); empty for widgets without one. */
+	virtual FString GetReadableValue() const { return FString(); }
 	/** The widgets directly inside this one, in layout order. */
 	virtual TArray<TSharedRef<SWidget>> GetChildWidgets() const { return {}; }
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Widgets/DeclarativeSyntaxSupport.h"
+#include "Widgets/SCompoundWidget.h"
+
+/** One child of a box panel and how it is sized. */
+struct FBoxPanelSlot
+{
+	FBoxPanelSlot& AutoHeight()
+	{
+		bAutoSize = true;
+		return *this;
+	}
+	FBoxPanelSlot& AutoWidth()
+	{
+		bAutoSize = true;
+		return *this;
+	}
+	FBoxPanelSlot& FillHeight(float InFill)
+	{
+		FillCoefficient = InFill;
+		return *this;
+	}
+	FBoxPanelSlot& FillWidth(float InFill)
+	{
+		FillCoefficient = InFill;
+		return *this;
+	}
+	FBoxPanelSlot& operator[](const TSharedRef<SWidget>& InWidget)
+	{
+		Widget = InWidget;
+		return *this;
+	}
+
+	TSharedRef<SWidget> Widget = SNullWidget::NullWidget;
+	bool bAutoSize = false;
+	float FillCoefficient = 1.0f;
+};
+
+/** Children in a row or a column, in the order added. */
+class SLATE_API SBoxPanel : public SWidget
+{
+public:
+	//~ Begin SWidget Interface
+	virtual TArray<TSharedRef<SWidget>> GetChildWidgets() const override;
+	//~ End SWidget Interface
+
+	FBoxPanelSlot& AddSlot() { return Slots.AddDefaulted_GetRef(); }
+	const TArray<FBoxPanelSlot>& GetSlots() const { return Slots; }
+
+protected:
+	TArray<FBoxPanelSlot> Slots;
+};
+
+/** Children stacked top to bottom. */
+class SLATE_API SVerticalBox : public SBoxPanel
+{
+public:
+	using FSlot = FBoxPanelSlot;
+	static FSlot Slot() { return FSlot(); }
+
+	SLATE_BEGIN_ARGS(SVerticalBox) {}
+	FArguments& operator+(const FSlot& InSlot)
+	{
+		_Slots.Add(InSlot);
+		return *this;
+	}
+	TArray<FSlot> _Slots;
+	SLATE_END_ARGS()
+
+	void Construct(const FArguments& InArgs) { Slots = InArgs._Slots; }
+};
+
+/** Children side by side, left to right. */
+class SLATE_API SHorizontalBox : public SBoxPanel
+{
+public:
+	using FSlot = FBoxPanelSlot;
+	static FSlot Slot() { return FSlot(); }
+
+	SLATE_BEGIN_ARGS(SHorizontalBox) {}
+	FArguments& operator+(const FSlot& InSlot)
+	{
+		_Slots.Add(InSlot);
+		return *this;
+	}
+	TArray<FSlot> _Slots;
+	SLATE_END_ARGS()
+
+	void Construct(const FArguments& InArgs) { Slots = InArgs._Slots; }
+};
