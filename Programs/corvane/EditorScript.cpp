@@ -7,6 +7,9 @@
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
 #include "Engine/World.h"
+#include "Framework/Application/SlateApplication.h"
+#include "Tests/SlateTestDriver.h"
+#include "Widgets/SWindow.h"
 #include "EngineUtils.h"
 #include "GameFramework/Actor.h"
 #include "HeadlessDetailsView.h"
@@ -62,6 +65,9 @@ namespace
 				{TEXT("menu"), &FEditorScriptRunner::PrintMenu},
 				{TEXT("run"), &FEditorScriptRunner::RunEntry},
 				{TEXT("details"), &FEditorScriptRunner::PrintDetails},
+				{TEXT("undo"), &FEditorScriptRunner::Undo},
+				{TEXT("redo"), &FEditorScriptRunner::Redo},
+				{TEXT("windows"), &FEditorScriptRunner::PrintWindows},
 			};
 			for (const TPair<const TCHAR*, FAction>& Entry : Actions)
 			{
@@ -232,6 +238,48 @@ namespace
 					const bool bAdvanced = Row && Row->Location == EPropertyLocation::Advanced;
 					PrintLine(FString::Printf(TEXT("    %s%s"), *RowName.ToString(), bAdvanced ? TEXT(" (advanced)") : TEXT("")));
 				}
+			}
+			return true;
+		}
+
+		/** undo: the newest editor step not yet undone. */
+		bool Undo(const TArray<FString>& Args, FString& OutError)
+		{
+			const FText Description = GEditor->GetTransactionBuffer().GetUndoDescription();
+			if (!Args.IsEmpty() || !GEditor->UndoTransaction())
+			{
+				OutError = Args.IsEmpty() ? FString(TEXT("nothing to undo")) : FString(TEXT("usage: undo"));
+				return false;
+			}
+			PrintLine(FString::Printf(TEXT("undid %s"), *Quoted(Description)));
+			return true;
+		}
+
+		/** redo: the oldest undone editor step. */
+		bool Redo(const TArray<FString>& Args, FString& OutError)
+		{
+			if (!Args.IsEmpty() || !GEditor->RedoTransaction())
+			{
+				OutError = Args.IsEmpty() ? FString(TEXT("nothing to redo")) : FString(TEXT("usage: redo"));
+				return false;
+			}
+			PrintLine(TEXT("redid"));
+			return true;
+		}
+
+		/** windows: the widget tree of every open window. */
+		bool PrintWindows(const TArray<FString>& Args, FString& OutError)
+		{
+			if (!Args.IsEmpty())
+			{
+				OutError = TEXT("usage: windows");
+				return false;
+			}
+			const TArray<TSharedRef<SWindow>> Windows = FSlateApplication::Get().GetAllWindows();
+			PrintLine(FString::Printf(TEXT("windows %d"), Windows.Num()));
+			for (const TSharedRef<SWindow>& Window : Windows)
+			{
+				std::fputs(TCHAR_TO_UTF8(*FSlateTestDriver::DescribeWidgetTree(Window)), stdout);
 			}
 			return true;
 		}

@@ -6,7 +6,11 @@
 #include "Modules/ModuleManager.h"
 #include "RHI.h"
 #include "RenderingThread.h"
+#include "Framework/Application/SlateApplication.h"
 #include "Tests/EditorEngineTestControl.h"
+#include "Tests/SlateApplicationTestControl.h"
+#include "Tests/SlateTestDriver.h"
+#include "Widgets/SWindow.h"
 #include "Tests/ToolMenusTestControl.h"
 #include "UObject/GarbageCollection.h"
 
@@ -73,6 +77,12 @@ bool BootHost(const FString& ProjectDir, bool bEditorInterface)
 	if (bEditorInterface)
 	{
 		// The editor's own modules and engine exist before any plug-in module starts.
+		FSlateApplication::Create();
+		// Every window prints its widget tree as it opens: there is no screen to show it on.
+		FSlateApplicationTestControl::SetWindowOpenedObserver([](const TSharedRef<SWindow>& Window) {
+			std::fprintf(stdout, "window opened%s\n%s", Window->IsModalWindow() ? " (modal)" : "",
+				TCHAR_TO_UTF8(*FSlateTestDriver::DescribeWidgetTree(Window)));
+		});
 		FModuleManager::Get().LoadModule(TEXT("ToolMenus"));
 		FModuleManager::Get().LoadModule(TEXT("PropertyEditor"));
 		FModuleManager::Get().LoadModule(TEXT("DetailCustomizations"));
@@ -98,6 +108,11 @@ void ShutdownHost()
 	// Modules release their render resources through render commands, so both must still run here.
 	FModuleManager::Get().UnloadModulesAtShutdown();
 	FEditorEngineTestControl::Destroy();
+	if (FSlateApplication::IsInitialized())
+	{
+		FSlateApplicationTestControl::SetWindowOpenedObserver(nullptr);
+		FSlateApplication::Shutdown();
+	}
 	StaticExit();
 	StopRenderingThread();
 	if (IsRHIInitialized())

@@ -26,7 +26,8 @@ namespace
 									  "select Hero Twin\n"
 									  "menu LevelEditor.LevelEditorToolBar.User\n"
 									  "details Hero\n"
-									  "details Twin\n";
+									  "details Twin\n"
+									  "windows\n";
 } // namespace
 
 TEST(CorvaneEditorProgram, ScriptShowsToolbarStatesAndDetailsAsTheSelectionChanges)
@@ -51,6 +52,9 @@ TEST(CorvaneEditorProgram, ScriptShowsToolbarStatesAndDetailsAsTheSelectionChang
 		std::string::npos)
 		<< Out;
 	EXPECT_EQ(Out.find("details Twin\n  category Mesh \"Mesh\"\n    SkinnedAsset\n  category Zephrel"), std::string::npos) << Out;
+	// No action of the script opens a window.
+	EXPECT_NE(Out.find("\nwindows 0\n"), std::string::npos) << Out;
+	EXPECT_EQ(Out.find("window opened"), std::string::npos) << Out;
 }
 
 TEST(CorvaneEditorProgram, ScriptFromStandardInputRunsTheSame)
@@ -76,6 +80,8 @@ TEST(CorvaneEditorProgram, AnActionNamingNothingStopsWithItsLineNumber)
 		{"disabled entry", "run LevelEditor.LevelEditorToolBar.User CookSubdivStaticFromSelection\n",
 			"line 1: 'CookSubdivStaticFromSelection' is disabled: Select an actor in the level with a Static Mesh to cook.\n"},
 		{"unknown action", "spawn A static M\nfly A\n", "line 2: unknown action 'fly'\n"},
+		{"nothing to undo", "spawn A static M\nundo\n", "line 2: nothing to undo\n"},
+		{"nothing to redo", "redo\n", "line 1: nothing to redo\n"},
 	};
 	for (const FCase& Case : Cases)
 	{
