@@ -11,7 +11,7 @@ TSharedPtr<FSlateStyleSet> FCorvaneStyle::StyleInstance;
 namespace
 {
 	/** One image brush of the set: key, image file (without extension), size and tint. */
-	struct FCorvaneBrushSpec
+	struct FCorvaneBrush
 	{
 		const TCHAR* Key;
 		const TCHAR* Image;
@@ -20,7 +20,7 @@ namespace
 	};
 
 	// Toolbar icons are drawn at twice their images' colour so they read against the toolbar.
-	const FCorvaneBrushSpec CorvaneBrushes[] = {
+	const FCorvaneBrush CorvaneBrushes[] = {
 		{TEXT("ClassIcon.SubdivInfo"), TEXT("SubdivInfoIcon"), 16.0, 1.0f},
 		{TEXT("ClassThumbnail.SubdivInfo"), TEXT("SubdivInfoIcon"), 64.0, 1.0f},
 		{TEXT("Corvane.CookSubdiv.Skeletal"), TEXT("SubdivInfoIcon"), 16.0, 1.0f},
@@ -44,9 +44,9 @@ TSharedRef<FSlateStyleSet> FCorvaneStyle::CreateStyleSet()
 	{
 		Style->SetContentRoot(FPaths::Combine(Plugin->GetBaseDir(), TEXT("Resources")));
 	}
-	for (const FCorvaneBrushSpec& Spec : CorvaneBrushes)
+	for (const FCorvaneBrush& Brush : CorvaneBrushes)
 	{
-		Style->Set(Spec.Key, new FSlateImageBrush(Style->RootToContentDir(Spec.Image, TEXT(".png")), FVector2D(Spec.Size, Spec.Size), FLinearColor(Spec.Tint, Spec.Tint, Spec.Tint, 1.0f)));
+		Style->Set(Brush.Key, new FSlateImageBrush(Style->RootToContentDir(Brush.Image, TEXT(".png")), FVector2D(Brush.Size, Brush.Size), FLinearColor(Brush.Tint, Brush.Tint, Brush.Tint, 1.0f)));
 	}
 	return Style;
 }
