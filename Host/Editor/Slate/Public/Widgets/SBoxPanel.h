@@ -52,14 +52,21 @@ protected:
 	TArray<FBoxPanelSlot> Slots;
 };
 
-/** Children stacked top to bottom. */
-class SLATE_API SVerticalBox : public SBoxPanel
+enum class EOrientation : uint8
+{
+	Orient_Horizontal,
+	Orient_Vertical,
+};
+
+/** A box panel of one orientation, with the declarative slot syntax (+ Slot()[...]). */
+template <EOrientation Orientation>
+class TBoxPanel : public SBoxPanel
 {
 public:
 	using FSlot = FBoxPanelSlot;
 	static FSlot Slot() { return FSlot(); }
 
-	SLATE_BEGIN_ARGS(SVerticalBox) {}
+	SLATE_BEGIN_ARGS(TBoxPanel) {}
 	FArguments& operator+(const FSlot& InSlot)
 	{
 		_Slots.Add(InSlot);
@@ -69,23 +76,15 @@ public:
 	SLATE_END_ARGS()
 
 	void Construct(const FArguments& InArgs) { Slots = InArgs._Slots; }
+	EOrientation GetOrientation() const { return Orientation; }
+};
+
+/** Children stacked top to bottom. */
+class SVerticalBox : public TBoxPanel<EOrientation::Orient_Vertical>
+{
 };
 
 /** Children side by side, left to right. */
-class SLATE_API SHorizontalBox : public SBoxPanel
+class SHorizontalBox : public TBoxPanel<EOrientation::Orient_Horizontal>
 {
-public:
-	using FSlot = FBoxPanelSlot;
-	static FSlot Slot() { return FSlot(); }
-
-	SLATE_BEGIN_ARGS(SHorizontalBox) {}
-	FArguments& operator+(const FSlot& InSlot)
-	{
-		_Slots.Add(InSlot);
-		return *this;
-	}
-	TArray<FSlot> _Slots;
-	SLATE_END_ARGS()
-
-	void Construct(const FArguments& InArgs) { Slots = InArgs._Slots; }
 };
