@@ -102,7 +102,7 @@ void UWorld::UpdateWorldComponents(bool bRerunConstructionScripts, bool bCurrent
 	check(IsInGameThread());
 	for (ULevel* Level : Levels)
 	{
-		if (!Level || (bCurrentLevelOnly && Level != CurrentLevel))
+		if (!Level || (bCurrentLevelOnly && Level != CurrentLevel.Get()))
 		{
 			continue;
 		}

@@ -11,7 +11,7 @@ bool USubdivComponent::DoesStreamIdentityMatch() const
 {
 	// Only CookVersion moves when the same, unchanged cache is re-cooked into the same asset. The path is
 	// compared as the file system does: on case-sensitive file systems two spellings are two files.
-	return StreamAsset.Get() == SubdivInfo && StreamSourcePath.Equals(SubdivInfo->SourceAlembicPath, ESearchCase::CaseSensitive)
+	return StreamAsset.Get() == SubdivInfo.Get() && StreamSourcePath.Equals(SubdivInfo->SourceAlembicPath, ESearchCase::CaseSensitive)
 		&& StreamNumRawPoints == SubdivInfo->AlembicNumRawPoints && StreamNumSamples == SubdivInfo->AlembicNumSamples
 		&& StreamNumCageVertices == SubdivInfo->NumCageVertices && StreamCookVersion == SubdivInfo->CookVersion;
 }
