@@ -144,7 +144,7 @@ namespace
 		/**
 		 * Asset at Level on a component of its own, as a frame of the engine draws it: the world ticks
 		 * (an Alembic cook plays its cache's first frame), then one view family looks down at the cube
-		 * from the front left, the light above and behind the camera's left.
+		 * from the front left, the light above and behind the camera.
 		 */
 		FCookedImage Render(USubdivInfo& Asset, int32 Level)
 		{
