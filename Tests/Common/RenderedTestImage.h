@@ -62,6 +62,42 @@ struct FRenderedTestImage
 		return Result.Min.X < Result.Max.X ? Result : FIntRect(0, 0, 0, 0);
 	}
 
+	/**
+	 * The mean brightness (0 to 255, the mean of the three channels) of the pixels in rows [FirstRow,
+	 * EndRow) for which Predicate holds, all rows when EndRow is negative; 0 when it holds for none.
+	 */
+	double MeanBrightness(const std::function<bool(const FColor&)>& Predicate, int32 FirstRow = 0, int32 EndRow = -1) const
+	{
+		double Sum = 0.0;
+		int32 Num = 0;
+		for (int32 Y = FirstRow; Y < (EndRow < 0 ? Height : EndRow); ++Y)
+		{
+			for (int32 X = 0; X < Width; ++X)
+			{
+				const FColor& Pixel = At(X, Y);
+				if (Predicate(Pixel))
+				{
+					Sum += (Pixel.R + Pixel.G + Pixel.B) / 3.0;
+					++Num;
+				}
+			}
+		}
+		return Num > 0 ? Sum / Num : 0.0;
+	}
+
+	/**
+	 * Whether the top third of the pixels for which IsCovered holds is brighter than their bottom third by
+	 * more than Margin. A closed surface seen from above under a light from above shows its lit top above
+	 * its front when its near faces are drawn; drawn inside out, its far faces show the inward-facing
+	 * bottom, the bright part then, below.
+	 */
+	bool ShowsTheNearFacesLitFromAbove(const std::function<bool(const FColor&)>& IsCovered, double Margin = 10.0) const
+	{
+		const FIntRect Covered = Bounds(IsCovered);
+		const int32 Third = Covered.Height() / 3;
+		return MeanBrightness(IsCovered, Covered.Min.Y, Covered.Min.Y + Third) > MeanBrightness(IsCovered, Covered.Max.Y - Third, Covered.Max.Y) + Margin;
+	}
+
 	/** The image mirrored left to right. */
 	FRenderedTestImage FlippedHorizontally() const
 	{

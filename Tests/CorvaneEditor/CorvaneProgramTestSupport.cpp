@@ -85,3 +85,25 @@ std::string WriteQuadCache(const std::filesystem::path& Dir)
 	}
 	return Path.string();
 }
+
+/**
+ *     7 ------ 6
+ *    /|       /|    the FBX cube's point p at (-p.x, p.z, p.y), source Y up: the reader's swap of Y and
+ *   4 ------ 5 |    Z gives (-p.x, p.y, p.z), the FBX reader's X negation; the map is a rotation, so
+ *   | 3 -----|-2    each face is the FBX face in reverse, clockwise seen from outside
+ *   |/       |/
+ *   0 ------ 1
+ */
+std::string WriteCubeCache(const std::filesystem::path& Dir)
+{
+	using namespace Alembic::AbcGeom;
+	const std::filesystem::path Path = Dir / "cube.abc";
+	OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
+	OPolyMesh Mesh(Archive.getTop(), "cube", Archive.addTimeSampling(TimeSampling(1.0 / 24.0, 0.0)));
+	const std::vector<int32> Counts = {4, 4, 4, 4, 4, 4};
+	const std::vector<int32> Indices = {1, 2, 3, 0, 7, 6, 5, 4, 4, 5, 1, 0, 5, 6, 2, 1, 6, 7, 3, 2, 7, 4, 0, 3};
+	const std::vector<V3f> Points = {V3f(0, 0, 0), V3f(-1, 0, 0), V3f(-1, 0, 1), V3f(0, 0, 1), V3f(0, 1, 0), V3f(-1, 1, 0), V3f(-1, 1, 1), V3f(0, 1, 1)};
+	Mesh.getSchema().set(OPolyMeshSchema::Sample(P3fArraySample(Points.data(), Points.size()), Int32ArraySample(Indices.data(), Indices.size()),
+		Int32ArraySample(Counts.data(), Counts.size())));
+	return Path.string();
+}

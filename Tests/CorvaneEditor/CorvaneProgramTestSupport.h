@@ -20,5 +20,12 @@ std::string ReadBytes(const std::filesystem::path& Path);
 /** Writes the closed cube cage sketched at its definition as the ASCII FBX file Dir/cube.fbx; returns its path. */
 std::string WriteCubeFbx(const std::filesystem::path& Dir);
 
+/**
+ * Writes the cube of WriteCubeFbx as the Alembic cache Dir/cube.abc, one sample at 24 frames per second:
+ * the points placed so that the Alembic reader puts them where the FBX reader puts the file's, each face
+ * wound the way Alembic stores polygons (clockwise seen from outside); returns its path.
+ */
+std::string WriteCubeCache(const std::filesystem::path& Dir);
+
 /** Writes the one-quad Alembic cache sketched at its definition as Dir/quad.abc; returns its path. */
 std::string WriteQuadCache(const std::filesystem::path& Dir);

@@ -498,7 +498,7 @@ TEST(SubdivCookBPF, FbxCooksOfTheTestModelsClearAlembicFieldsAndKeepTheGatherMap
 			EXPECT_EQ(Info->AlembicEndFrame, 0);
 			EXPECT_EQ(Info->NumCageVertices, Cage.Positions.Num());
 			EXPECT_EQ(Info->Levels.Num(), 2);
-			EXPECT_FALSE(Info->bFlipNormals);
+			EXPECT_TRUE(Info->bFlipNormals) << "an FBX cage is wound as the engine draws it, whatever the asset held";
 			EXPECT_EQ(Info->MaterialSlots.Num(), Cage.MaterialNames.Num());
 			EXPECT_TRUE(Info->CtrlPointToRenderVertex.IsEmpty() || Info->CtrlPointToRenderVertex.Num() == Info->NumCageVertices);
 			EXPECT_EQ(Info->CtrlPointToRenderVertex.Num(), bSameCage ? Cage.Positions.Num() : 0);

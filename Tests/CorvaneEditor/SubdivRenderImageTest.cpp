@@ -21,6 +21,7 @@
 #include "SubdivGpuTestSupport.h"
 #include "SubdivInfo.h"
 #include "SubdivRenderDataBuilder.h"
+#include "SubdivRenderImageTestSupport.h"
 #include "SubdivRuntimeModule.h"
 #include "SubdivTestShapes.h"
 #include "Tests/RendererTestControl.h"
@@ -34,14 +35,8 @@
 namespace
 {
 	constexpr int32 CookedLevels = 3;
-	constexpr int32 ImageSize = 128;
-	const FLinearColor ClearColor(0.0f, 0.0f, 0.2f, 1.0f);
+	constexpr int32 ImageSize = FSubdivRenderedSceneTest::ImageSize;
 	constexpr double HalfFovRadians = 0.5;
-
-	bool IsCovered(const FColor& Pixel)
-	{
-		return !IsNearColor(Pixel, FColor(0, 0, 51, 255), 2);
-	}
 
 	/** Pixel centres (rows from the top) inside any of Triangles over Points, as WorldToClip projects them. */
 	int32 CountProjectedCoverage(const TArray<FVector3f>& Points, const TArray<int32>& Triangles, const FMatrix& WorldToClip, FIntRect& OutBounds)
@@ -111,45 +106,22 @@ namespace
 		return Cage;
 	}
 
-	/**
-	 * The runtime module with its view extension, a render thread, a game world, a cube cooked to
-	 * level 3 and a 128 x 128 target; each image is one view family through the renderer.
-	 */
-	class SubdivRenderImageTest : public FSubdivGpuTest
+	/** The rendered scene with a cube cooked to level 3; each image is one view family through the renderer. */
+	class SubdivRenderImageTest : public FSubdivRenderedSceneTest
 	{
 	protected:
 		virtual void SetUp() override
 		{
-			FSubdivGpuTest::SetUp();
-			if (IsSkipped())
+			FSubdivRenderedSceneTest::SetUp();
+			if (IsSkipped() || HasFatalFailure())
 			{
 				return;
 			}
-			Module = StartSubdivRuntimeModule();
-			ASSERT_NE(Module, nullptr);
-			StartRenderingThread();
-			FRendererTestControl::Reset();
-			World = UWorld::CreateWorld(EWorldType::Game, false);
 			FString Error;
 			Asset = MakeCookedAsset(MakeAlembicWoundCube(), CookedLevels, GetTransientPackage(), *FString::Printf(TEXT("ImageTestCube%d"), ++AssetSerial), Error);
 			ASSERT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
 			// Its corner-order normals point inwards; the Alembic cook flips them for caches wound this way.
 			Asset->bFlipNormals = true;
-			Target = MakeUnique<FOffscreenRenderTarget>(FIntPoint(ImageSize, ImageSize), ClearColor);
-			BeginInitResource(Target.Get());
-		}
-
-		virtual void TearDown() override
-		{
-			ReleaseTestScene(World, Target);
-			if (Module)
-			{
-				StopSubdivRuntimeModule();
-				Module = nullptr;
-			}
-			StopRenderingThread();
-			CollectGarbage();
-			FSubdivGpuTest::TearDown();
 		}
 
 		USubdivComponent* SpawnComponent(int32 Level, const FTransform& Transform = FTransform::Identity)
@@ -180,41 +152,17 @@ namespace
 			return RenderTestImage(*Target, World->Scene, Framing, bWireframe);
 		}
 
-		/** The mean brightness (0 to 255) of the covered pixels in rows [FirstRow, EndRow) (all rows by default). */
-		static double MeanCoveredBrightness(const FRenderedTestImage& Image, int32 FirstRow = 0, int32 EndRow = ImageSize)
+		static double MeanCoveredBrightness(const FRenderedTestImage& Image)
 		{
-			double Sum = 0.0;
-			int32 Count = 0;
-			for (int32 Y = FirstRow; Y < EndRow; ++Y)
-			{
-				for (int32 X = 0; X < Image.Width; ++X)
-				{
-					const FColor& Pixel = Image.At(X, Y);
-					if (IsCovered(Pixel))
-					{
-						Sum += (Pixel.R + Pixel.G + Pixel.B) / 3.0;
-						++Count;
-					}
-				}
-			}
-			return Count > 0 ? Sum / Count : 0.0;
+			return Image.MeanBrightness(IsCovered);
 		}
 
-		/**
-		 * Whether the top of the surface, lit from above, shows above its front: the near faces are drawn,
-		 * not the far ones seen from inside (whose inward-facing bottom would be the bright part, below).
-		 */
 		static bool ShowsTheNearFaces(const FRenderedTestImage& Image)
 		{
-			const FIntRect Bounds = Image.Bounds(IsCovered);
-			const int32 Third = Bounds.Height() / 3;
-			return MeanCoveredBrightness(Image, Bounds.Min.Y, Bounds.Min.Y + Third) > MeanCoveredBrightness(Image, Bounds.Max.Y - Third, Bounds.Max.Y) + 10.0;
+			return Image.ShowsTheNearFacesLitFromAbove(IsCovered);
 		}
 
-		FSubdivRuntimeModule* Module = nullptr;
-		UWorld* World = nullptr;
 		USubdivInfo* Asset = nullptr;
-		TUniquePtr<FOffscreenRenderTarget> Target;
 		static inline int32 AssetSerial = 0;
 	};
 

@@ -41,6 +41,10 @@ bool USubdivCookBPF::CookFromFbx(const FString& FbxPath, int32 Level, USubdivInf
 			Info.CtrlPointToRenderVertex.Empty();
 			Info.NumRenderVertices = 0;
 		}
+		// The reader's X negation leaves each face's corner-order cross product pointing inwards, as the
+		// Alembic and skeletal cooks deliver theirs; normals must point against it whatever an earlier
+		// cook left in the asset, or the surface is lit from inside.
+		Info.bFlipNormals = true;
 	});
 }
 
