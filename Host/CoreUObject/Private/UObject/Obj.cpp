@@ -256,8 +256,9 @@ void UObject::PostEditChange()
 	PostEditChangeProperty(Event);
 }
 
-void UObject::PostEditChangeProperty(FPropertyChangedEvent&)
+void UObject::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
 {
+	FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(this, PropertyChangedEvent);
 }
 
 bool UObject::IsAsset() const

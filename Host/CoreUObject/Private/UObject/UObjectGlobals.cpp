@@ -9,6 +9,8 @@
 
 DEFINE_LOG_CATEGORY(LogUObjectGlobals)
 
+FCoreUObjectDelegates::FOnObjectPropertyChanged FCoreUObjectDelegates::OnObjectPropertyChanged;
+
 namespace
 {
 	FString ClassNameForUniqueNames(const UClass* Class)

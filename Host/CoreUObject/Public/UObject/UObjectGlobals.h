@@ -5,8 +5,19 @@
 #include "UObject/ObjectMacros.h"
 
 class UPackage;
+struct FPropertyChangedEvent;
 
 COREUOBJECT_API DECLARE_LOG_CATEGORY_EXTERN(LogUObjectGlobals, Log, All)
+
+/** Process-wide events of the object system. Game thread. */
+class COREUOBJECT_API FCoreUObjectDelegates
+{
+public:
+	DECLARE_MULTICAST_DELEGATE_TwoParams(FOnObjectPropertyChanged, UObject*, FPropertyChangedEvent&);
+
+	/** Broadcast by UObject::PostEditChangeProperty after any object's property was edited. */
+	static FOnObjectPropertyChanged OnObjectPropertyChanged;
+};
 
 /** Parameters of StaticConstructObject_Internal. */
 struct FStaticConstructObjectParameters

@@ -9,6 +9,7 @@
 #include "ScenePrivate.h"
 #include "Subsystems/WorldSubsystem.h"
 #include "Tests/WorldTestControl.h"
+#include "TimerManager.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObject/UObjectIterator.h"
@@ -546,6 +547,13 @@ void UWorld::ExecuteTickFunction(FTickFunction* TickFunction, ELevelTick TickTyp
 	}
 }
 
+UWorld::UWorld()
+	: TimerManager(MakeUnique<FTimerManager>())
+{
+}
+
+UWorld::~UWorld() = default;
+
 void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 {
 	check(IsInGameThread());
@@ -555,6 +563,7 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 	DeltaTimeSeconds = DeltaSeconds;
 	if (TickType != LEVELTICK_TimeOnly)
 	{
+		TimerManager->Tick(DeltaSeconds);
 		for (int32 Group = TG_PrePhysics; Group < TG_MAX; ++Group)
 		{
 			// Functions registered or unregistered while a group runs take effect from the next group.

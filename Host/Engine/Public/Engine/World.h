@@ -5,6 +5,7 @@
 #include "Engine/EngineBaseTypes.h"
 #include "Engine/EngineTypes.h"
 #include "RHIDefinitions.h"
+#include "Templates/UniquePtr.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectPtr.h"
 
@@ -14,6 +15,7 @@ class AActor;
 class AGameModeBase;
 class AWorldSettings;
 class FSceneInterface;
+class FTimerManager;
 class UActorComponent;
 class ULevel;
 class UPackage;
@@ -79,6 +81,9 @@ class ENGINE_API UWorld : public UObject
 	GENERATED_BODY()
 
 public:
+	UWorld();
+	virtual ~UWorld() override;
+
 	struct InitializationValues
 	{
 		// Set in a constructor: a default member initializer is not usable in the default arguments below.
@@ -175,6 +180,9 @@ public:
 	FDelegateHandle AddOnActorSpawnedHandler(const FOnActorSpawned::FDelegate& InHandler);
 	void RemoveOnActorSpawnedHandler(FDelegateHandle InHandle);
 
+	/** The world's timers; World::Tick advances them before any component ticks. */
+	FTimerManager& GetTimerManager() const { return *TimerManager; }
+
 	// Subsystems
 
 	/** The world's subsystem of class T (exactly that class or a subclass), or null when none was made. */
@@ -216,7 +224,7 @@ public:
 	// Tick and render updates
 
 	/**
-	 * One frame: the clock advances by DeltaSeconds, then every enabled tick function runs, group by
+	 * One frame: the clock advances by DeltaSeconds, the timers run (not in a time-only tick), then every enabled tick function runs, group by
 	 * group and in registration order within a group (an editor tick runs only what ticks in the
 	 * editor), then SendAllEndOfFrameUpdates.
 	 */
@@ -279,6 +287,8 @@ private:
 	TArray<UActorComponent*> ComponentsThatNeedEndOfFrameUpdate;
 
 	FOnActorSpawned OnActorSpawned;
+	/** Owned; made with the world. */
+	TUniquePtr<FTimerManager> TimerManager;
 	ERHIFeatureLevel::Type FeatureLevel = ERHIFeatureLevel::SM5;
 	double TimeSeconds = 0.0;
 	float DeltaTimeSeconds = 0.0f;
