@@ -3,6 +3,7 @@
 
 #include "SubdivLevelResidency.h"
 
+#include "ScopedProcessFlags.h"
 #include "Containers/Ticker.h"
 #include "CoreGlobals.h"
 #include "Engine/World.h"
@@ -24,32 +25,6 @@
 namespace
 {
 	constexpr int32 NumFixtureLevels = 4;
-
-	/** Process flags and the auto-release variable for one test, put back afterwards. */
-	class FScopedProcessFlags
-	{
-	public:
-		FScopedProcessFlags(bool bEditor, bool bCommandlet, bool bAutomation)
-			: bSavedEditor(GIsEditor)
-			, bSavedCommandlet(PRIVATE_GIsRunningCommandlet)
-			, bSavedAutomation(GIsAutomationTesting)
-		{
-			GIsEditor = bEditor;
-			PRIVATE_GIsRunningCommandlet = bCommandlet;
-			GIsAutomationTesting = bAutomation;
-		}
-		~FScopedProcessFlags()
-		{
-			GIsEditor = bSavedEditor;
-			PRIVATE_GIsRunningCommandlet = bSavedCommandlet;
-			GIsAutomationTesting = bSavedAutomation;
-		}
-
-	private:
-		bool bSavedEditor;
-		bool bSavedCommandlet;
-		bool bSavedAutomation;
-	};
 
 	IConsoleVariable* AutoReleaseVariable()
 	{
