@@ -1,5 +1,6 @@
 #include "MapCommands.h"
 
+#include "Components/SkeletalMeshComponent.h"
 #include "Containers/Ticker.h"
 #include "Engine/Level.h"
 #include "Engine/World.h"
@@ -17,13 +18,20 @@
 namespace
 {
 	constexpr float DefaultFrameSeconds = 1.0f / 30.0f;
+	/**
+	 * Editor frames run while a map opens, as the editor draws its viewports: the world's start-up timers
+	 * (the subdivision subsystem scans and converts 0.1 s in) have run before anything is asked of the map.
+	 */
+	constexpr int32 MapOpenFrames = 6;
 
 	void PrintComponent(const USubdivComponent& Component)
 	{
 		const USubdivInfo* Asset = Component.SubdivInfo;
-		std::printf("    SubdivComponent %s: asset %s, level %d, effective level %d, %s\n", TCHAR_TO_UTF8(*Component.GetName()),
+		const USkeletalMeshComponent* Source = Component.SourceSkeletalMeshComponent;
+		const FString SourceText = Source ? FString::Printf(TEXT(", source %s"), *Source->GetName()) : FString();
+		std::printf("    SubdivComponent %s: asset %s, level %d, effective level %d, %s%s\n", TCHAR_TO_UTF8(*Component.GetName()),
 			Asset ? TCHAR_TO_UTF8(*Asset->GetPathName()) : "none", Component.SubdivLevel, Component.GetEffectiveSubdivLevel(),
-			Component.IsRegistered() ? "registered" : "not registered");
+			Component.IsRegistered() ? "registered" : "not registered", TCHAR_TO_UTF8(*SourceText));
 	}
 }
 
@@ -40,6 +48,11 @@ UWorld* OpenMap(const FString& PackageName)
 	World->AddToRoot();
 	World->InitWorld();
 	World->UpdateWorldComponents(false, false);
+	for (int32 Frame = 0; Frame < MapOpenFrames; ++Frame)
+	{
+		World->Tick(LEVELTICK_ViewportsOnly, DefaultFrameSeconds);
+	}
+	FlushRenderingCommands();
 	std::printf("Opened map %s (%d levels)\n", TCHAR_TO_UTF8(*PackageName), World->GetLevels().Num());
 	return World;
 }

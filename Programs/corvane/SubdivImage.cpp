@@ -2,6 +2,7 @@
 
 #include "CoreGlobals.h"
 #include "Engine/World.h"
+#include "EngineUtils.h"
 #include "GameFramework/Actor.h"
 #include "HAL/PlatformTime.h"
 #include "ImageUtils.h"
@@ -35,6 +36,35 @@ namespace
 		Family.Views.Add(new FSceneView(Options));
 		GetRendererModule().BeginRenderingViewFamily(nullptr, &Family);
 	}
+
+	float FrameSecondsOf(const USubdivInfo& Info)
+	{
+		return Info.AlembicFrameRate > 0.0f ? 1.0f / Info.AlembicFrameRate : 1.0f / 24.0f;
+	}
+
+	/**
+	 * Ticks World by FrameSeconds (components play their caches, dirty render state is sent), then draws one view framed on
+	 * the bounds Frame gives after the tick and reads it into OutImage.Pixels, adding its time. False, with the reason, when
+	 * the image cannot be read back.
+	 */
+	bool DrawWorldFrame(FOffscreenRenderTarget& Target, UWorld& World, float FrameSeconds, TFunctionRef<FBoxSphereBounds()> Frame,
+		FSubdivImage& OutImage, FString& OutError)
+	{
+		World.Tick(LEVELTICK_All, FrameSeconds);
+		++GFrameCounter;
+		const FIntPoint Size = Target.GetSizeXY();
+		const FSceneViewFraming Framing = FrameBoundsInView(Frame(), ViewDirection, Size, HalfFovRadians);
+		const double StartSeconds = FPlatformTime::Seconds();
+		RenderFrame(Target, World, Framing);
+		const bool bRead = Target.ReadPixels(OutImage.Pixels);
+		OutImage.FrameMilliseconds.Add((FPlatformTime::Seconds() - StartSeconds) * 1000.0);
+		OutImage.Size = Size;
+		if (!bRead)
+		{
+			OutError = TEXT("the image could not be read back");
+		}
+		return bRead;
+	}
 }
 
 bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<float>& Frames, const FIntPoint Size, FSubdivImage& OutImage, FString& OutError)
@@ -56,7 +86,7 @@ bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<float>
 	}
 	FOffscreenRenderTarget Target(Size, BackgroundColor);
 	BeginInitResource(&Target);
-	const float FrameSeconds = Info.AlembicFrameRate > 0.0f ? 1.0f / Info.AlembicFrameRate : 1.0f / 24.0f;
+	const float FrameSeconds = FrameSecondsOf(Info);
 	const int32 NumFrames = FMath::Max(1, Frames.Num());
 	for (int32 FrameIndex = 0; bDrawn && FrameIndex < NumFrames; ++FrameIndex)
 	{
@@ -64,22 +94,45 @@ bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<float>
 		{
 			Component->Frame = Frames[FrameIndex];
 		}
-		// The tick plays the cache at Frame and sends dirty render state, as a frame of the engine does.
-		World->Tick(LEVELTICK_All, FrameSeconds);
-		++GFrameCounter;
-		const FSceneViewFraming Framing = FrameBoundsInView(Component->Bounds, ViewDirection, Size, HalfFovRadians);
-		const double StartSeconds = FPlatformTime::Seconds();
-		RenderFrame(Target, *World, Framing);
-		bDrawn = Target.ReadPixels(OutImage.Pixels);
-		OutImage.FrameMilliseconds.Add((FPlatformTime::Seconds() - StartSeconds) * 1000.0);
-		if (!bDrawn)
-		{
-			OutError = TEXT("the image could not be read back");
-		}
+		bDrawn = DrawWorldFrame(
+			Target, *World, FrameSeconds, [Component]() { return Component->Bounds; }, OutImage, OutError);
 	}
 	OutImage.Size = Size;
 	BeginReleaseResource(&Target);
 	World->DestroyWorld(false);
+	FlushRenderingCommands();
+	return bDrawn;
+}
+
+bool RenderWorldImage(UWorld& World, const USubdivInfo& PacedBy, const FIntPoint Size, FSubdivImage& OutImage, FString& OutError)
+{
+	check(IsInGameThread());
+	OutImage = FSubdivImage();
+	FOffscreenRenderTarget Target(Size, BackgroundColor);
+	BeginInitResource(&Target);
+	const bool bDrawn = DrawWorldFrame(
+		Target, World, FrameSecondsOf(PacedBy),
+		[&World]() {
+			// Every drawn primitive is framed, so the whole placed content shows.
+			FBoxSphereBounds Bounds(ForceInit);
+			bool bAny = false;
+			for (TActorIterator<AActor> It(&World); It; ++It)
+			{
+				TArray<UPrimitiveComponent*> Primitives;
+				It->GetComponents(Primitives);
+				for (const UPrimitiveComponent* Primitive : Primitives)
+				{
+					if (Primitive->IsRegistered() && Primitive->SceneProxy)
+					{
+						Bounds = bAny ? Bounds + Primitive->Bounds : Primitive->Bounds;
+						bAny = true;
+					}
+				}
+			}
+			return Bounds;
+		},
+		OutImage, OutError);
+	BeginReleaseResource(&Target);
 	FlushRenderingCommands();
 	return bDrawn;
 }

@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 
 class USubdivInfo;
+class UWorld;
 
 /** What RenderSubdivImage drew. */
 struct FSubdivImage
@@ -23,6 +24,13 @@ struct FSubdivImage
  * thread, with the RHI and the render thread up.
  */
 bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<float>& Frames, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
+
+/**
+ * Draws one frame of World as it stands, after one tick of the frame time of PacedBy's cache (so its components play), with
+ * a camera framed on every drawn primitive. The world stays. False with the reason in OutError. Game thread, with the RHI
+ * and the render thread up, and World made with a scene.
+ */
+bool RenderWorldImage(UWorld& World, const USubdivInfo& PacedBy, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
 
 /** Writes Pixels (Size, rows from the top) to Path as PNG; false with the reason in OutError. */
 bool SavePng(const FString& Path, FIntPoint Size, const TArray<FColor>& Pixels, FString& OutError);

@@ -3,9 +3,12 @@
 
 #include "CorvaneProgramTestSupport.h"
 
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/SkeletalMesh.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
 #include "SubdivActor.h"
+#include "SubdivAssetUserData.h"
 #include "SubdivComponent.h"
 #include "SubdivCookedAsset.h"
 #include "SubdivInfo.h"
@@ -21,13 +24,17 @@
 
 namespace
 {
-	/** A project whose map /Game/Maps/Street holds an older plain actor and a placed ASubdivActor, both drawing /Game/Subdiv/Cube. */
+	/**
+	 * A project whose map /Game/Maps/Street holds an older plain actor and a placed ASubdivActor, both drawing /Game/Subdiv/Cube,
+	 * and a placed skeletal mesh of /Game/Meshes/Hero, whose subdivision user data names the cube at level 3.
+	 */
 	std::filesystem::path MakeMapProject()
 	{
 		const std::filesystem::path Project = std::filesystem::temp_directory_path() / ("CorvaneMapProgramTest-" + std::to_string(getpid()));
 		std::filesystem::remove_all(Project);
 		std::filesystem::create_directories(Project / "Content" / "Subdiv");
 		std::filesystem::create_directories(Project / "Content" / "Maps");
+		std::filesystem::create_directories(Project / "Content" / "Meshes");
 
 		FString Error;
 		UPackage* AssetPackage = CreatePackage(TEXT("/Game/Subdiv/Cube"));
@@ -35,6 +42,10 @@ namespace
 		EXPECT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
 		FSavePackageArgs Args;
 		EXPECT_TRUE(UPackage::SavePackage(AssetPackage, Asset, UTF8_TO_TCHAR((Project / "Content" / "Subdiv" / "Cube.uasset").c_str()), Args));
+		UPackage* MeshPackage = CreatePackage(TEXT("/Game/Meshes/Hero"));
+		USkeletalMesh* Mesh = NewObject<USkeletalMesh>(MeshPackage, TEXT("Hero"), RF_Public | RF_Standalone);
+		USubdivAssetUserData::AttachOrUpdate(Mesh, Asset)->SubdivLevel = 3;
+		EXPECT_TRUE(UPackage::SavePackage(MeshPackage, Mesh, UTF8_TO_TCHAR((Project / "Content" / "Meshes" / "Hero.uasset").c_str()), Args));
 
 		UWorld::InitializationValues Values;
 		Values.bCreateRenderScene = false;
@@ -53,10 +64,18 @@ namespace
 		ASubdivActor* Placed = Cast<ASubdivActor>(World->SpawnActor(ASubdivActor::StaticClass(), static_cast<const FVector*>(nullptr), nullptr, Parameters));
 		Placed->GetSubdivComponent()->SubdivInfo = Asset;
 		Placed->GetSubdivComponent()->SubdivLevel = 1;
+		Parameters.Name = FName(TEXT("PlacedHero"));
+		AActor* Hero = World->SpawnActor(AActor::StaticClass(), static_cast<const FVector*>(nullptr), nullptr, Parameters);
+		USkeletalMeshComponent* HeroMesh = NewObject<USkeletalMeshComponent>(Hero, TEXT("HeroMesh"));
+		HeroMesh->SetSkeletalMeshAsset(Mesh);
+		Hero->SetRootComponent(HeroMesh);
 		EXPECT_TRUE(UPackage::SavePackage(MapPackage, World, UTF8_TO_TCHAR((Project / "Content" / "Maps" / "Street.umap").c_str()), Args));
 
 		World->DestroyWorld(false);
 		MapPackage->MarkAsGarbage();
+		Mesh->ClearFlags(RF_Standalone);
+		Mesh->MarkAsGarbage();
+		MeshPackage->MarkAsGarbage();
 		Asset->ClearFlags(RF_Standalone);
 		Asset->MarkAsGarbage();
 		AssetPackage->MarkAsGarbage();
@@ -76,9 +95,16 @@ TEST(CorvaneMapProgram, ListsTheActorsOfAMapAndTheirSubdivisionComponents)
 	const FProgramResult Listed = RunCorvane(MapArgs(Project) + "list");
 	ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
 	EXPECT_NE(Listed.Output.find("Opened map /Game/Maps/Street (1 levels)"), std::string::npos) << Listed.Output;
-	EXPECT_NE(Listed.Output.find("PersistentLevel OlderCube \"Older cube\" (Actor)\n"
-								 "    SubdivComponent LegacySubdiv: asset /Game/Subdiv/Cube.Cube, level 2, effective level 2, registered\n"),
+	// The editor's first frames convert the older actor, keeping its name, label and component state.
+	EXPECT_NE(Listed.Output.find("PersistentLevel OlderCube \"Older cube\" (SubdivActor)\n"
+								 "    SubdivComponent SubdivComponent: asset /Game/Subdiv/Cube.Cube, level 2, effective level 2, registered\n"),
 		std::string::npos)
+		<< Listed.Output;
+	EXPECT_EQ(Listed.Output.find("(Actor)\n    SubdivComponent LegacySubdiv"), std::string::npos) << Listed.Output;
+	// The placed mesh shows its subdivision surface, attached when the map opened.
+	EXPECT_TRUE(std::regex_search(Listed.Output,
+		std::regex("PersistentLevel PlacedHero \"PlacedHero\" \\(Actor\\)\n"
+				   "    SubdivComponent [A-Za-z_0-9]+: asset /Game/Subdiv/Cube.Cube, level 3, effective level 3, registered, source HeroMesh\n")))
 		<< Listed.Output;
 	EXPECT_NE(Listed.Output.find("PersistentLevel PlacedCube \"PlacedCube\" (SubdivActor)\n"
 								 "    SubdivComponent SubdivComponent: asset /Game/Subdiv/Cube.Cube, level 1, effective level 1, registered\n"),
