@@ -22,9 +22,12 @@
 #include "UObject/GarbageCollection.h"
 #include "UObject/ObjectSaveContext.h"
 #include "UObject/Package.h"
+#include "UObject/SavePackage.h"
 #include "UObject/UnrealType.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -515,4 +518,64 @@ TEST_F(SubdivWorldSubsystemLegacyConversion, IsRefusedOutsideTheEditorsOwnEditor
 		EXPECT_EQ(NumSubdivActors(World), Case.Expected);
 		EXPECT_EQ(Log.Count(ELogVerbosity::Log, TEXT("legacy subdiv actor(s)")), Case.Expected);
 	}
+}
+
+TEST_F(SubdivWorldSubsystemLegacyConversion, AMapReopenedInTheEditorGetsItsOlderActorConvertedAndItsMeshAttached)
+{
+	FScopedProcessFlags Flags(true, false, false);
+	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / "CorvaneAutoAttachMapTest";
+	std::filesystem::create_directories(Directory);
+	const FString Filename(UTF8_TO_TCHAR((Directory / "Street.umap").string().c_str()));
+	USubdivInfo* Asset = MakeAsset();
+	USkeletalMesh* Mesh = MakeMesh(Asset, 2);
+	// The map refers to both; they stay in memory across the collection between saving and loading.
+	Asset->AddToRoot();
+	Mesh->AddToRoot();
+
+	UWorld::InitializationValues Values;
+	Values.bCreateRenderScene = false;
+	UPackage* Package = CreatePackage(TEXT("/Game/Maps/AutoAttachStreet"));
+	UWorld* MapWorld = UWorld::CreateWorld(EWorldType::Editor, false, FName(TEXT("AutoAttachStreet")), Package, true, ERHIFeatureLevel::Num, &Values);
+	MapWorld->SetFlags(RF_Public | RF_Standalone);
+	PlaceLegacyActor(MapWorld, Asset);
+	FActorSpawnParameters Parameters;
+	Parameters.Name = FName(TEXT("PlacedHero"));
+	AActor* Hero = MapWorld->SpawnActor(AActor::StaticClass(), static_cast<const FVector*>(nullptr), nullptr, Parameters);
+	USkeletalMeshComponent* HeroMesh = NewObject<USkeletalMeshComponent>(Hero, TEXT("HeroMesh"));
+	HeroMesh->SetSkeletalMeshAsset(Mesh);
+	Hero->SetRootComponent(HeroMesh);
+	FSavePackageArgs Args;
+	ASSERT_TRUE(UPackage::SavePackage(Package, MapWorld, *Filename, Args));
+	MapWorld->DestroyWorld(false);
+	Package->MarkAsGarbage();
+	CollectGarbage();
+
+	UPackage* Loaded = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Loaded, nullptr);
+	UWorld* World = UWorld::FindWorldInPackage(Loaded);
+	ASSERT_NE(World, nullptr);
+	Worlds.Add(World);
+	World->WorldType = EWorldType::Editor;
+	World->InitWorld();
+	World->UpdateWorldComponents(false, false);
+	EXPECT_EQ(NumSubdivActors(World), 0);
+	World->Tick(LEVELTICK_ViewportsOnly, StartupSeconds);
+
+	EXPECT_EQ(NumSubdivActors(World), 1);
+	AActor* LoadedHero = nullptr;
+	for (AActor* Actor : TActorRange<AActor>(World))
+	{
+		LoadedHero = Actor->GetFName() == FName(TEXT("PlacedHero")) ? Actor : LoadedHero;
+	}
+	ASSERT_NE(LoadedHero, nullptr);
+	const TArray<USubdivComponent*> Components = SubdivComponentsOf(LoadedHero);
+	ASSERT_EQ(Components.Num(), 1);
+	EXPECT_EQ(Components[0]->SubdivInfo, Asset);
+	EXPECT_EQ(Components[0]->SubdivLevel, 2);
+	EXPECT_EQ(Components[0]->GetAttachParent(), LoadedHero->GetRootComponent());
+	EXPECT_TRUE(Components[0]->IsRegistered());
+
+	Asset->RemoveFromRoot();
+	Mesh->RemoveFromRoot();
+	std::filesystem::remove_all(Directory);
 }
