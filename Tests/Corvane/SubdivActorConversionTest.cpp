@@ -13,11 +13,11 @@
 #include "SubdivActor.h"
 #include "SubdivComponent.h"
 #include "SubdivInfo.h"
+#include "SubdivMapTestSupport.h"
 #include "Tests/LogCapture.h"
 #include "Tests/WorldTestControl.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
-#include "UObject/SavePackage.h"
 #include "UObject/UnrealType.h"
 
 #include <gtest/gtest.h>
@@ -417,19 +417,8 @@ TEST_F(SubdivActorConversionTest, AnOlderActorSavedInAMapIsConvertedAfterTheMapL
 	Placed->GetSubdivComponent()->SubdivInfo = Asset;
 	Placed->GetSubdivComponent()->SubdivLevel = 1;
 	const FName PlacedName = Placed->GetFName();
-	FSavePackageArgs Args;
-	ASSERT_TRUE(UPackage::SavePackage(Package, MapWorld, *Filename, Args));
-	MapWorld->DestroyWorld(false);
-	Package->MarkAsGarbage();
-	CollectGarbage();
-
-	UPackage* Loaded = LoadPackage(nullptr, *Filename, LOAD_None);
-	ASSERT_NE(Loaded, nullptr);
-	World = UWorld::FindWorldInPackage(Loaded);
+	World = SaveAndReopenEditorMap(MapWorld, Filename);
 	ASSERT_NE(World, nullptr);
-	World->WorldType = EWorldType::Editor;
-	World->InitWorld();
-	World->UpdateWorldComponents(false, false);
 
 	AActor* Older = nullptr;
 	ASubdivActor* LoadedPlaced = nullptr;

@@ -1,6 +1,7 @@
 #include "SubdivInfoTestSupport.h"
 
 #include "CoreUObject.h"
+#include "UObject/ObjectSaveContext.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,14 @@ USubdivInfo* MakeFixtureAsset(UObject* Outer, const TCHAR* Name, int32 NumLevels
 	Info->NumCageVertices = Info->CageVertices.Num();
 	Info->CookVersion = FGuid::NewGuid();
 	return Info;
+}
+
+USubdivInfo* MakeReleasableFixtureAsset(const TCHAR* NamePrefix, int32 NumLevels)
+{
+	static int32 Serial = 0;
+	USubdivInfo* Asset = MakeFixtureAsset(GetTransientPackage(), *FString::Printf(TEXT("%s%d"), NamePrefix, ++Serial), NumLevels);
+	Asset->PreSave(FObjectPreSaveContext());
+	return Asset;
 }
 
 TArray<uint8> ArrayBytes(FSubdivBulkPairView& Pair)

@@ -31,6 +31,11 @@ FSubdivLevel MakeFixtureLevel(int32 LevelIndex);
 
 /** A cooked-looking asset with NumLevels fixture levels, in Outer (RF_Public | RF_Standalone). */
 USubdivInfo* MakeFixtureAsset(UObject* Outer, const TCHAR* Name, int32 NumLevels);
+/**
+ * A fixture asset in the transient package, named NamePrefix and a serial number, whose levels above 0 can be released:
+ * their payloads hold the arrays, as after a save.
+ */
+USubdivInfo* MakeReleasableFixtureAsset(const TCHAR* NamePrefix, int32 NumLevels);
 
 /** The array's bytes as they sit in memory. */
 TArray<uint8> ArrayBytes(FSubdivBulkPairView& Pair);

@@ -15,7 +15,6 @@
 #include "Tests/LogCapture.h"
 #include "Tests/PlatformTimeTestControl.h"
 #include "UObject/GarbageCollection.h"
-#include "UObject/ObjectSaveContext.h"
 #include "UObject/Package.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +64,7 @@ protected:
 	/** A four-level asset whose levels above 0 can be released: their payloads hold the arrays. */
 	USubdivInfo* MakeReleasableAsset()
 	{
-		static int32 Serial = 0;
-		USubdivInfo* Asset = MakeFixtureAsset(GetTransientPackage(), *FString::Printf(TEXT("ResidencyAsset%d"), ++Serial), NumFixtureLevels);
-		Asset->PreSave(FObjectPreSaveContext());
+		USubdivInfo* Asset = MakeReleasableFixtureAsset(TEXT("ResidencyAsset"), NumFixtureLevels);
 		Made.Add(Asset);
 		return Asset;
 	}

@@ -18,11 +18,10 @@
 #include "SubdivComponent.h"
 #include "SubdivInfo.h"
 #include "SubdivInfoTestSupport.h"
+#include "SubdivMapTestSupport.h"
 #include "Tests/LogCapture.h"
 #include "UObject/GarbageCollection.h"
-#include "UObject/ObjectSaveContext.h"
 #include "UObject/Package.h"
-#include "UObject/SavePackage.h"
 #include "UObject/UnrealType.h"
 
 #include <gtest/gtest.h>
@@ -43,27 +42,9 @@ namespace
 
 	const TCHAR* WorldTypeName(EWorldType::Type WorldType)
 	{
-		switch (WorldType)
-		{
-		case EWorldType::None:
-			return TEXT("None");
-		case EWorldType::Game:
-			return TEXT("Game");
-		case EWorldType::Editor:
-			return TEXT("Editor");
-		case EWorldType::PIE:
-			return TEXT("PIE");
-		case EWorldType::EditorPreview:
-			return TEXT("EditorPreview");
-		case EWorldType::GamePreview:
-			return TEXT("GamePreview");
-		case EWorldType::GameRPC:
-			return TEXT("GameRPC");
-		case EWorldType::Inactive:
-			return TEXT("Inactive");
-		default:
-			return TEXT("?");
-		}
+		static const TCHAR* const Names[] = {
+			TEXT("None"), TEXT("Game"), TEXT("Editor"), TEXT("PIE"), TEXT("EditorPreview"), TEXT("GamePreview"), TEXT("GameRPC"), TEXT("Inactive")};
+		return WorldType >= 0 && WorldType < int32(UE_ARRAY_COUNT(Names)) ? Names[WorldType] : TEXT("?");
 	}
 
 	TArray<USubdivComponent*> SubdivComponentsOf(const AActor* Actor)
@@ -107,9 +88,7 @@ protected:
 	/** A four-level asset whose levels above 0 can be released and read back from their payloads. */
 	USubdivInfo* MakeAsset()
 	{
-		static int32 Serial = 0;
-		USubdivInfo* Asset = MakeFixtureAsset(GetTransientPackage(), *FString::Printf(TEXT("AutoAttachAsset%d"), ++Serial), NumFixtureLevels);
-		Asset->PreSave(FObjectPreSaveContext());
+		USubdivInfo* Asset = MakeReleasableFixtureAsset(TEXT("AutoAttachAsset"), NumFixtureLevels);
 		Made.Add(Asset);
 		return Asset;
 	}
@@ -544,20 +523,9 @@ TEST_F(SubdivWorldSubsystemLegacyConversion, AMapReopenedInTheEditorGetsItsOlder
 	USkeletalMeshComponent* HeroMesh = NewObject<USkeletalMeshComponent>(Hero, TEXT("HeroMesh"));
 	HeroMesh->SetSkeletalMeshAsset(Mesh);
 	Hero->SetRootComponent(HeroMesh);
-	FSavePackageArgs Args;
-	ASSERT_TRUE(UPackage::SavePackage(Package, MapWorld, *Filename, Args));
-	MapWorld->DestroyWorld(false);
-	Package->MarkAsGarbage();
-	CollectGarbage();
-
-	UPackage* Loaded = LoadPackage(nullptr, *Filename, LOAD_None);
-	ASSERT_NE(Loaded, nullptr);
-	UWorld* World = UWorld::FindWorldInPackage(Loaded);
+	UWorld* World = SaveAndReopenEditorMap(MapWorld, Filename);
 	ASSERT_NE(World, nullptr);
 	Worlds.Add(World);
-	World->WorldType = EWorldType::Editor;
-	World->InitWorld();
-	World->UpdateWorldComponents(false, false);
 	EXPECT_EQ(NumSubdivActors(World), 0);
 	World->Tick(LEVELTICK_ViewportsOnly, StartupSeconds);
 
