@@ -371,6 +371,7 @@ def parse_header(path):
         if kind == "class" and not super_name:
             raise HeaderError(path, macro_line, f"class {item.name} must derive from an engine class")
         if kind == "class":
+            item.meta.setdefault("IncludePath", include_path(path))
             item.meta.setdefault("ModuleRelativePath", module_relative_path(path))
         body_open = decl.end() - 1
         body_close = matching(code, body_open, "{", "}")
@@ -462,6 +463,15 @@ def parse_property(path, text, code, m, close, end, access):
     if tool_tip and "ToolTip" not in meta:
         meta["ToolTip"] = tool_tip
     return Property(dm.group(2), ptype, flags, meta, line)
+
+
+def include_path(path):
+    """How the header is included: its path below Public/, Classes/ or Private/ ("SubdivWorldSubsystem.h")."""
+    normalized = path.replace("\\", "/")
+    for marker in ("/Public/", "/Classes/", "/Private/"):
+        if marker in normalized:
+            return normalized.split(marker, 1)[1]
+    return os.path.basename(path)
 
 
 def module_relative_path(path):

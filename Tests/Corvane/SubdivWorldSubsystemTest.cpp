@@ -122,6 +122,18 @@ protected:
 	TArray<UObject*> Made;
 };
 
+TEST(SubdivWorldSubsystemReflection, TheClassIsAWorldSubsystemOfTheRuntimeWithoutProperties)
+{
+	UClass* Class = USubdivWorldSubsystem::StaticClass();
+	EXPECT_EQ(FString(Class->GetPathName()), FString(TEXT("/Script/Corvane.SubdivWorldSubsystem")));
+	EXPECT_EQ(Class->GetSuperClass(), UWorldSubsystem::StaticClass());
+	EXPECT_EQ(Class->ClassFlags, CLASS_MatchedSerializers | CLASS_Native | CLASS_RequiredAPI);
+	EXPECT_TRUE(Class->GetOwnProperties().IsEmpty());
+	EXPECT_EQ(Class->GetMetaData(TEXT("IncludePath")), FString(TEXT("SubdivWorldSubsystem.h")));
+	EXPECT_EQ(Class->GetMetaData(TEXT("ModuleRelativePath")), FString(TEXT("Public/SubdivWorldSubsystem.h")));
+	EXPECT_TRUE(Class->GetMetaData(TEXT("ToolTip")).StartsWith(TEXT("Gives every placed skeletal mesh whose skeletal mesh asset carries")));
+}
+
 TEST_F(SubdivWorldSubsystem, ExistsInGameEditorPieAndEditorPreviewWorldsOnly)
 {
 	const struct
