@@ -93,11 +93,11 @@ void USubdivWorldSubsystem::Initialize(FSubsystemCollectionBase& Collection)
 	}
 	ActorSpawnedHandle = World->AddOnActorSpawnedHandler(FOnActorSpawned::FDelegate::CreateUObject(this, &USubdivWorldSubsystem::HandleActorSpawned));
 	// The map's actors finish loading and registering after the subsystems start, so the first scan waits a moment.
-	World->GetTimerManager().SetTimer(StartupTimerHandle, FTimerDelegate::CreateWeakLambda(this, [this]() {
+	const FTimerDelegate StartupScan = FTimerDelegate::CreateWeakLambda(this, [this]() {
 		ConvertLegacySubdivActors();
 		ScanAllActors();
-	}),
-		StartupScanDelaySeconds, false, StartupScanDelaySeconds);
+	});
+	World->GetTimerManager().SetTimer(StartupTimerHandle, StartupScan, StartupScanDelaySeconds, false, StartupScanDelaySeconds);
 	ObjectPropertyChangedHandle =
 		FCoreUObjectDelegates::OnObjectPropertyChanged.AddUObject(this, &USubdivWorldSubsystem::HandleObjectPropertyChanged);
 }
@@ -174,13 +174,13 @@ void USubdivWorldSubsystem::HandleActorSpawned(AActor* Actor)
 	}
 	// A spawned actor's components are not final inside the notification; the next tick sees the finished actor.
 	TWeakObjectPtr<AActor> WeakActor(Actor);
-	World->GetTimerManager().SetTimerForNextTick(FTimerDelegate::CreateWeakLambda(this,
-		[this, WeakActor]() {
-			if (AActor* SpawnedActor = WeakActor.Get())
-			{
-				ProcessActor(SpawnedActor);
-			}
-		}));
+	const FTimerDelegate ProcessSpawned = FTimerDelegate::CreateWeakLambda(this, [this, WeakActor]() {
+		if (AActor* SpawnedActor = WeakActor.Get())
+		{
+			ProcessActor(SpawnedActor);
+		}
+	});
+	World->GetTimerManager().SetTimerForNextTick(ProcessSpawned);
 }
 
 void USubdivWorldSubsystem::HandleObjectPropertyChanged(UObject* Object, FPropertyChangedEvent& Event)
