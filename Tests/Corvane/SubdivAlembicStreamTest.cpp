@@ -299,6 +299,7 @@ TEST_F(SubdivAlembicStreamTest, AClosedStreamServesNothing)
 	Stream.Prefetch(0);
 	Stream.WaitForPrefetch();
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 0);
+	EXPECT_EQ(Stream.GetCacheHitCount(), 0);
 }
 
 TEST_F(SubdivAlembicStreamTest, TheCacheKeepsTheMostRecentlyUsedFramesAndReadsEachOnce)
@@ -312,12 +313,16 @@ TEST_F(SubdivAlembicStreamTest, TheCacheKeepsTheMostRecentlyUsedFramesAndReadsEa
 	Stream.GetFrame(1);
 	Stream.GetFrame(2);
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 3);
+	EXPECT_EQ(Stream.GetCacheHitCount(), 0);
 	Stream.GetFrame(1);
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 3) << "frame 1 is still cached";
+	EXPECT_EQ(Stream.GetCacheHitCount(), 1);
 	Stream.GetFrame(0);
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 4) << "frame 0 was evicted";
+	EXPECT_EQ(Stream.GetCacheHitCount(), 1) << "a decode is not a hit";
 	Stream.GetFrame(0);
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 4) << "the same frame twice reads once";
+	EXPECT_EQ(Stream.GetCacheHitCount(), 2);
 	// Out-of-range requests are clamped onto the ends, which are ordinary samples.
 	EXPECT_EQ(Stream.GetFrame(-7), Stream.GetFrame(0));
 	EXPECT_EQ(Stream.GetFrame(4), Stream.GetFrame(99));
@@ -349,6 +354,7 @@ TEST_F(SubdivAlembicStreamTest, PrefetchDecodesTheNextFramesAheadWithTheSameResu
 	ExpectSamePositions(*Stream.GetFrame(1), WithoutPrefetch[1]);
 	ExpectSamePositions(*Stream.GetFrame(2), WithoutPrefetch[2]);
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 3) << "frames 1 and 2 come from the cache";
+	EXPECT_EQ(Stream.GetCacheHitCount(), 2);
 
 	// Queued or cached samples are not queued again; the end of the cache stops the run (no wrap-around).
 	Stream.Prefetch(0);

@@ -54,6 +54,9 @@ public:
 	/** Decodes that read the archive successfully since the last Open; any thread. */
 	int32 GetArchiveReadCount() const;
 
+	/** Requests GetFrame served from the cache without a decode since the last Open; any thread. */
+	int32 GetCacheHitCount() const;
+
 	bool IsOpen() const;
 
 private:

@@ -35,6 +35,7 @@ struct SubdivAlembicStreamImpl
 	int32 NumSamples = 0;
 	bool bOpen = false;
 	std::atomic<int32> ArchiveReadCount{0};
+	std::atomic<int32> CacheHitCount{0};
 	TMap<int32, FFramePtr> Frames;
 	/** Cached samples, least recently used first. */
 	TArray<int32> LruOrder;
@@ -326,6 +327,7 @@ FFramePtr FSubdivAlembicStream::GetFrame(int32 Sample)
 		if (const FFramePtr* Cached = Impl->Frames.Find(Sample))
 		{
 			Impl->TouchLruEntry(Sample);
+			Impl->CacheHitCount.fetch_add(1);
 			return *Cached;
 		}
 	}
@@ -404,6 +406,11 @@ int32 FSubdivAlembicStream::GetNumSamples() const
 int32 FSubdivAlembicStream::GetArchiveReadCount() const
 {
 	return Impl->ArchiveReadCount.load();
+}
+
+int32 FSubdivAlembicStream::GetCacheHitCount() const
+{
+	return Impl->CacheHitCount.load();
 }
 
 bool FSubdivAlembicStream::IsOpen() const
