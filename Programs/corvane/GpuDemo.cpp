@@ -1,6 +1,7 @@
 #include "GpuDemo.h"
 
 #include "HAL/PlatformTime.h"
+#include "PlayDemo.h"
 #include "RHI.h"
 #include "RenderDemo.h"
 #include "RenderGraphBuilder.h"
@@ -172,5 +173,6 @@ int32 RunGpuDemo(USubdivInfo& Info, const FString& CachePath, int32 Level)
 		std::fprintf(stderr, "The GPU render positions differ from the CPU evaluation by more than %g\n", MaxAllowedDifference);
 		return 1;
 	}
-	return RunRenderDemo(Info);
+	const int32 RenderResult = RunRenderDemo(Info);
+	return RenderResult != 0 ? RenderResult : RunPlayDemo(Info);
 }

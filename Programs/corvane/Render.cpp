@@ -1,24 +1,19 @@
 #include "Render.h"
 
 #include "HAL/FileManager.h"
-#include "Misc/PackageName.h"
+#include "MeshAssets.h"
 #include "Misc/Paths.h"
 #include "RHI.h"
+#include "RenderArgs.h"
 #include "SubdivImage.h"
 #include "SubdivInfo.h"
-#include "UObject/Package.h"
-#include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace
 {
 	/** Frames drawn before the one asked for, so that the last one has motion. */
 	constexpr int32 MotionLeadFrames = 2;
-	constexpr int32 MaxImageSide = 8192;
 
 	struct FRenderArgs
 	{
@@ -35,27 +30,6 @@ namespace
 		std::fprintf(stderr, "usage: corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n");
 	}
 
-	bool ParseWholeNumber(const FString& Text, int32& OutValue)
-	{
-		const std::string Utf8(TCHAR_TO_UTF8(*Text));
-		char* End = nullptr;
-		const long Value = std::strtol(Utf8.c_str(), &End, 10);
-		if (Utf8.empty() || *End != '\0' || Value < 0 || Value > INT32_MAX)
-		{
-			return false;
-		}
-		OutValue = int32(Value);
-		return true;
-	}
-
-	bool ParseSize(const FString& Text, FIntPoint& OutSize)
-	{
-		FString Width;
-		FString Height;
-		return Text.Split(TEXT("x"), &Width, &Height) && ParseWholeNumber(Width, OutSize.X) && ParseWholeNumber(Height, OutSize.Y) && OutSize.X > 0
-			&& OutSize.Y > 0 && OutSize.X <= MaxImageSide && OutSize.Y <= MaxImageSide;
-	}
-
 	/** Reads the arguments after "render"; false with the reason on stderr. */
 	bool ParseRenderArgs(const TArray<FString>& Args, FRenderArgs& Out)
 	{
@@ -65,7 +39,7 @@ namespace
 			const FString& Arg = Args[Index];
 			if (Arg == TEXT("--level") && bHasValue)
 			{
-				if (!ParseWholeNumber(Args[++Index], Out.Level))
+				if (!ParseNonNegativeNumber(Args[++Index], Out.Level))
 				{
 					std::fprintf(stderr, "corvane render: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
 					return false;
@@ -73,7 +47,7 @@ namespace
 			}
 			else if (Arg == TEXT("--frame") && bHasValue)
 			{
-				if (!ParseWholeNumber(Args[++Index], Out.Frame))
+				if (!ParseNonNegativeNumber(Args[++Index], Out.Frame))
 				{
 					std::fprintf(stderr, "corvane render: --frame takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
 					return false;
@@ -81,7 +55,7 @@ namespace
 			}
 			else if (Arg == TEXT("--size") && bHasValue)
 			{
-				if (!ParseSize(Args[++Index], Out.Size))
+				if (!ParseImageSize(Args[++Index], Out.Size))
 				{
 					std::fprintf(stderr, "corvane render: --size takes WIDTHxHEIGHT (1 to %d each), not '%s'\n", MaxImageSide, TCHAR_TO_UTF8(*Args[Index]));
 					return false;
@@ -89,7 +63,7 @@ namespace
 			}
 			else if (Arg == TEXT("--out") && bHasValue)
 			{
-				Out.OutPath = FString(UTF8_TO_TCHAR(std::filesystem::absolute(std::string(TCHAR_TO_UTF8(*Args[++Index]))).lexically_normal().string().c_str()));
+				Out.OutPath = MakeUserPathAbsolute(Args[++Index]);
 			}
 			else if (!Arg.StartsWith(TEXT("--")) && Out.ObjectPath.IsEmpty())
 			{
@@ -108,35 +82,6 @@ namespace
 			return false;
 		}
 		return true;
-	}
-
-	/** The asset at ObjectPath ("/Game/Path/Name" or "/Game/Path/Name.Name"), loaded; null with the reason on stderr. */
-	USubdivInfo* LoadAsset(const FString& ObjectPath)
-	{
-		FString PackageName = ObjectPath;
-		FString AssetName;
-		if (!ObjectPath.Split(TEXT("."), &PackageName, &AssetName))
-		{
-			AssetName = FPackageName::GetLongPackageAssetName(PackageName);
-		}
-		FText Reason;
-		if (!FPackageName::IsValidLongPackageName(PackageName, false, &Reason))
-		{
-			std::fprintf(stderr, "corvane render: '%s' is not an asset path: %s\n", TCHAR_TO_UTF8(*ObjectPath), TCHAR_TO_UTF8(*Reason.ToString()));
-			return nullptr;
-		}
-		if (!FPackageName::DoesPackageExist(PackageName))
-		{
-			std::fprintf(stderr, "corvane render: there is no asset %s\n", TCHAR_TO_UTF8(*ObjectPath));
-			return nullptr;
-		}
-		UPackage* Package = LoadPackage(nullptr, *PackageName, LOAD_None);
-		USubdivInfo* Info = Package ? FindObject<USubdivInfo>(Package, *AssetName) : nullptr;
-		if (!Info)
-		{
-			std::fprintf(stderr, "corvane render: %s holds no subdivision asset named %s\n", TCHAR_TO_UTF8(*PackageName), TCHAR_TO_UTF8(*AssetName));
-		}
-		return Info;
 	}
 
 	/**
@@ -183,7 +128,7 @@ int32 RunRender(const TArray<FString>& Args)
 		std::fprintf(stderr, "corvane render: cannot write %s: the folder %s does not exist\n", TCHAR_TO_UTF8(*RenderArgs.OutPath), TCHAR_TO_UTF8(*OutDir));
 		return 1;
 	}
-	USubdivInfo* Info = LoadAsset(RenderArgs.ObjectPath);
+	USubdivInfo* Info = LoadSubdivAsset(RenderArgs.ObjectPath, "render");
 	if (!Info)
 	{
 		return 1;

@@ -18,9 +18,6 @@
 
 namespace
 {
-	/** The camera looks down on the asset from the front left, so three sides of a box show. */
-	const FVector ViewDirection(1.0, 0.6, -0.45);
-	constexpr double HalfFovRadians = 0.45;
 	const FLinearColor BackgroundColor(0.02f, 0.03f, 0.06f, 1.0f);
 
 	void RenderFrame(FOffscreenRenderTarget& Target, UWorld& World, const FSceneViewFraming& Framing)
@@ -37,11 +34,6 @@ namespace
 		GetRendererModule().BeginRenderingViewFamily(nullptr, &Family);
 	}
 
-	float FrameSecondsOf(const USubdivInfo& Info)
-	{
-		return Info.AlembicFrameRate > 0.0f ? 1.0f / Info.AlembicFrameRate : 1.0f / 24.0f;
-	}
-
 	/**
 	 * Ticks World by FrameSeconds (components play their caches, dirty render state is sent), then draws one view framed on
 	 * the bounds Frame gives after the tick and reads it into OutImage.Pixels, adding its time. False, with the reason, when
@@ -53,7 +45,7 @@ namespace
 		World.Tick(LEVELTICK_All, FrameSeconds);
 		++GFrameCounter;
 		const FIntPoint Size = Target.GetSizeXY();
-		const FSceneViewFraming Framing = FrameBoundsInView(Frame(), ViewDirection, Size, HalfFovRadians);
+		const FSceneViewFraming Framing = FrameBoundsInView(Frame(), SubdivViewDirection, Size, SubdivViewHalfFovRadians);
 		const double StartSeconds = FPlatformTime::Seconds();
 		RenderFrame(Target, World, Framing);
 		const bool bRead = Target.ReadPixels(OutImage.Pixels);
@@ -65,6 +57,11 @@ namespace
 		}
 		return bRead;
 	}
+}
+
+float GetFrameSeconds(const USubdivInfo& Info)
+{
+	return Info.AlembicFrameRate > 0.0f ? 1.0f / Info.AlembicFrameRate : 1.0f / 24.0f;
 }
 
 bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<float>& Frames, const FIntPoint Size, FSubdivImage& OutImage, FString& OutError)
@@ -86,7 +83,7 @@ bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<float>
 	}
 	FOffscreenRenderTarget Target(Size, BackgroundColor);
 	BeginInitResource(&Target);
-	const float FrameSeconds = FrameSecondsOf(Info);
+	const float FrameSeconds = GetFrameSeconds(Info);
 	const int32 NumFrames = FMath::Max(1, Frames.Num());
 	for (int32 FrameIndex = 0; bDrawn && FrameIndex < NumFrames; ++FrameIndex)
 	{
@@ -111,7 +108,7 @@ bool RenderWorldImage(UWorld& World, const USubdivInfo& PacedBy, const FIntPoint
 	FOffscreenRenderTarget Target(Size, BackgroundColor);
 	BeginInitResource(&Target);
 	const bool bDrawn = DrawWorldFrame(
-		Target, World, FrameSecondsOf(PacedBy),
+		Target, World, GetFrameSeconds(PacedBy),
 		[&World]() {
 			// Every drawn primitive is framed, so the whole placed content shows.
 			FBoxSphereBounds Bounds(ForceInit);

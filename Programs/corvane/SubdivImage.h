@@ -32,5 +32,14 @@ bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<float>& Fram
  */
 bool RenderWorldImage(UWorld& World, const USubdivInfo& PacedBy, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
 
+/** The camera looks down on the asset from the front left, so three sides of a box show. */
+inline const FVector SubdivViewDirection(1.0, 0.6, -0.45);
+
+/** Half the horizontal field of view of the cameras the program draws through. */
+constexpr double SubdivViewHalfFovRadians = 0.45;
+
+/** Seconds between two frames of Info's cache: its frame rate's, 24 fps when it has none. */
+float GetFrameSeconds(const USubdivInfo& Info);
+
 /** Writes Pixels (Size, rows from the top) to Path as PNG; false with the reason in OutError. */
 bool SavePng(const FString& Path, FIntPoint Size, const TArray<FColor>& Pixels, FString& OutError);

@@ -9,6 +9,7 @@
 #include "HostBoot.h"
 #include "MapCommands.h"
 #include "MeshAssets.h"
+#include "Play.h"
 #include "Misc/SelfRegisteringExec.h"
 #include "Misc/SlowTask.h"
 #include "Render.h"
@@ -69,6 +70,7 @@ namespace
 			"       corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"
 			"       corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n"
 			"       corvane [--project DIR] editor --script FILE|-\n"
+			"       corvane [--project DIR] play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR\n"
 			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n"
 			"       corvane [--project DIR] --map /Game/Maps/Name list | tick FRAMES [SECONDS] | exec \"COMMAND\" ...\n");
 	}
@@ -128,7 +130,7 @@ int main(int ArgC, char** ArgV)
 	const bool bMapCommand = Args.Num() > 0 && (Args[0] == TEXT("list") || Args[0] == TEXT("tick"));
 	const bool bKnownCommand = Args.Num() > 0
 		&& (Args[0] == TEXT("exec") || Args[0] == TEXT("cook") || Args[0] == TEXT("call") || Args[0] == TEXT("demo") || Args[0] == TEXT("import")
-			|| Args[0] == TEXT("bake") || Args[0] == TEXT("render") || Args[0] == TEXT("editor"));
+			|| Args[0] == TEXT("bake") || Args[0] == TEXT("render") || Args[0] == TEXT("editor") || Args[0] == TEXT("play"));
 	if ((!bKnownCommand && !bMapCommand) || (bMapCommand && MapName.IsEmpty()) || (!MapName.IsEmpty() && !bMapCommand && Args[0] != TEXT("exec")))
 	{
 		PrintUsage();
@@ -192,6 +194,10 @@ int main(int ArgC, char** ArgV)
 	else if (Args[0] == TEXT("editor"))
 	{
 		Result = RunEditorScript(Rest);
+	}
+	else if (Args[0] == TEXT("play"))
+	{
+		Result = RunPlay(Rest);
 	}
 	else
 	{

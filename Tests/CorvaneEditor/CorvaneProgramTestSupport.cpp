@@ -107,3 +107,30 @@ std::string WriteCubeCache(const std::filesystem::path& Dir)
 		Int32ArraySample(Counts.data(), Counts.size())));
 	return Path.string();
 }
+
+/**
+ *     7 ------ 6
+ *    /|       /|   a unit cube in an Alembic cache, every face wound the same way round: 4 samples at
+ *   4 ------ 5 |   24 frames per second from 1 s, moving by +0.5 along the source's x each sample
+ *   | 3 -----|-2
+ *   |/       |/
+ *   0 ------ 1
+ */
+std::string WriteMovingCubeCache(const std::filesystem::path& Dir)
+{
+	using namespace Alembic::AbcGeom;
+	const std::filesystem::path Path = Dir / "movingcube.abc";
+	OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
+	OPolyMesh Mesh(Archive.getTop(), "cube", Archive.addTimeSampling(TimeSampling(1.0 / 24.0, 1.0)));
+	const std::vector<int32> Counts = {4, 4, 4, 4, 4, 4};
+	const std::vector<int32> Indices = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
+	for (int32 Sample = 0; Sample < 4; ++Sample)
+	{
+		const float X = 0.5f * float(Sample);
+		const std::vector<V3f> Points = {V3f(X, 0, 0), V3f(X + 1, 0, 0), V3f(X + 1, 0, 1), V3f(X, 0, 1), V3f(X, 1, 0), V3f(X + 1, 1, 0),
+			V3f(X + 1, 1, 1), V3f(X, 1, 1)};
+		Mesh.getSchema().set(OPolyMeshSchema::Sample(P3fArraySample(Points.data(), Points.size()), Int32ArraySample(Indices.data(), Indices.size()),
+			Int32ArraySample(Counts.data(), Counts.size())));
+	}
+	return Path.string();
+}

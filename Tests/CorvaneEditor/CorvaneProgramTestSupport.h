@@ -29,3 +29,6 @@ std::string WriteCubeCache(const std::filesystem::path& Dir);
 
 /** Writes the one-quad Alembic cache sketched at its definition as Dir/quad.abc; returns its path. */
 std::string WriteQuadCache(const std::filesystem::path& Dir);
+
+/** Writes the cube cache sketched at its definition, moving along x, as Dir/movingcube.abc; returns its path. */
+std::string WriteMovingCubeCache(const std::filesystem::path& Dir);

@@ -1,12 +1,15 @@
 // A cooked cube drawn by the renderer through the component, its proxy and the view extension, judged
 // from the image: coverage and silhouette at each level against the level's CPU points projected with
-// the same camera, a mirrored transform, wireframe, a hidden skinned source, and motion per vertex.
+// the same camera, a mirrored transform, wireframe, a hidden skinned source, and motion per vertex; and a
+// real cache played by the component, its drawn silhouette moving as its points do, the same images
+// whether frames are decoded ahead or not.
 
 #include "Components/SkeletalMeshComponent.h"
 #include "CoreGlobals.h"
 #include "Engine/SkeletalMesh.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
+#include "HAL/IConsoleManager.h"
 #include "OffscreenRenderTarget.h"
 #include "RenderedTestImage.h"
 #include "RendererInterface.h"
@@ -15,8 +18,11 @@
 #include "SceneView.h"
 #include "SceneViewFraming.h"
 #include "ShowFlags.h"
+#include "SubdivAlembicStream.h"
+#include "SubdivAlembicTime.h"
 #include "SubdivBufferPool.h"
 #include "SubdivComponent.h"
+#include "SubdivCookBPF.h"
 #include "SubdivCookedAsset.h"
 #include "SubdivGpuTestSupport.h"
 #include "SubdivInfo.h"
@@ -24,12 +30,14 @@
 #include "SubdivRenderImageTestSupport.h"
 #include "SubdivRuntimeModule.h"
 #include "SubdivTestShapes.h"
+#include "TestResources.h"
 #include "Tests/RendererTestControl.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -356,5 +364,159 @@ namespace
 			}
 		}
 		EXPECT_EQ(NumWrong, 0);
+	}
+
+	/**
+	 * A real cache from ../shared/testdata cooked to level 1 and played by a component in the world, one
+	 * world tick and one image per frame, through a camera that holds still on every frame's cage.
+	 */
+	class SubdivPlaybackImageTest : public SubdivRenderImageTest
+	{
+	protected:
+		/** The translated mesh cooked into Asset; false, the test ended, without the file or with a failed cook. */
+		bool CookTranslatedMesh()
+		{
+			const std::filesystem::path File = GetSharedTestDataPath("alembic/mesh_xTranslate_visibilityAnim_15_24fps.abc");
+			if (!std::filesystem::exists(File))
+			{
+				[&] { CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, File.string()); }();
+				return false;
+			}
+			Asset = NewObject<USubdivInfo>(GetTransientPackage(), FName(*FString::Printf(TEXT("PlaybackImageAsset%d"), ++AssetSerial)));
+			const bool bCooked = USubdivCookBPF::CookFromAlembic(FString(UTF8_TO_TCHAR(File.string().c_str())), 1, Asset);
+			EXPECT_TRUE(bCooked);
+			EXPECT_GT(Asset->AlembicNumSamples, 2);
+			return bCooked && Asset->AlembicNumSamples > 2;
+		}
+
+		/** Every sample's cage, read through a stream of the test's own. */
+		TArray<TArray<FVector3f>> ReadCages() const
+		{
+			TArray<TArray<FVector3f>> Cages;
+			FSubdivAlembicStream Stream;
+			FString Error;
+			EXPECT_TRUE(Stream.Open(*Asset, Error)) << TCHAR_TO_UTF8(*Error);
+			for (int32 Sample = 0; Sample < Stream.GetNumSamples(); ++Sample)
+			{
+				const FSubdivAlembicStream::FFramePtr Cage = Stream.GetFrame(Sample);
+				EXPECT_TRUE(Cage.IsValid()) << "sample " << Sample;
+				Cages.Add(Cage ? *Cage : TArray<FVector3f>());
+			}
+			return Cages;
+		}
+
+		/** Looks along +Y, a little from above, so motion along X crosses the image; every cage fits. */
+		static FSceneViewFraming FrameCages(const TArray<TArray<FVector3f>>& Cages)
+		{
+			FBox Box(ForceInit);
+			for (const TArray<FVector3f>& Cage : Cages)
+			{
+				for (const FVector3f& Point : Cage)
+				{
+					Box += FVector(Point.X, Point.Y, Point.Z);
+				}
+			}
+			return FrameBoundsInView(FBoxSphereBounds(Box), FVector(0.1, 1.0, -0.3), FIntPoint(ImageSize, ImageSize), HalfFovRadians);
+		}
+
+		/** Each sample of the cache played in order, as the engine plays it: Frame set, the world ticked, one image drawn. */
+		TArray<FRenderedTestImage> PlayEverySample(const FSceneViewFraming& Framing)
+		{
+			USubdivComponent* Component = SpawnComponent(1);
+			TArray<FRenderedTestImage> Images;
+			for (int32 Sample = 0; Sample < Asset->AlembicNumSamples; ++Sample)
+			{
+				Component->Frame = float(Asset->AlembicStartFrame + Sample);
+				World->Tick(LEVELTICK_All, 1.0f / 24.0f);
+				EXPECT_EQ(Component->GetCurrentAlembicSample(), Sample);
+				Images.Add(RenderImage(Framing));
+			}
+			Component->GetOwner()->Destroy();
+			return Images;
+		}
+
+		/** The mean pixel centre of the covered pixels. */
+		static FVector2D CoveredCentroid(const FRenderedTestImage& Image)
+		{
+			FVector2D Sum(0.0, 0.0);
+			int32 Count = 0;
+			for (int32 Y = 0; Y < Image.Height; ++Y)
+			{
+				for (int32 X = 0; X < Image.Width; ++X)
+				{
+					if (IsCovered(Image.At(X, Y)))
+					{
+						Sum += FVector2D(X + 0.5, Y + 0.5);
+						++Count;
+					}
+				}
+			}
+			return Count > 0 ? Sum / double(Count) : FVector2D(NAN, NAN);
+		}
+
+		/** Where WorldToClip puts the middle of Cage's box, in pixels from the top left. */
+		static FVector2D ProjectedCentre(const TArray<FVector3f>& Cage, const FMatrix& WorldToClip)
+		{
+			FBox Box(ForceInit);
+			for (const FVector3f& Point : Cage)
+			{
+				Box += FVector(Point.X, Point.Y, Point.Z);
+			}
+			const FVector4 Clip = WorldToClip.TransformPosition(Box.GetCenter());
+			return FVector2D((Clip.X / Clip.W * 0.5 + 0.5) * ImageSize, (0.5 - Clip.Y / Clip.W * 0.5) * ImageSize);
+		}
+	};
+
+	TEST_F(SubdivPlaybackImageTest, ARealCachesDrawnSilhouetteMovesFrameToFrameAsItsPointsDo)
+	{
+		if (!CookTranslatedMesh())
+		{
+			return;
+		}
+		const TArray<TArray<FVector3f>> Cages = ReadCages();
+		ASSERT_EQ(Cages.Num(), Asset->AlembicNumSamples);
+		const FSceneViewFraming Framing = FrameCages(Cages);
+		const FMatrix WorldToClip = FViewMatrices(Framing.ViewOrigin, Framing.ViewRotationMatrix, Framing.ProjectionMatrix).GetViewProjectionMatrix();
+		const TArray<FRenderedTestImage> Images = PlayEverySample(Framing);
+		ASSERT_EQ(Images.Num(), Cages.Num());
+
+		// The mesh only moves: its silhouette keeps its shape, so its centroid moves as its points' middle is
+		// projected to move, frame to frame, within a pixel of rasterisation and perspective.
+		double TotalMotion = 0.0;
+		for (int32 Sample = 1; Sample < Images.Num(); ++Sample)
+		{
+			SCOPED_TRACE(Sample);
+			ASSERT_GT(Images[Sample].Count(IsCovered), 50) << Images[Sample].Save("Frame");
+			const FVector2D Drawn = CoveredCentroid(Images[Sample]) - CoveredCentroid(Images[Sample - 1]);
+			const FVector2D Projected = ProjectedCentre(Cages[Sample], WorldToClip) - ProjectedCentre(Cages[Sample - 1], WorldToClip);
+			EXPECT_NEAR(Drawn.X, Projected.X, 1.0) << Images[Sample].Save("Frame");
+			EXPECT_NEAR(Drawn.Y, Projected.Y, 1.0) << Images[Sample].Save("Frame");
+			TotalMotion += std::abs(Projected.X);
+		}
+		EXPECT_GT(TotalMotion, 10.0) << "the cache moves far enough across the image for the comparison to mean something";
+	}
+
+	TEST_F(SubdivPlaybackImageTest, FramesDecodedAheadDrawTheSameImagesAsFramesDecodedOnRequest)
+	{
+		if (!CookTranslatedMesh())
+		{
+			return;
+		}
+		const FSceneViewFraming Framing = FrameCages(ReadCages());
+		IConsoleVariable* Prefetch = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Corvane.Alembic.PrefetchFrames"));
+		const int32 PrefetchBefore = Prefetch->GetInt();
+		Prefetch->Set(0);
+		const TArray<FRenderedTestImage> Off = PlayEverySample(Framing);
+		Prefetch->Set(3);
+		const TArray<FRenderedTestImage> On = PlayEverySample(Framing);
+		Prefetch->Set(PrefetchBefore);
+		ASSERT_EQ(Off.Num(), On.Num());
+		for (int32 Sample = 0; Sample < Off.Num(); ++Sample)
+		{
+			SCOPED_TRACE(Sample);
+			ASSERT_EQ(Off[Sample].Pixels.Num(), On[Sample].Pixels.Num());
+			EXPECT_EQ(FMemory::Memcmp(Off[Sample].Pixels.GetData(), On[Sample].Pixels.GetData(), Off[Sample].Pixels.Num() * sizeof(FColor)), 0)
+				<< Off[Sample].Save("PrefetchOff") << " " << On[Sample].Save("PrefetchOn");
+		}
 	}
 } // namespace

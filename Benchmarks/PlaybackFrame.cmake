@@ -1,0 +1,10 @@
+# The program's own playback (its stage, its boot of the host) and the demo's sample cache, built into the benchmark.
+corvane_benchmark(PlaybackFrameBenchmark
+	SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/PlaybackFrame.cpp ${CMAKE_SOURCE_DIR}/Programs/corvane/SubdivStage.cpp ${CMAKE_SOURCE_DIR}/Programs/corvane/SubdivImage.cpp
+		${CMAKE_SOURCE_DIR}/Programs/corvane/HostBoot.cpp ${CMAKE_SOURCE_DIR}/Programs/corvane/SampleCache.cpp
+	SMOKE "BM_PlaybackFrame/level:0/prefetch:2/real_time$"
+	LIBS CorvaneTestCommon Core CoreUObject Engine Projects Corvane CorvaneEditor RHI RenderCore Renderer Alembic)
+target_include_directories(PlaybackFrameBenchmark PRIVATE "${CMAKE_SOURCE_DIR}/Programs/corvane")
+target_compile_definitions(PlaybackFrameBenchmark PRIVATE
+	CORVANE_PLUGIN_DIR="${CMAKE_SOURCE_DIR}"
+	CORVANE_BINARIES_DIR="${CORVANE_BINARIES_DIR}")

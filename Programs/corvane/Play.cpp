@@ -1,0 +1,180 @@
+#include "Play.h"
+
+#include "HAL/FileManager.h"
+#include "MeshAssets.h"
+#include "Misc/FileHelper.h"
+#include "Misc/Paths.h"
+#include "Playback.h"
+#include "RHI.h"
+#include "RenderArgs.h"
+#include "SubdivInfo.h"
+
+#include <cstdio>
+
+namespace
+{
+	struct FPlayArgs
+	{
+		FString ObjectPath;
+		TOptional<int32> FirstFrame;
+		TOptional<int32> LastFrame;
+		int32 Level = -1;
+		FIntPoint Size = FIntPoint(640, 480);
+		FString OutDir;
+	};
+
+	void PrintPlayUsage()
+	{
+		std::fprintf(stderr, "usage: corvane [--project DIR] play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR\n");
+	}
+
+	/** Reads a frame number after Option (any whole number: caches may start below zero); false with the reason on stderr. */
+	bool ParseFrameOption(const TCHAR* Option, const FString& Text, TOptional<int32>& OutFrame)
+	{
+		int32 Frame = 0;
+		if (!ParseWholeNumber(Text, Frame))
+		{
+			std::fprintf(stderr, "corvane play: %s takes a whole frame number, not '%s'\n", TCHAR_TO_UTF8(Option), TCHAR_TO_UTF8(*Text));
+			return false;
+		}
+		OutFrame = Frame;
+		return true;
+	}
+
+	/** Reads the arguments after "play"; false with the reason on stderr. */
+	bool ParsePlayArgs(const TArray<FString>& Args, FPlayArgs& Out)
+	{
+		for (int32 Index = 0; Index < Args.Num(); ++Index)
+		{
+			const bool bHasValue = Index + 1 < Args.Num();
+			const FString& Arg = Args[Index];
+			if ((Arg == TEXT("--from") || Arg == TEXT("--to")) && bHasValue)
+			{
+				if (!ParseFrameOption(*Arg, Args[++Index], Arg == TEXT("--from") ? Out.FirstFrame : Out.LastFrame))
+				{
+					return false;
+				}
+			}
+			else if (Arg == TEXT("--level") && bHasValue)
+			{
+				if (!ParseNonNegativeNumber(Args[++Index], Out.Level))
+				{
+					std::fprintf(stderr, "corvane play: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
+					return false;
+				}
+			}
+			else if (Arg == TEXT("--size") && bHasValue)
+			{
+				if (!ParseImageSize(Args[++Index], Out.Size))
+				{
+					std::fprintf(stderr, "corvane play: --size takes WIDTHxHEIGHT (1 to %d each), not '%s'\n", MaxImageSide, TCHAR_TO_UTF8(*Args[Index]));
+					return false;
+				}
+			}
+			else if (Arg == TEXT("--out") && bHasValue)
+			{
+				Out.OutDir = MakeUserPathAbsolute(Args[++Index]);
+			}
+			else if (!Arg.StartsWith(TEXT("--")) && Out.ObjectPath.IsEmpty())
+			{
+				Out.ObjectPath = Arg;
+			}
+			else
+			{
+				std::fprintf(stderr, "corvane play: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Arg));
+				PrintPlayUsage();
+				return false;
+			}
+		}
+		if (Out.ObjectPath.IsEmpty() || Out.OutDir.IsEmpty())
+		{
+			PrintPlayUsage();
+			return false;
+		}
+		return true;
+	}
+
+	/** Whether files can be made in Dir, tried with one that is removed again; false with the reason on stderr. */
+	bool CanWriteInto(const FString& Dir)
+	{
+		IFileManager& FileManager = IFileManager::Get();
+		if (!FileManager.DirectoryExists(*Dir))
+		{
+			std::fprintf(stderr, "corvane play: cannot write into %s: %s\n", TCHAR_TO_UTF8(*Dir),
+				FileManager.FileExists(*Dir) ? "it is a file, not a folder" : "the folder does not exist");
+			return false;
+		}
+		const FString Probe = Dir / TEXT(".corvane-play-probe");
+		if (!FFileHelper::SaveStringToFile(FString(), *Probe))
+		{
+			std::fprintf(stderr, "corvane play: cannot write into %s: files cannot be made there\n", TCHAR_TO_UTF8(*Dir));
+			return false;
+		}
+		FileManager.Delete(*Probe);
+		return true;
+	}
+
+	/** The request Args make for Info; false with the reason on stderr. */
+	bool MakeRequest(const USubdivInfo& Info, const FPlayArgs& Args, FPlaybackRequest& Out)
+	{
+		const FString AssetPath = Info.GetPathName();
+		if (Info.SourceAlembicPath.IsEmpty())
+		{
+			std::fprintf(stderr, "corvane play: %s was not cooked from an Alembic cache, so it has nothing to play\n", TCHAR_TO_UTF8(*AssetPath));
+			return false;
+		}
+		Out.Level = Args.Level >= 0 ? Args.Level : Info.Levels.Num() - 1;
+		if (Out.Level < 0 || Out.Level >= Info.Levels.Num())
+		{
+			std::fprintf(stderr, "corvane play: %s has levels 0 to %d, not %d\n", TCHAR_TO_UTF8(*AssetPath), Info.Levels.Num() - 1, Out.Level);
+			return false;
+		}
+		Out.FirstFrame = Args.FirstFrame.Get(Info.AlembicStartFrame);
+		Out.LastFrame = Args.LastFrame.Get(Info.AlembicEndFrame);
+		if (Out.FirstFrame > Out.LastFrame || Out.FirstFrame < Info.AlembicStartFrame || Out.LastFrame > Info.AlembicEndFrame)
+		{
+			std::fprintf(stderr, "corvane play: %s has frames %d to %d, not %d to %d\n", TCHAR_TO_UTF8(*AssetPath), Info.AlembicStartFrame,
+				Info.AlembicEndFrame, Out.FirstFrame, Out.LastFrame);
+			return false;
+		}
+		Out.Size = Args.Size;
+		Out.OutDir = Args.OutDir;
+		return true;
+	}
+}
+
+int32 RunPlay(const TArray<FString>& Args)
+{
+	FPlayArgs PlayArgs;
+	if (!ParsePlayArgs(Args, PlayArgs))
+	{
+		return 2;
+	}
+	if (!CanWriteInto(PlayArgs.OutDir))
+	{
+		return 1;
+	}
+	USubdivInfo* Info = LoadSubdivAsset(PlayArgs.ObjectPath, "play");
+	FPlaybackRequest Request;
+	if (!Info || !MakeRequest(*Info, PlayArgs, Request))
+	{
+		return 1;
+	}
+	if (!IsRHIInitialized())
+	{
+		std::fprintf(stderr, "corvane play: no GPU to draw with: %s\n", TCHAR_TO_UTF8(*GetRHIInitError()));
+		return 1;
+	}
+	Info->EnsureLevelsLoaded(Request.Level);
+	std::fprintf(stderr, "Playing frames %d to %d of %s at level %d, %dx%d, into %s\n", Request.FirstFrame, Request.LastFrame,
+		TCHAR_TO_UTF8(*Info->GetPathName()), Request.Level, Request.Size.X, Request.Size.Y, TCHAR_TO_UTF8(*Request.OutDir));
+	FPlaybackResult Result;
+	FString Error;
+	if (!PlayAlembicAsset(*Info, Request, Result, Error))
+	{
+		std::fprintf(stderr, "corvane play: %s\n", TCHAR_TO_UTF8(*Error));
+		return 1;
+	}
+	PrintPlaybackResult(*Info, Request, Result);
+	return 0;
+}

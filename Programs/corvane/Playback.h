@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "SubdivStage.h"
+
+class USubdivInfo;
+
+/** What to play of an Alembic-cooked asset, and where its images go. */
+struct FPlaybackRequest
+{
+	int32 Level = 0;
+	/** First and last frame played, in the cache's own numbering, both included. */
+	int32 FirstFrame = 0;
+	int32 LastFrame = 0;
+	FIntPoint Size = FIntPoint(640, 480);
+	/** Existing folder the frames ("<asset>.<frame>.png") and the contact sheet ("<asset>.contact.png") are written into. */
+	FString OutDir;
+};
+
+/** What a playback did. */
+struct FPlaybackResult
+{
+	TArray<int32> FrameNumbers;
+	/** One per frame played. */
+	TArray<FStageFrameTimes> FrameTimes;
+	TArray<FString> FramePaths;
+	FString ContactSheetPath;
+	/** The component's stream at the end: successful archive reads and requests its cache served. */
+	int32 ArchiveReadCount = 0;
+	int32 CacheHitCount = 0;
+
+	/** Frames per second of playing (decode, tick, GPU evaluation, draw), images written or not. */
+	double GetFramesPerSecond() const;
+};
+
+/**
+ * Plays FirstFrame to LastFrame of Info's cache at Level on a component in a game world, one world tick and
+ * one rendered frame each, through a camera that holds still on the bounds of every played cage, and writes
+ * each frame and a contact sheet of them all as PNG. False with the reason in OutError (a frame written
+ * before the failure stays). Game thread, with the RHI and the render thread up.
+ */
+bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlaybackResult& OutResult, FString& OutError);
+
+/** Prints Result on stdout: a line of times per frame, then frames per second, the stream's counts and the contact sheet. */
+void PrintPlaybackResult(const USubdivInfo& Info, const FPlaybackRequest& Request, const FPlaybackResult& Result);
