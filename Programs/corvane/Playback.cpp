@@ -57,12 +57,14 @@ namespace
 
 double FPlaybackResult::GetFramesPerSecond() const
 {
+	// The first frame also opens the stream and makes the draw's pipelines, once per playback.
+	const int32 First = FrameTimes.Num() > 1 ? 1 : 0;
 	double Milliseconds = 0.0;
-	for (const FStageFrameTimes& Times : FrameTimes)
+	for (int32 Index = First; Index < FrameTimes.Num(); ++Index)
 	{
-		Milliseconds += Times.GetTotalMilliseconds();
+		Milliseconds += FrameTimes[Index].GetTotalMilliseconds();
 	}
-	return Milliseconds > 0.0 ? FrameTimes.Num() * 1000.0 / Milliseconds : 0.0;
+	return Milliseconds > 0.0 ? (FrameTimes.Num() - First) * 1000.0 / Milliseconds : 0.0;
 }
 
 bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlaybackResult& OutResult, FString& OutError)

@@ -29,7 +29,10 @@ struct FPlaybackResult
 	int32 ArchiveReadCount = 0;
 	int32 CacheHitCount = 0;
 
-	/** Frames per second of playing (decode, tick, GPU evaluation, draw), images written or not. */
+	/**
+	 * Frames per second of playing (decode, tick, GPU evaluation, draw), images written or not, from the
+	 * second frame on when there is one: the first also opens the stream and makes the pipelines.
+	 */
 	double GetFramesPerSecond() const;
 };
 
