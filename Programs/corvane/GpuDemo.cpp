@@ -2,6 +2,7 @@
 
 #include "HAL/PlatformTime.h"
 #include "PlayDemo.h"
+#include "Playback.h"
 #include "RHI.h"
 #include "RenderDemo.h"
 #include "RenderGraphBuilder.h"
@@ -124,9 +125,7 @@ namespace
 		{
 			Times.Add(Frame.Milliseconds);
 		}
-		Times.Sort();
-		const int32 Middle = Times.Num() / 2;
-		return Times.Num() % 2 == 1 ? Times[Middle] : 0.5 * (Times[Middle - 1] + Times[Middle]);
+		return GetMedian(MoveTemp(Times));
 	}
 }
 

@@ -42,17 +42,17 @@ namespace
 		OutFraming = FrameBoundsInView(FBoxSphereBounds(Box), SubdivViewDirection, Request.Size, SubdivViewHalfFovRadians);
 		return true;
 	}
+}
 
-	double Median(TArray<double> Values)
+double GetMedian(TArray<double> Values)
+{
+	if (Values.IsEmpty())
 	{
-		if (Values.IsEmpty())
-		{
-			return 0.0;
-		}
-		Values.Sort();
-		const int32 Middle = Values.Num() / 2;
-		return Values.Num() % 2 == 1 ? Values[Middle] : 0.5 * (Values[Middle - 1] + Values[Middle]);
+		return 0.0;
 	}
+	Values.Sort();
+	const int32 Middle = Values.Num() / 2;
+	return Values.Num() % 2 == 1 ? Values[Middle] : 0.5 * (Values[Middle - 1] + Values[Middle]);
 }
 
 double FPlaybackResult::GetFramesPerSecond() const
@@ -137,7 +137,7 @@ void PrintPlaybackResult(const USubdivInfo& Info, const FPlaybackRequest& Reques
 		Gpu.Add(Times.GpuEvaluationMilliseconds);
 		Draw.Add(Times.DrawMilliseconds);
 	}
-	std::printf("median ms per frame: decode %.3f, tick %.3f, gpu evaluation %.3f, draw %.3f\n", Median(Decode), Median(Tick), Median(Gpu), Median(Draw));
+	std::printf("median ms per frame: decode %.3f, tick %.3f, gpu evaluation %.3f, draw %.3f\n", GetMedian(Decode), GetMedian(Tick), GetMedian(Gpu), GetMedian(Draw));
 	std::printf("played %d frames (%d to %d) of %s at level %d, %dx%d: %.1f frames per second\n", Result.FrameTimes.Num(), Request.FirstFrame,
 		Request.LastFrame, TCHAR_TO_UTF8(*Info.GetPathName()), Request.Level, Request.Size.X, Request.Size.Y, Result.GetFramesPerSecond());
 	std::printf("stream: %d archive reads, %d cache hits\n", Result.ArchiveReadCount, Result.CacheHitCount);

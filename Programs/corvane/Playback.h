@@ -44,5 +44,8 @@ struct FPlaybackResult
  */
 bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlaybackResult& OutResult, FString& OutError);
 
+/** The middle value of Values (the mean of the two middle ones for an even count); 0 when empty. */
+double GetMedian(TArray<double> Values);
+
 /** Prints Result on stdout: a line of times per frame, then frames per second, the stream's counts and the contact sheet. */
 void PrintPlaybackResult(const USubdivInfo& Info, const FPlaybackRequest& Request, const FPlaybackResult& Result);

@@ -2,6 +2,7 @@
 
 #include "HAL/FileManager.h"
 #include "Misc/Paths.h"
+#include "Playback.h"
 #include "SubdivImage.h"
 #include "SubdivInfo.h"
 
@@ -12,17 +13,6 @@ namespace
 	const FIntPoint LevelImageSize(400, 300);
 	/** Frames drawn per level; the first of them also compiles the pipeline. */
 	constexpr int32 FramesPerLevel = 8;
-
-	double Median(TArray<double> Values)
-	{
-		if (Values.IsEmpty())
-		{
-			return 0.0;
-		}
-		Values.Sort();
-		const int32 Middle = Values.Num() / 2;
-		return Values.Num() % 2 == 1 ? Values[Middle] : 0.5 * (Values[Middle - 1] + Values[Middle]);
-	}
 }
 
 int32 RunRenderDemo(USubdivInfo& Info)
@@ -66,6 +56,6 @@ int32 RunRenderDemo(USubdivInfo& Info)
 	}
 	std::printf("\nRendered levels 0 to %d of %s side by side (%d frames each, %dx%d, one directional light): %s\n", NumLevels - 1,
 		TCHAR_TO_UTF8(*Info.GetPathName()), FMath::Max(1, Frames.Num()), LevelImageSize.X, LevelImageSize.Y, TCHAR_TO_UTF8(*Path));
-	std::printf("render ms per frame: %.3f\n", Median(FrameMilliseconds));
+	std::printf("render ms per frame: %.3f\n", GetMedian(FrameMilliseconds));
 	return 0;
 }

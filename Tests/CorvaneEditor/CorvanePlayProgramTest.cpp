@@ -188,14 +188,7 @@ namespace
 		const std::string Target = " --out \"" + OutDir + "\"";
 		const std::string AFile = (Dir / "movingcube.abc").string();
 
-		struct FRefusal
-		{
-			const char* Name;
-			std::string Args;
-			int ExitCode;
-			std::string Message;
-		};
-		const FRefusal Refusals[] = {
+		const FProgramRefusal Refusals[] = {
 			{"an unknown asset", "play /Game/Cli/Nothing" + Target, 1, "corvane play: there is no asset /Game/Cli/Nothing\n"},
 			{"an asset not cooked from Alembic", "play /Game/Cli/FbxCube" + Target, 1,
 				"corvane play: /Game/Cli/FbxCube.FbxCube was not cooked from an Alembic cache, so it has nothing to play\n"},
@@ -212,12 +205,10 @@ namespace
 			{"a size that is not one", "play /Game/Cli/Cube --size 10" + Target, 2, "corvane play: --size takes WIDTHxHEIGHT (1 to 8192 each), not '10'\n"},
 			{"no output", "play /Game/Cli/Cube", 2, "usage: corvane [--project DIR] play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR\n"},
 		};
-		for (const FRefusal& Refusal : Refusals)
+		for (const FProgramRefusal& Refusal : Refusals)
 		{
 			SCOPED_TRACE(Refusal.Name);
-			const FProgramResult Result = RunCorvane(Project + Refusal.Args);
-			EXPECT_EQ(Result.ExitCode, Refusal.ExitCode) << Result.Output;
-			EXPECT_TRUE(Contains(Result.Output, Refusal.Message)) << Result.Output;
+			EXPECT_TRUE(IsRefusedAs(Project, Refusal));
 			EXPECT_TRUE(ListFiles(Dir / "Frames").empty());
 			EXPECT_FALSE(std::filesystem::exists(Dir / "missing"));
 			EXPECT_EQ(ReadBytes(Package), PackageBytes);

@@ -134,3 +134,14 @@ std::string WriteMovingCubeCache(const std::filesystem::path& Dir)
 	}
 	return Path.string();
 }
+
+testing::AssertionResult IsRefusedAs(const std::string& Prefix, const FProgramRefusal& Refusal)
+{
+	const FProgramResult Result = RunCorvane(Prefix + Refusal.Args);
+	if (Result.ExitCode != Refusal.ExitCode || Result.Output.find(Refusal.Message) == std::string::npos)
+	{
+		return testing::AssertionFailure() << "exit code " << Result.ExitCode << " (expected " << Refusal.ExitCode << ") and output:\n"
+										   << Result.Output << "\nwithout: " << Refusal.Message;
+	}
+	return testing::AssertionSuccess();
+}

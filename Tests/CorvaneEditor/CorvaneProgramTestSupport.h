@@ -2,6 +2,8 @@
 
 // Tests of the command line: the built corvane program run as a user runs it.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -9,6 +11,16 @@ struct FProgramResult
 {
 	int ExitCode = -1;
 	std::string Output;
+};
+
+/** A command line the program must refuse, and how. */
+struct FProgramRefusal
+{
+	const char* Name;
+	std::string Args;
+	int ExitCode;
+	/** Part of the output that gives the reason. */
+	std::string Message;
 };
 
 /** Runs the built corvane program with Args (shell words), stdout and stderr together. */
@@ -32,3 +44,6 @@ std::string WriteQuadCache(const std::filesystem::path& Dir);
 
 /** Writes the cube cache sketched at its definition, moving along x, as Dir/movingcube.abc; returns its path. */
 std::string WriteMovingCubeCache(const std::filesystem::path& Dir);
+
+/** Runs the program with Prefix and Refusal's arguments; whether it exited with Refusal's code and gave its reason. */
+testing::AssertionResult IsRefusedAs(const std::string& Prefix, const FProgramRefusal& Refusal);

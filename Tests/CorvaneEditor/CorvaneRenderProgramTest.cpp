@@ -70,16 +70,9 @@ namespace
 		EXPECT_NEAR(double(SumX) / NumLit, 48.0, 6.0) << Out;
 		EXPECT_EQ(ReadBytes(Package), PackageBytes) << "drawing does not save the asset";
 
-		struct FRefusal
-		{
-			const char* Name;
-			std::string Args;
-			int ExitCode;
-			std::string Message;
-		};
 		const std::filesystem::path Refused = Dir / "refused.png";
 		const std::string Target = " --out \"" + Refused.string() + "\"";
-		const FRefusal Refusals[] = {
+		const FProgramRefusal Refusals[] = {
 			{"an unknown asset", "render /Game/Cli/Nothing" + Target, 1, "corvane render: there is no asset /Game/Cli/Nothing\n"},
 			{"a level the asset lacks", "render /Game/Cli/Cube --level 3" + Target, 1, "corvane render: /Game/Cli/Cube.Cube has levels 0 to 2, not 3\n"},
 			{"a frame of an asset without frames", "render /Game/Cli/Cube --frame 2" + Target, 1,
@@ -89,12 +82,10 @@ namespace
 			{"a size that is not one", "render /Game/Cli/Cube --size 0x10" + Target, 2, "corvane render: --size takes WIDTHxHEIGHT (1 to 8192 each), not '0x10'\n"},
 			{"no output", "render /Game/Cli/Cube", 2, "usage: corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n"},
 		};
-		for (const FRefusal& Refusal : Refusals)
+		for (const FProgramRefusal& Refusal : Refusals)
 		{
 			SCOPED_TRACE(Refusal.Name);
-			const FProgramResult Result = RunCorvane(Project + Refusal.Args);
-			EXPECT_EQ(Result.ExitCode, Refusal.ExitCode) << Result.Output;
-			EXPECT_TRUE(Contains(Result.Output, Refusal.Message)) << Result.Output;
+			EXPECT_TRUE(IsRefusedAs(Project, Refusal));
 			EXPECT_FALSE(std::filesystem::exists(Refused));
 			EXPECT_FALSE(std::filesystem::exists(Dir / "missing"));
 			EXPECT_EQ(ReadBytes(Package), PackageBytes);
