@@ -3,7 +3,7 @@ corvane_benchmark(PlaybackFrameBenchmark
 	SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/PlaybackFrame.cpp ${CMAKE_SOURCE_DIR}/Programs/corvane/SubdivStage.cpp ${CMAKE_SOURCE_DIR}/Programs/corvane/SubdivImage.cpp
 		${CMAKE_SOURCE_DIR}/Programs/corvane/HostBoot.cpp ${CMAKE_SOURCE_DIR}/Programs/corvane/SampleCache.cpp
 	SMOKE "BM_PlaybackFrame/level:0/prefetch:2/real_time$"
-	LIBS CorvaneTestCommon Core CoreUObject Engine Projects Corvane CorvaneEditor RHI RenderCore Renderer Alembic)
+	LIBS CorvaneTestCommon Core CoreUObject Engine Projects Corvane CorvaneEditor RHI RenderCore Renderer Alembic UnrealEd AssetRegistry SlateCore Slate PropertyEditor ToolMenus)
 target_include_directories(PlaybackFrameBenchmark PRIVATE "${CMAKE_SOURCE_DIR}/Programs/corvane")
 target_compile_definitions(PlaybackFrameBenchmark PRIVATE
 	CORVANE_PLUGIN_DIR="${CMAKE_SOURCE_DIR}"
