@@ -17,6 +17,9 @@ public class CorvaneEditor : ModuleRules
 		// The editor integration: style set, menus and toolbar, details panels, selection.
 		PrivateDependencyModuleNames.AddRange(new string[] { "Projects", "SlateCore", "Slate", "ToolMenus", "PropertyEditor" });
 
+		// Cache copy questions are modal over the main frame.
+		PrivateDependencyModuleNames.AddRange(new string[] { "MainFrame" });
+
 		// OpenSubdiv's Far layer (uniform refinement and stencil tables), CPU library only.
 		PrivateDefinitions.Add("OSD_STATIC=0");
 		PublicSystemLibraries.Add("osdCPU");

@@ -501,6 +501,11 @@ TEST_F(FileManagerTest, ForcedFailuresFailLikeTheSystemAndTheScopeResetsThem)
 				WriteFile(Dir + "/From.bin", "c");
 				return FileManager.Copy(*Path(Dir + "/Copy.bin"), *Path(Dir + "/From.bin")) == COPY_OK;
 			}},
+		{"make directory", &FFileManagerTestControl::FailMakeDirectoriesUnder,
+			[&](const std::string& Dir) {
+				FileManager.DeleteDirectory(*Path(Dir + "/Made"), false, true);
+				return FileManager.MakeDirectory(*Path(Dir + "/Made/Sub"), true);
+			}},
 		{"delete", &FFileManagerTestControl::FailDeletesUnder,
 			[&](const std::string& Dir) {
 				WriteFile(Dir + "/D.bin", "d");

@@ -79,6 +79,11 @@ void FFileManagerTestControl::FailDeletesUnder(const FString& PathPrefix, int32 
 	AddFailure(EForcedFailure::Delete, PathPrefix, Count);
 }
 
+void FFileManagerTestControl::FailMakeDirectoriesUnder(const FString& PathPrefix, int32 Count)
+{
+	AddFailure(EForcedFailure::MakeDirectory, PathPrefix, Count);
+}
+
 void FFileManagerTestControl::Reset()
 {
 	std::lock_guard Lock(FailuresMutex);

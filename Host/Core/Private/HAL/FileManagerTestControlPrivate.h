@@ -11,6 +11,7 @@ namespace UE::FileManager::Private
 		Move,
 		Copy,
 		Delete,
+		MakeDirectory,
 	};
 
 	/** Whether a test switch makes this operation on this path fail now; counts the failure when it does. */

@@ -265,6 +265,11 @@ namespace
 
 		virtual bool CreateDirectory(const TCHAR* Directory) override
 		{
+			if (ShouldForceFailure(EForcedFailure::MakeDirectory, Directory))
+			{
+				errno = EACCES;
+				return false;
+			}
 			const std::string Path = ToSystemPath(Directory);
 			return !Path.empty() && (mkdir(Path.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(Directory)));
 		}

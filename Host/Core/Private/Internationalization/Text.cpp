@@ -100,6 +100,24 @@ FText FText::AsLocalizable(const FString& Namespace, const FString& Key, const F
 	return FText(MakeShared<const FTextData>(FTextData{Source, Namespace, Key, false}));
 }
 
+FText FText::AsMemory(uint64 NumBytes, EMemoryUnitStandard UnitStandard)
+{
+	if (NumBytes < 1024)
+	{
+		return AsCultureInvariant(FString::Printf(TEXT("%s B"), *AsNumber(static_cast<int64>(NumBytes)).ToString()));
+	}
+	const TCHAR* const Prefixes = UnitStandard == EMemoryUnitStandard::IEC ? TEXT("KMGTPEZY") : TEXT("kMGTPEZY");
+	int32 Prefix = 0;
+	// The number shown stays below 1024 of the next unit, so 1 MiB reads "1,024 KiB".
+	for (; NumBytes > 1024 * 1024; NumBytes >>= 10)
+	{
+		++Prefix;
+	}
+	const double Number = static_cast<double>(NumBytes) / 1024.0;
+	const TCHAR* const Suffix = UnitStandard == EMemoryUnitStandard::IEC ? TEXT("iB") : TEXT("B");
+	return AsCultureInvariant(FString::Printf(TEXT("%s %c%s"), *AsNumber(Number).ToString(), Prefixes[Prefix], Suffix));
+}
+
 FText FText::AsNumber(int32 Value)
 {
 	return AsNumber(static_cast<int64>(Value));

@@ -100,6 +100,33 @@ FString FDateTime::ToString() const
 	return FString::Printf(TEXT("%04d.%02d.%02d-%02d.%02d.%02d"), Year, Month, Day, GetHour(), GetMinute(), GetSecond());
 }
 
+FString FDateTime::ToString(const TCHAR* Format) const
+{
+	int32 Year, Month, Day;
+	GetDate(Year, Month, Day);
+	FString Result;
+	for (const TCHAR* Char = Format; Char && *Char; ++Char)
+	{
+		if (*Char != TEXT('%') || !Char[1])
+		{
+			Result.AppendChar(*Char);
+			continue;
+		}
+		++Char;
+		switch (*Char)
+		{
+		case TEXT('Y'): Result += FString::Printf(TEXT("%04d"), Year); break;
+		case TEXT('m'): Result += FString::Printf(TEXT("%02d"), Month); break;
+		case TEXT('d'): Result += FString::Printf(TEXT("%02d"), Day); break;
+		case TEXT('H'): Result += FString::Printf(TEXT("%02d"), GetHour()); break;
+		case TEXT('M'): Result += FString::Printf(TEXT("%02d"), GetMinute()); break;
+		case TEXT('S'): Result += FString::Printf(TEXT("%02d"), GetSecond()); break;
+		default: Result.AppendChar(*Char); break;
+		}
+	}
+	return Result;
+}
+
 FString FDateTime::ToIso8601() const
 {
 	int32 Year, Month, Day;

@@ -9,6 +9,13 @@
 
 class FText;
 
+/** Units of a memory size: IEC (KiB, MiB: powers of 1024) or SI (kB, MB). */
+enum class EMemoryUnitStandard : uint8
+{
+	IEC,
+	SI,
+};
+
 /** One argument of FText::Format: text, a number or a string shown as it is. */
 class CORE_API FFormatArgumentValue
 {
@@ -49,6 +56,11 @@ public:
 	static FText AsNumber(int32 Value);
 	static FText AsNumber(int64 Value);
 	static FText AsNumber(double Value);
+	/**
+	 * A byte count with its unit: below 1024 "{n} B"; otherwise in the largest unit that keeps the
+	 * number under 1024 of the next one, with the default number formatting ("1.5 KiB", "1,024 KiB").
+	 */
+	static FText AsMemory(uint64 NumBytes, EMemoryUnitStandard UnitStandard = EMemoryUnitStandard::IEC);
 
 	/** Replaces {0}, {1}, ... with the ordered arguments; `{` can be escaped as `` `{ ``. */
 	template <typename... ArgTypes>

@@ -52,6 +52,8 @@ public:
 
 	/** "yyyy.mm.dd-hh.mm.ss", as the engine writes dates into file names and logs. */
 	FString ToString() const;
+	/** The time written by a format of %Y (year), %m, %d, %H, %M, %S (two digits each) and %%; other characters as they are. */
+	FString ToString(const TCHAR* Format) const;
 	/** ISO 8601 in UTC: "yyyy-mm-ddThh:mm:ss.sssZ". */
 	FString ToIso8601() const;
 

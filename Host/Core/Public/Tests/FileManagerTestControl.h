@@ -22,6 +22,9 @@ struct CORE_API FFileManagerTestControl
 	/** Deleting a file under the prefix fails. */
 	static void FailDeletesUnder(const FString& PathPrefix, int32 Count = -1);
 
+	/** Creating a directory under the prefix fails, so MakeDirectory returns false. */
+	static void FailMakeDirectoriesUnder(const FString& PathPrefix, int32 Count = -1);
+
 	/** Turns every switch off. */
 	static void Reset();
 

@@ -88,9 +88,14 @@ TSharedRef<SWindow> FSlateApplication::AddWindowAsNativeChild(TSharedRef<SWindow
 	return AddWindow(InWindow, bShowImmediately);
 }
 
-void FSlateApplication::AddModalWindow(TSharedRef<SWindow> InWindow, const TSharedPtr<const SWidget>, bool)
+void FSlateApplication::AddModalWindow(TSharedRef<SWindow> InWindow, const TSharedPtr<const SWidget> InParentWidget, bool)
 {
 	InWindow->bIsModal = true;
+	// The window holding the parent widget owns the modal one, as on screen.
+	if (InParentWidget.IsValid())
+	{
+		InWindow->ParentWindow = FindWidgetWindow(InParentWidget.ToSharedRef());
+	}
 	AddWindow(InWindow);
 	if (ModalHandlers().empty())
 	{
@@ -120,6 +125,38 @@ void FSlateApplication::RequestDestroyWindow(TSharedRef<SWindow> InWindowToDestr
 		}
 	}
 	Windows.Remove(InWindowToDestroy);
+}
+
+namespace
+{
+	bool TreeHolds(const TSharedRef<SWidget>& Root, const SWidget* Target)
+	{
+		if (&Root.Get() == Target)
+		{
+			return true;
+		}
+		for (const TSharedRef<SWidget>& Child : Root->GetChildWidgets())
+		{
+			if (TreeHolds(Child, Target))
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+} // namespace
+
+TSharedPtr<SWindow> FSlateApplication::FindWidgetWindow(TSharedRef<const SWidget> InWidget) const
+{
+	// Innermost first: a widget of a child window is not also claimed by its parent.
+	for (int32 Index = Windows.Num() - 1; Index >= 0; --Index)
+	{
+		if (TreeHolds(Windows[Index], &InWidget.Get()))
+		{
+			return Windows[Index];
+		}
+	}
+	return nullptr;
 }
 
 TSharedPtr<SWindow> FSlateApplication::GetActiveModalWindow() const

@@ -5,12 +5,14 @@
 void STextBlock::Construct(const FArguments& InArgs)
 {
 	BoundText = InArgs._Text;
+	bAutoWrapText = InArgs._AutoWrapText;
 }
 
 void SBox::Construct(const FArguments& InArgs)
 {
 	MinDesiredWidth = InArgs._MinDesiredWidth;
 	MinDesiredHeight = InArgs._MinDesiredHeight;
+	MaxDesiredWidth = InArgs._MaxDesiredWidth;
 	ChildSlot[InArgs._Content.Widget];
 }
 

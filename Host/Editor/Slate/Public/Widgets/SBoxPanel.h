@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Layout/Margin.h"
 #include "Widgets/DeclarativeSyntaxSupport.h"
 #include "Widgets/SCompoundWidget.h"
 
@@ -26,6 +27,12 @@ struct FBoxPanelSlot
 		FillCoefficient = InFill;
 		return *this;
 	}
+	FBoxPanelSlot& Padding(const FMargin& InPadding)
+	{
+		SlotPadding = InPadding;
+		return *this;
+	}
+	FBoxPanelSlot& Padding(float Left, float Top, float Right, float Bottom) { return Padding(FMargin(Left, Top, Right, Bottom)); }
 	FBoxPanelSlot& operator[](const TSharedRef<SWidget>& InWidget)
 	{
 		Widget = InWidget;
@@ -35,6 +42,7 @@ struct FBoxPanelSlot
 	TSharedRef<SWidget> Widget = SNullWidget::NullWidget;
 	bool bAutoSize = false;
 	float FillCoefficient = 1.0f;
+	FMargin SlotPadding;
 };
 
 /** Children in a row or a column, in the order added. */

@@ -21,11 +21,13 @@ public:
 
 	TSharedRef<SWindow> AddWindow(TSharedRef<SWindow> InWindow, const bool bShowImmediately = true);
 	TSharedRef<SWindow> AddWindowAsNativeChild(TSharedRef<SWindow> InWindow, TSharedRef<SWindow> InParentWindow, const bool bShowImmediately = true);
-	/** Opens the window modally and returns once it is closed. */
+	/** Opens the window modally, owned by the window holding InParentWidget, and returns once it is closed. */
 	void AddModalWindow(TSharedRef<SWindow> InWindow, const TSharedPtr<const SWidget> InParentWidget, bool bSlowTaskWindow = false);
 	void RequestDestroyWindow(TSharedRef<SWindow> InWindowToDestroy);
 	/** Every open window, parents before their children, in the order opened. */
 	TArray<TSharedRef<SWindow>> GetAllWindows() const { return Windows; }
+	/** The open window whose widget tree holds InWidget (the window itself included), or null. */
+	TSharedPtr<SWindow> FindWidgetWindow(TSharedRef<const SWidget> InWidget) const;
 	/** The innermost modal window still open, or null. */
 	TSharedPtr<SWindow> GetActiveModalWindow() const;
 
