@@ -12,6 +12,7 @@
 #include "Widgets/SWindow.h"
 #include "EngineUtils.h"
 #include "GameFramework/Actor.h"
+#include "GameFramework/Info.h"
 #include "HeadlessDetailsView.h"
 #include "Misc/FileHelper.h"
 #include "Selection.h"
@@ -60,7 +61,9 @@ namespace
 			using FAction = bool (FEditorScriptRunner::*)(const TArray<FString>&, FString&);
 			static const TPair<const TCHAR*, FAction> Actions[] = {
 				{TEXT("spawn"), &FEditorScriptRunner::Spawn},
+				{TEXT("spawn-legacy"), &FEditorScriptRunner::SpawnLegacy},
 				{TEXT("attach-subdiv"), &FEditorScriptRunner::AttachSubdiv},
+				{TEXT("actors"), &FEditorScriptRunner::PrintActors},
 				{TEXT("select"), &FEditorScriptRunner::Select},
 				{TEXT("menu"), &FEditorScriptRunner::PrintMenu},
 				{TEXT("run"), &FEditorScriptRunner::RunEntry},
@@ -121,6 +124,48 @@ namespace
 					Actor->SetRootComponent(Component);
 				}
 				Component->RegisterComponent();
+			}
+			return true;
+		}
+
+		/** spawn-legacy LABEL: a plain actor rooted at a sourceless subdivision component, as Alembic surfaces were once placed. */
+		bool SpawnLegacy(const TArray<FString>& Args, FString& OutError)
+		{
+			if (Args.Num() != 1)
+			{
+				OutError = TEXT("usage: spawn-legacy LABEL");
+				return false;
+			}
+			if (FindActor(Args[0]))
+			{
+				OutError = FString::Printf(TEXT("an actor named '%s' already exists"), *Args[0]);
+				return false;
+			}
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			Actor->SetActorLabel(Args[0]);
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			Actor->SetRootComponent(Component);
+			Component->RegisterComponent();
+			return true;
+		}
+
+		/** actors: every actor of the level with a label, its class and whether it is selected. */
+		bool PrintActors(const TArray<FString>& Args, FString& OutError)
+		{
+			if (!Args.IsEmpty())
+			{
+				OutError = TEXT("usage: actors");
+				return false;
+			}
+			PrintLine(TEXT("actors"));
+			for (AActor* Actor : TActorRange<AActor>(World))
+			{
+				// The level's own info actors are not the script's to list.
+				if (Actor && !Actor->IsA<AInfo>())
+				{
+					PrintLine(FString::Printf(TEXT("  %s %s%s"), *Actor->GetActorLabel(), *Actor->GetClass()->GetName(),
+						GEditor->GetSelectedActors()->IsSelected(Actor) ? TEXT(" selected") : TEXT("")));
+				}
 			}
 			return true;
 		}

@@ -7,7 +7,10 @@
 #include "Editor/EditorEngine.h"
 #include "Editor/SubdivCookSelection.h"
 #include "GameFramework/Actor.h"
+#include "ScopedTransaction.h"
 #include "Selection.h"
+#include "SubdivActor.h"
+#include "SubdivActorConversion.h"
 #include "ToolMenus.h"
 
 namespace
@@ -46,6 +49,20 @@ namespace
 		return Meshes;
 	}
 
+	/** The selected actors the conversion replaces, in selection order. */
+	TArray<AActor*> SelectedLegacyActors()
+	{
+		TArray<AActor*> Legacy;
+		for (AActor* Actor : SelectedLiveActors())
+		{
+			if (SubdivActorConversion::IsLegacyAlembicActor(Actor))
+			{
+				Legacy.Add(Actor);
+			}
+		}
+		return Legacy;
+	}
+
 	/** A content-browser asset menu's "Cook Subdiv" entry. */
 	void AddContentBrowserCookEntry(const TCHAR* MenuName, const FText& ToolTip, const TCHAR* IconKey)
 	{
@@ -77,9 +94,56 @@ FSubdivCookSelection ResolveSelectionCookSource(bool bStatic)
 	return ResolveCookSelection(bStatic ? GatherSelectedStaticMeshes() : GatherSelectedSkeletalMeshes(), TypeName);
 }
 
+void BuildConvertToSubdivActorEntry(FToolMenuSection& Section)
+{
+	if (!GEditor || SelectedLegacyActors().IsEmpty())
+	{
+		return;
+	}
+	Section.AddMenuEntry(TEXT("ConvertToSubdivActor"), NSLOCTEXT("Corvane", "ConvertToSubdivActor", "Convert to Subdiv Actor"),
+		NSLOCTEXT("Corvane", "ConvertToSubdivActorTip",
+			"Replace this pre-upgrade subdiv actor with a Subdiv Actor, keeping its name, transform, level, frame, materials and lighting channels. "
+			"Undo restores the replaced actor but NOT its original object name (UObject::Rename is not undo-tracked) -- Sequencer bindings will need "
+			"reconverting if you Ctrl+Z this."),
+		FSlateIcon(), FUIAction(FExecuteAction::CreateStatic(&ExecuteConvertToSubdivActor)));
+}
+
+void ExecuteConvertToSubdivActor()
+{
+	if (!GEditor)
+	{
+		return;
+	}
+	const TArray<AActor*> Legacy = SelectedLegacyActors();
+	const FScopedTransaction Transaction(NSLOCTEXT("Corvane", "ConvertToSubdivActorTransaction", "Convert to Subdiv Actor"));
+	TArray<ASubdivActor*> Converted;
+	for (AActor* Actor : Legacy)
+	{
+		if (ASubdivActor* NewActor = SubdivActorConversion::ConvertActor(Actor))
+		{
+			Converted.Add(NewActor);
+		}
+	}
+	USelection* Selection = GEditor->GetSelectedActors();
+	if (!Converted.IsEmpty() && Selection)
+	{
+		Selection->BeginBatchSelectOperation();
+		for (ASubdivActor* NewActor : Converted)
+		{
+			Selection->Select(NewActor);
+		}
+		Selection->EndBatchSelectOperation(true);
+	}
+}
+
 void FCorvaneEditorModule::RegisterMenus()
 {
 	FToolMenuOwnerScoped OwnerScoped(this);
+	if (UToolMenu* ActorMenu = UToolMenus::Get()->ExtendMenu(TEXT("LevelEditor.ActorContextMenu")))
+	{
+		FToolMenuSection& Section = ActorMenu->AddSection(CorvaneSectionName, NSLOCTEXT("Corvane", "SubdivSection", "Zephrel"));
+		Section.AddDynamicEntry(TEXT("ConvertToSubdivActor"), FNewToolMenuSectionDelegate::CreateStatic(&BuildConvertToSubdivActorEntry));
+	}
 	AddContentBrowserCookEntry(TEXT("ContentBrowser.AssetContextMenu.SkeletalMesh"),
 		NSLOCTEXT("CorvaneEditor", "CookSubdivTooltip", "Cook this skeletal mesh into a Subdiv Info asset."), TEXT("Corvane.CookSubdiv.Skeletal"));
 	AddContentBrowserCookEntry(TEXT("ContentBrowser.AssetContextMenu.StaticMesh"),

@@ -1,10 +1,14 @@
 #include "CorvaneEditorModule.h"
 
 #include "Editor/CorvaneStyle.h"
+#include "Editor/EditorEngine.h"
+#include "Factories/ActorFactorySubdivInfo.h"
 #include "Editor/SubdivComponentDetails.h"
 #include "Misc/CoreDelegates.h"
 #include "Modules/ModuleManager.h"
 #include "ToolMenus.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
 
 namespace
 {
@@ -20,6 +24,12 @@ void FCorvaneEditorModule::StartupModule()
 {
 	check(IsInGameThread());
 	FCorvaneStyle::InitializeStyle();
+
+	if (GEditor && !GEditor->ActorFactories.ContainsByPredicate([](const TObjectPtr<UActorFactory>& Factory) { return Factory && Factory->IsA<UActorFactorySubdivInfo>(); }))
+	{
+		// The editor's factory list is what keeps the factory alive.
+		GEditor->ActorFactories.Add(NewObject<UActorFactorySubdivInfo>(GetTransientPackage()));
+	}
 
 	if (UToolMenus::IsToolMenuUIEnabled())
 	{
@@ -51,6 +61,11 @@ void FCorvaneEditorModule::ShutdownModule()
 	if (FModuleManager::Get().IsModuleLoaded(ToolMenusModuleName))
 	{
 		UToolMenus::Get()->UnregisterOwner(this);
+	}
+
+	if (GEditor)
+	{
+		GEditor->ActorFactories.RemoveAll([](const TObjectPtr<UActorFactory>& Factory) { return Factory && Factory->IsA<UActorFactorySubdivInfo>(); });
 	}
 
 	if (FPropertyEditorModule* PropertyEditor = FModuleManager::GetModulePtr<FPropertyEditorModule>(PropertyEditorModuleName))

@@ -8,6 +8,7 @@
 #include "CorvaneEditorTesting.h"
 
 struct FToolMenuEntry;
+struct FToolMenuSection;
 struct FSubdivCookSelection;
 class IDetailCustomization;
 
@@ -54,3 +55,7 @@ CORVANEEDITOR_TESTING_API TArray<UObject*> GatherSelectedSkeletalMeshes();
 CORVANEEDITOR_TESTING_API TArray<UObject*> GatherSelectedStaticMeshes();
 /** The single mesh of the kind the selection names, or the reason there is none. */
 CORVANEEDITOR_TESTING_API FSubdivCookSelection ResolveSelectionCookSource(bool bStatic);
+/** The actor context menu's dynamic entry: "Convert to Subdiv Actor" when a selected actor is a legacy subdivision actor. */
+CORVANEEDITOR_TESTING_API void BuildConvertToSubdivActorEntry(FToolMenuSection& Section);
+/** Converts every selected legacy subdivision actor in one undoable step and selects the new actors. */
+CORVANEEDITOR_TESTING_API void ExecuteConvertToSubdivActor();

@@ -3,7 +3,14 @@
 #include "Editor/SubdivCookSelection.h"
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
+#include "Editor/EditorEngine.h"
+#include "Engine/World.h"
 #include "GameFramework/Actor.h"
+#include "Selection.h"
+#include "SubdivActor.h"
+#include "SubdivActorConversion.h"
+#include "SubdivAssetUserData.h"
+#include "SubdivComponent.h"
 #include "Tests/ToolMenusTestControl.h"
 #include "ToolMenus.h"
 #include "UObject/Package.h"
@@ -45,6 +52,24 @@ namespace
 			FCorvaneEditorTest::SetUp();
 			ASSERT_NE(LoadEditorModule(), nullptr);
 			FToolMenusTestControl::RunStartupCallbacks();
+		}
+
+		/** A plain actor rooted at a sourceless USubdivComponent, as Alembic surfaces were once placed. */
+		AActor* SpawnLegacyActor()
+		{
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			Actor->SetRootComponent(Component);
+			Component->RegisterComponent();
+			return Actor;
+		}
+
+		/** The actor context menu's "Convert to Subdiv Actor" entry as generated for the current selection, or null. */
+		static const FToolMenuEntry* GenerateConvertEntry()
+		{
+			UToolMenu* Menu = UToolMenus::Get()->GenerateMenu(TEXT("LevelEditor.ActorContextMenu"), FToolMenuContext());
+			const FToolMenuSection* Section = Menu ? Menu->FindSection(TEXT("Corvane")) : nullptr;
+			return Section ? Section->FindEntry(TEXT("ConvertToSubdivActor")) : nullptr;
 		}
 
 		static const FToolMenuEntry* FindEntry(const TCHAR* Menu, const TCHAR* Name)
@@ -174,4 +199,94 @@ TEST(SubdivCookSelection, ResolvesToTheSingleDistinctMeshOrExplainsWhy)
 	const FSubdivCookSelection Three = ResolveCookSelection({A, B, A, C}, TypeName);
 	EXPECT_EQ(Three.Mesh, nullptr);
 	EXPECT_EQ(Three.Reason.ToString(), FString(TEXT("3 different meshes are selected — select a single Static Mesh.")));
+}
+
+TEST_F(FCorvaneEditorMenusTest, ConvertEntryAppearsOnlyForLegacyActors)
+{
+	const FText SectionLabel = UToolMenus::Get()->FindMenu(TEXT("LevelEditor.ActorContextMenu"))->FindSection(TEXT("Corvane"))->Label.Get();
+	EXPECT_EQ(SectionLabel.ToString(), FString(TEXT("Zephrel")));
+	EXPECT_EQ(SectionLabel.GetNamespace(), FString(TEXT("Corvane")));
+	EXPECT_EQ(SectionLabel.GetKey(), FString(TEXT("SubdivSection")));
+
+	AActor* Plain = SpawnActorShowing({NewObject<UStaticMesh>(GetTransientPackage())});
+	AActor* Legacy = SpawnLegacyActor();
+	Select({});
+	EXPECT_EQ(GenerateConvertEntry(), nullptr);
+	Select({Plain});
+	EXPECT_EQ(GenerateConvertEntry(), nullptr);
+
+	Select({Plain, Legacy});
+	const FToolMenuEntry* Entry = GenerateConvertEntry();
+	ASSERT_NE(Entry, nullptr);
+	EXPECT_EQ(Entry->Type, EMultiBlockType::MenuEntry);
+	const FText Label = Entry->Label.Get();
+	EXPECT_EQ(Label.ToString(), FString(TEXT("Convert to Subdiv Actor")));
+	EXPECT_EQ(Label.GetNamespace(), FString(TEXT("Corvane")));
+	EXPECT_EQ(Label.GetKey(), FString(TEXT("ConvertToSubdivActor")));
+	const FText ToolTip = Entry->ToolTip.Get();
+	EXPECT_EQ(ToolTip.GetKey(), FString(TEXT("ConvertToSubdivActorTip")));
+	EXPECT_TRUE(ToolTip.ToString().StartsWith(TEXT("Replace this pre-upgrade subdiv actor with a Subdiv Actor,")));
+	EXPECT_TRUE(ToolTip.ToString().EndsWith(TEXT("Sequencer bindings will need reconverting if you Ctrl+Z this.")));
+	EXPECT_FALSE(Entry->Icon.Get().IsSet());
+	EXPECT_TRUE(Entry->CanExecute(FToolMenuContext()));
+}
+
+TEST_F(FCorvaneEditorMenusTest, ConvertingAMixedSelectionReplacesOnlyLegacyActorsInOneUndoableStep)
+{
+	AActor* Plain = SpawnActorShowing({NewObject<UStaticMesh>(GetTransientPackage())});
+	AActor* First = SpawnLegacyActor();
+	AActor* Second = SpawnLegacyActor();
+	Select({First, Plain, Second});
+	const int32 StepsBefore = GEditor->GetTransactionBuffer().GetQueueLength();
+	const FToolMenuEntry* Entry = GenerateConvertEntry();
+	ASSERT_NE(Entry, nullptr);
+	ASSERT_TRUE(Entry->Execute(FToolMenuContext()));
+	EXPECT_EQ(GEditor->GetTransactionBuffer().GetQueueLength(), StepsBefore + 1);
+
+	TArray<AActor*> Selected;
+	GEditor->GetSelectedActors()->GetSelectedObjects(Selected);
+	TArray<ASubdivActor*> Converted;
+	for (AActor* Actor : Selected)
+	{
+		if (ASubdivActor* SubdivActor = Cast<ASubdivActor>(Actor))
+		{
+			Converted.Add(SubdivActor);
+		}
+	}
+	ASSERT_EQ(Converted.Num(), 2);
+	EXPECT_TRUE(Selected.Contains(Plain));
+	EXPECT_TRUE(IsValid(Plain));
+	EXPECT_FALSE(SubdivActorConversion::IsLegacyAlembicActor(First));
+	// Nothing legacy is left selected, so the entry is gone.
+	EXPECT_EQ(GenerateConvertEntry(), nullptr);
+
+	EXPECT_EQ(GEditor->GetTransactionBuffer().GetUndoDescription().ToString(), FString(TEXT("Convert to Subdiv Actor")));
+	EXPECT_EQ(GEditor->GetTransactionBuffer().GetUndoDescription().GetKey(), FString(TEXT("ConvertToSubdivActorTransaction")));
+}
+
+TEST_F(FCorvaneEditorMenusTest, ABakedStaticMeshIsCookedAsItsSource)
+{
+	UStaticMesh* Source = NewObject<UStaticMesh>(CreatePackage(TEXT("/Game/SelectionTest/SM_Source")), TEXT("SM_Source"), RF_Public);
+	UStaticMesh* Baked = NewObject<UStaticMesh>(CreatePackage(TEXT("/Game/SelectionTest/SM_Source_Subdiv")), TEXT("SM_Source_Subdiv"), RF_Public);
+	USubdivAssetUserData::LinkGeneratedMesh(Source, Baked, 2);
+	AActor* ShowsSource = SpawnActorShowing({Source});
+	AActor* ShowsBake = SpawnActorShowing({Baked});
+
+	Select({ShowsBake});
+	EXPECT_EQ(ResolveSelectionCookSource(true).Mesh, Source);
+	// The source and its bake are one cook target, not two different meshes.
+	Select({ShowsSource, ShowsBake});
+	const FSubdivCookSelection Both = ResolveSelectionCookSource(true);
+	EXPECT_EQ(Both.Mesh, Source);
+	EXPECT_TRUE(Both.Reason.IsEmpty());
+	const FToolMenuEntry* Static = FindEntry(ToolbarName, TEXT("CookSubdivStaticFromSelection"));
+	ASSERT_NE(Static, nullptr);
+	EXPECT_TRUE(Static->CanExecute(FToolMenuContext()));
+
+	// A bake whose source names no static mesh stays the target itself.
+	UStaticMesh* Orphan = NewObject<UStaticMesh>(GetTransientPackage());
+	USubdivAssetUserData* Link = NewObject<USubdivAssetUserData>(Orphan);
+	Link->SourceMeshForSubdiv = TSoftObjectPtr<UStaticMesh>(FSoftObjectPath(TEXT("/Game/SelectionTest/Missing.Missing")));
+	Orphan->AddAssetUserData(Link);
+	EXPECT_EQ(ResolveCookSelection({Orphan}, INVTEXT("Static Mesh")).Mesh, Orphan);
 }

@@ -1,11 +1,16 @@
 #include "CorvaneEditorModule.h"
 #include "CorvaneEditorTestSupport.h"
+#include "Editor/EditorEngine.h"
 #include "Editor/SubdivComponentDetails.h"
+#include "Factories/ActorFactorySubdivInfo.h"
 #include "Misc/CoreDelegates.h"
 #include "Modules/ModuleManager.h"
 #include "PropertyEditorModule.h"
 #include "Styling/SlateStyleRegistry.h"
+#include "Tests/EditorEngineTestControl.h"
 #include "Tests/LogCapture.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
 #include "Tests/ToolMenusTestControl.h"
 #include "ToolMenus.h"
 
@@ -34,6 +39,16 @@ namespace
 		return Count;
 	}
 
+	int32 CountSubdivActorFactories()
+	{
+		int32 Count = 0;
+		for (const TObjectPtr<UActorFactory>& Factory : GEditor->ActorFactories)
+		{
+			Count += Factory && Factory->IsA<UActorFactorySubdivInfo>() ? 1 : 0;
+		}
+		return Count;
+	}
+
 	using FCorvaneEditorModuleTest = FCorvaneEditorTest;
 } // namespace
 
@@ -50,8 +65,10 @@ TEST_F(FCorvaneEditorModuleTest, StartupRegistersEverythingAndShutdownRemovesIt)
 	EXPECT_EQ(CountCorvaneEntries(), 0);
 	EXPECT_EQ(GetSkeletalMeshLayoutOwner(), GetEngineSkeletalMeshLayoutOwner());
 
+	EXPECT_EQ(CountSubdivActorFactories(), 1);
+
 	FToolMenusTestControl::RunStartupCallbacks();
-	EXPECT_EQ(CountCorvaneEntries(), 5);
+	EXPECT_EQ(CountCorvaneEntries(), 6);
 	FCoreDelegates::GetOnPostEngineInit().Broadcast();
 	EXPECT_TRUE(Module->IsSkeletalMeshLayoutWrapped());
 	EXPECT_EQ(GetSkeletalMeshLayoutOwner(), static_cast<const void*>(Module));
@@ -62,6 +79,7 @@ TEST_F(FCorvaneEditorModuleTest, StartupRegistersEverythingAndShutdownRemovesIt)
 	EXPECT_EQ(PropertyEditor()->FindCustomClassLayout(TEXT("SubdivComponent")), nullptr);
 	EXPECT_EQ(GetSkeletalMeshLayoutOwner(), GetEngineSkeletalMeshLayoutOwner());
 	EXPECT_EQ(CountCorvaneEntries(), 0);
+	EXPECT_EQ(CountSubdivActorFactories(), 0);
 	EXPECT_EQ(UToolMenus::Get()->FindMenu(ToolbarName)->FindSection(TEXT("Corvane")), nullptr);
 	// The binding went with the module: a later notification reaches nothing of it.
 	FCoreDelegates::GetOnPostEngineInit().Broadcast();
@@ -153,4 +171,26 @@ TEST_F(FCorvaneEditorModuleTest, WithoutToolMenuInterfaceNoMenuIsTouched)
 	FToolMenusTestControl::RunStartupCallbacks();
 	EXPECT_EQ(CountCorvaneEntries(), 0);
 	EXPECT_NE(FSlateStyleRegistry::FindSlateStyle(StyleName), nullptr);
+}
+
+TEST_F(FCorvaneEditorModuleTest, StartupAddsNoSecondActorFactoryAndShutdownRemovesEveryOne)
+{
+	UActorFactorySubdivInfo* Existing = NewObject<UActorFactorySubdivInfo>(GetTransientPackage());
+	GEditor->ActorFactories.Add(Existing);
+	ASSERT_NE(LoadEditorModule(), nullptr);
+	ASSERT_EQ(GEditor->ActorFactories.Num(), 1);
+	EXPECT_EQ(GEditor->ActorFactories[0].Get(), Existing);
+
+	GEditor->ActorFactories.Add(NewObject<UActorFactorySubdivInfo>(GetTransientPackage()));
+	UnloadEditorModule();
+	EXPECT_EQ(CountSubdivActorFactories(), 0);
+}
+
+TEST_F(FCorvaneEditorModuleTest, WithoutAnEditorEngineStartupAndShutdownSkipTheFactory)
+{
+	FEditorEngineTestControl::Destroy();
+	ASSERT_NE(LoadEditorModule(), nullptr);
+	UnloadEditorModule();
+	FEditorEngineTestControl::Create();
+	EXPECT_EQ(CountSubdivActorFactories(), 0);
 }

@@ -96,3 +96,36 @@ TEST(CorvaneEditorProgram, AnActionNamingNothingStopsWithItsLineNumber)
 	const FProgramResult Missing = RunCorvane("editor --script /nonexistent/script.txt");
 	EXPECT_EQ(Missing.ExitCode, 2) << Missing.Output;
 }
+
+TEST(CorvaneEditorProgram, ScriptConvertsALegacyActorFromTheContextMenuAndUndoesTheStep)
+{
+	const std::filesystem::path Script = WriteScript("convert",
+		"spawn-legacy Surface\n"
+		"spawn Rock static RockMesh\n"
+		"select Rock\n"
+		"menu LevelEditor.ActorContextMenu\n"
+		"select Surface Rock\n"
+		"menu LevelEditor.ActorContextMenu\n"
+		"run LevelEditor.ActorContextMenu ConvertToSubdivActor\n"
+		"actors\n"
+		"menu LevelEditor.ActorContextMenu\n"
+		"undo\n");
+	const FProgramResult Result = RunCorvane("editor --script \"" + Script.string() + "\"");
+	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+	const std::string& Out = Result.Output;
+	const std::string Empty = "menu LevelEditor.ActorContextMenu\n  section Corvane \"Zephrel\"\nmenu";
+	const std::string Offered = "menu LevelEditor.ActorContextMenu\n  section Corvane \"Zephrel\"\n"
+								"    ConvertToSubdivActor \"Convert to Subdiv Actor\" enabled icon=none tooltip=\"Replace this pre-upgrade subdiv actor";
+	const size_t EmptyAt = Out.find(Empty);
+	const size_t OfferedAt = Out.find(Offered);
+	ASSERT_NE(EmptyAt, std::string::npos) << Out;
+	ASSERT_NE(OfferedAt, std::string::npos) << Out;
+	EXPECT_LT(EmptyAt, OfferedAt);
+	const size_t ActorsAt = Out.find("ran ConvertToSubdivActor\nactors\n");
+	ASSERT_NE(ActorsAt, std::string::npos) << Out;
+	EXPECT_NE(Out.find("  Surface SubdivActor selected\n", ActorsAt), std::string::npos) << Out;
+	EXPECT_NE(Out.find("  Rock Actor selected\n", ActorsAt), std::string::npos) << Out;
+	// The new actor is not legacy, so the entry is gone again.
+	EXPECT_NE(Out.find("menu LevelEditor.ActorContextMenu\n  section Corvane \"Zephrel\"\nundid \"Convert to Subdiv Actor\"\n", ActorsAt), std::string::npos)
+		<< Out;
+}

@@ -3,6 +3,7 @@
 #include "CorvaneEditorTestSupport.h"
 #include "Engine/EngineTypes.h"
 #include "HeadlessDetailsView.h"
+#include "PropertyHandle.h"
 #include "Misc/CoreDelegates.h"
 #include "SubdivComponent.h"
 #include "SubdivInfo.h"
@@ -119,4 +120,40 @@ TEST_F(FSubdivComponentDetailsTest, AfterShutdownTheEngineLayoutIsBuiltAlone)
 	View->SetObjects({MakeSkeletal(&Child)});
 	EXPECT_EQ(View->FindCategory(Brand), nullptr);
 	EXPECT_NE(View->FindCategory(TEXT("EngineSkeletalMesh")), nullptr);
+}
+
+TEST_F(FSubdivComponentDetailsTest, AnAlembicDrivenComponentsFrameSliderSpansItsCache)
+{
+	USubdivInfo* Alembic = NewObject<USubdivInfo>(GetTransientPackage());
+	Alembic->SourceAlembicPath = TEXT("AlembicSource/a.abc");
+	Alembic->AlembicStartFrame = 10;
+	Alembic->AlembicEndFrame = 24;
+	USubdivComponent* Component = NewObject<USubdivComponent>(GetTransientPackage());
+	Component->SubdivInfo = Alembic;
+	View->SetObjects({Component});
+	const TSharedPtr<IPropertyHandle> Frame = View->FindHandle(TEXT("Frame"));
+	ASSERT_TRUE(Frame.IsValid());
+	for (const TCHAR* Key : {TEXT("UIMin"), TEXT("ClampMin")})
+	{
+		const FString* Value = Frame->GetInstanceMetaData(Key);
+		ASSERT_NE(Value, nullptr) << TCHAR_TO_UTF8(Key);
+		EXPECT_EQ(*Value, FString(TEXT("10")));
+	}
+	for (const TCHAR* Key : {TEXT("UIMax"), TEXT("ClampMax")})
+	{
+		const FString* Value = Frame->GetInstanceMetaData(Key);
+		ASSERT_NE(Value, nullptr) << TCHAR_TO_UTF8(Key);
+		EXPECT_EQ(*Value, FString(TEXT("24")));
+	}
+
+	// A skeletal-cooked asset leaves the slider to the property's own metadata.
+	USubdivInfo* Skeletal = NewObject<USubdivInfo>(GetTransientPackage());
+	Skeletal->AlembicStartFrame = 10;
+	Skeletal->AlembicEndFrame = 24;
+	Component->SubdivInfo = Skeletal;
+	View->SetObjects({Component});
+	const TSharedPtr<IPropertyHandle> Plain = View->FindHandle(TEXT("Frame"));
+	ASSERT_TRUE(Plain.IsValid());
+	EXPECT_EQ(Plain->GetInstanceMetaData(TEXT("UIMin")), nullptr);
+	EXPECT_EQ(Plain->GetInstanceMetaData(TEXT("ClampMax")), nullptr);
 }

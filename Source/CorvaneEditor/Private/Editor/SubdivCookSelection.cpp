@@ -1,7 +1,31 @@
 #include "Editor/SubdivCookSelection.h"
 
 #include "CorvaneEditorTesting.h"
+#include "Engine/StaticMesh.h"
+#include "SubdivAssetUserData.h"
+#include "Templates/Casts.h"
 #include "UObject/Object.h"
+
+namespace
+{
+	/** The mesh a static bake was generated from, else Candidate itself: cooking a bake again cooks its source. */
+	UObject* FollowBakeToSource(UObject* Candidate)
+	{
+		UStaticMesh* Baked = Cast<UStaticMesh>(Candidate);
+		const USubdivAssetUserData* Link = Baked ? Baked->GetAssetUserData<USubdivAssetUserData>() : nullptr;
+		if (!Link)
+		{
+			return Candidate;
+		}
+		const FSoftObjectPath SourcePath = Link->SourceMeshForSubdiv.ToSoftObjectPath();
+		UObject* Source = SourcePath.ResolveObject();
+		if (!Source && !SourcePath.IsNull())
+		{
+			Source = SourcePath.TryLoad();
+		}
+		return Cast<UStaticMesh>(Source) ? Source : Candidate;
+	}
+} // namespace
 
 FSubdivCookSelection ResolveCookSelection(const TArray<UObject*>& Candidates, const FText& TypeName)
 {
@@ -10,7 +34,7 @@ FSubdivCookSelection ResolveCookSelection(const TArray<UObject*>& Candidates, co
 	{
 		if (Candidate)
 		{
-			Distinct.AddUnique(Candidate);
+			Distinct.AddUnique(FollowBakeToSource(Candidate));
 		}
 	}
 
