@@ -11,6 +11,7 @@
 
 class FSubdivAlembicStream;
 class USkeletalMeshComponent;
+class UStaticMeshComponent;
 class USubdivInfo;
 
 /**
@@ -135,6 +136,12 @@ public:
 	 * decal settings, bounds scale, visibility, tags) and rebuilds the material list. Game thread.
 	 */
 	void CopyInstanceStateFrom(const USubdivComponent& Other);
+	/**
+	 * Undoes the older arrangement of a subdivision component attached under a static mesh component:
+	 * destroys every such component of the owner that has no skeletal source and, when one went, gives
+	 * the static mesh component its main pass, depth pass and shadow back. True when one went. Game thread.
+	 */
+	static bool ReclaimLegacyStaticInstance(UStaticMeshComponent* StaticMeshComponent);
 
 	//~ Begin UObject Interface
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;

@@ -135,6 +135,8 @@ public:
 	const FMeshNaniteSettings& GetNaniteSettings() const { return NaniteSettings; }
 	void SetNaniteSettings(const FMeshNaniteSettings& InNaniteSettings) { NaniteSettings = InNaniteSettings; }
 	bool IsNaniteEnabled() const { return NaniteSettings.bEnabled; }
+	/** Whether the render data holds Nanite data: never here, as nothing builds it. */
+	bool HasValidNaniteData() const { return false; }
 
 	int32 GetLightMapCoordinateIndex() const { return LightMapCoordinateIndex; }
 	void SetLightMapCoordinateIndex(int32 InIndex) { LightMapCoordinateIndex = InIndex; }

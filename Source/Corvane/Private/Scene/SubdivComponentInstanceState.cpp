@@ -1,5 +1,8 @@
 #include "SubdivComponent.h"
 
+#include "Components/StaticMeshComponent.h"
+#include "GameFramework/Actor.h"
+
 void USubdivComponent::CopyInstanceStateFrom(const USubdivComponent& Other)
 {
 	check(IsInGameThread());
@@ -22,4 +25,32 @@ void USubdivComponent::CopyInstanceStateFrom(const USubdivComponent& Other)
 	SetVisibility(Other.GetVisibleFlag(), true);
 	ComponentTags = Other.ComponentTags;
 	LastMaterials = MakeMaterialList();
+}
+
+bool USubdivComponent::ReclaimLegacyStaticInstance(UStaticMeshComponent* StaticMeshComponent)
+{
+	AActor* Owner = IsValid(StaticMeshComponent) ? StaticMeshComponent->GetOwner() : nullptr;
+	if (!IsValid(Owner))
+	{
+		return false;
+	}
+	TArray<USubdivComponent*> Components;
+	Owner->GetComponents(Components);
+	bool bReclaimed = false;
+	for (USubdivComponent* Component : Components)
+	{
+		if (IsValid(Component) && Component->GetAttachParent() == StaticMeshComponent && !Component->SourceSkeletalMeshComponent)
+		{
+			Component->Modify();
+			Component->DestroyComponent();
+			bReclaimed = true;
+		}
+	}
+	if (bReclaimed)
+	{
+		StaticMeshComponent->SetRenderInMainPass(true);
+		StaticMeshComponent->SetRenderInDepthPass(true);
+		StaticMeshComponent->SetCastShadow(true);
+	}
+	return bReclaimed;
 }
