@@ -1,5 +1,6 @@
 #include "EditorScript.h"
 
+#include "EditorScriptMigrate.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Components/StaticMeshComponent.h"
 #include "DetailLayoutBuilder.h"
@@ -71,6 +72,7 @@ namespace
 				{TEXT("undo"), &FEditorScriptRunner::Undo},
 				{TEXT("redo"), &FEditorScriptRunner::Redo},
 				{TEXT("windows"), &FEditorScriptRunner::PrintWindows},
+				{TEXT("migrate"), &FEditorScriptRunner::Migrate},
 			};
 			for (const TPair<const TCHAR*, FAction>& Entry : Actions)
 			{
@@ -328,6 +330,8 @@ namespace
 			}
 			return true;
 		}
+
+		bool Migrate(const TArray<FString>& Args, FString& OutError) { return RunMigrateScriptAction(Args, OutError); }
 
 		UToolMenu* GenerateMenu(const TArray<FString>& Args, int32 NumArgs, FString& OutError)
 		{

@@ -20,6 +20,9 @@ public class CorvaneEditor : ModuleRules
 		// Cache copy questions are modal over the main frame.
 		PrivateDependencyModuleNames.AddRange(new string[] { "MainFrame" });
 
+		// Migrated assets carry their Alembic caches along through the asset tools' migration event.
+		PrivateDependencyModuleNames.AddRange(new string[] { "AssetTools" });
+
 		// OpenSubdiv's Far layer (uniform refinement and stencil tables), CPU library only.
 		PrivateDefinitions.Add("OSD_STATIC=0");
 		PublicSystemLibraries.Add("osdCPU");

@@ -466,6 +466,50 @@ TEST_F(PackageNameTest, TheLongestMatchWinsOnBothSides)
 	ExpectSameText(FPackageName::FilenameToLongPackageName(Dir("Project/Content/Inner/Cage.uasset")), TEXT("/Game/Inner/Cage"));
 }
 
+TEST_F(PackageNameTest, SplitsLongNamesIntoMountedRootPathAndName)
+{
+	FPackageName::RegisterMountPoint(TEXT("/SplitTestPlugin/"), Dir("Plugins/SplitTestPlugin/Content"));
+	FPackageName::RegisterMountPoint(TEXT("/SplitTestPlugin/Deep/"), Dir("Deep"));
+	struct FCase
+	{
+		const TCHAR* Name;
+		bool bStripRootLeadingSlash;
+		const TCHAR* Root;
+		const TCHAR* Path;
+		const TCHAR* ShortName;
+	};
+	const FCase Cases[] = {
+		{TEXT("/Game/Meshes/Rock"), false, TEXT("/Game/"), TEXT("Meshes/"), TEXT("Rock")},
+		{TEXT("/Game/Rock"), false, TEXT("/Game/"), TEXT(""), TEXT("Rock")},
+		{TEXT("/game/Shots/S50/Cage"), false, TEXT("/Game/"), TEXT("Shots/S50/"), TEXT("Cage")},
+		{TEXT("/Game/Meshes/Rock"), true, TEXT("Game/"), TEXT("Meshes/"), TEXT("Rock")},
+		{TEXT("/SplitTestPlugin/Cages/Hero"), false, TEXT("/SplitTestPlugin/"), TEXT("Cages/"), TEXT("Hero")},
+		{TEXT("/SplitTestPlugin/Deep/Hero"), false, TEXT("/SplitTestPlugin/Deep/"), TEXT(""), TEXT("Hero")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(ToUTF8(Case.Name));
+		FString Root;
+		FString Path;
+		FString ShortName;
+		ASSERT_TRUE(FPackageName::SplitLongPackageName(Case.Name, Root, Path, ShortName, Case.bStripRootLeadingSlash));
+		ExpectSameText(Root, Case.Root);
+		ExpectSameText(Path, Case.Path);
+		ExpectSameText(ShortName, Case.ShortName);
+	}
+	for (const TCHAR* Refused : {TEXT("/Unmounted/Meshes/Rock"), TEXT("/Game/"), TEXT("/Game/Meshes/"), TEXT("Rock"), TEXT("")})
+	{
+		SCOPED_TRACE(ToUTF8(Refused));
+		FString Root = TEXT("kept");
+		FString Path = TEXT("kept");
+		FString ShortName = TEXT("kept");
+		EXPECT_FALSE(FPackageName::SplitLongPackageName(Refused, Root, Path, ShortName));
+		ExpectSameText(Root + Path + ShortName, TEXT("keptkeptkept"));
+	}
+	FPackageName::UnRegisterMountPoint(TEXT("/SplitTestPlugin/Deep/"), Dir("Deep"));
+	FPackageName::UnRegisterMountPoint(TEXT("/SplitTestPlugin/"), Dir("Plugins/SplitTestPlugin/Content"));
+}
+
 TEST_F(PackageNameTest, RefusesRootsThatNameNothing)
 {
 	const TCHAR* BadRoots[] = {TEXT(""), TEXT("/"), TEXT("//"), TEXT("NoSlashTestPlugin/")};

@@ -525,3 +525,31 @@ TEST(DuplicateObject, CarriesCustomVersionsAndPayloads)
 	EXPECT_EQ(Copy->CopyPayload(false), Bytes);
 	EXPECT_EQ(Source->CopyPayload(false), Bytes);
 }
+
+TEST(PackageAssets, TheMainAssetIsTheOneNamedLikeThePackageElseTheOnlyOne)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/FindAssetTest/Rock"));
+	EXPECT_EQ(Package->FindAssetInPackage(), nullptr) << "an empty package has no asset";
+
+	// Private objects and objects inside an asset are not assets of the package.
+	NewObject<UBulkTestObject>(Package, TEXT("PrivateHelper"), RF_NoFlags);
+	UBulkTestObject* Other = NewObject<UBulkTestObject>(Package, TEXT("Other"), RF_Public);
+	NewObject<UBulkTestObject>(Other, TEXT("Rock"), RF_Public);
+	EXPECT_EQ(Package->FindAssetInPackage(), Other);
+	EXPECT_EQ(Package->FindAssetInPackage(RF_Standalone), nullptr) << "Other is not standalone";
+
+	UBulkTestObject* Second = NewObject<UBulkTestObject>(Package, TEXT("Second"), RF_Public | RF_Standalone);
+	EXPECT_EQ(Package->FindAssetInPackage(), nullptr) << "two assets and neither named like the package";
+	EXPECT_EQ(Package->FindAssetInPackage(RF_Standalone), Second);
+
+	UBulkTestObject* Named = NewObject<UBulkTestObject>(Package, TEXT("Rock"), RF_Public);
+	EXPECT_EQ(Package->FindAssetInPackage(), Named);
+
+	for (UBulkTestObject* Object : {Other, Second, Named})
+	{
+		Object->ClearFlags(RF_Standalone);
+		Object->MarkAsGarbage();
+	}
+	EXPECT_EQ(Package->FindAssetInPackage(), nullptr) << "garbage is no asset";
+	CollectGarbage();
+}

@@ -3,6 +3,7 @@
 #include "Editor/CorvaneStyle.h"
 #include "Editor/EditorEngine.h"
 #include "Factories/ActorFactorySubdivInfo.h"
+#include "Editor/SubdivAlembicMigration.h"
 #include "Editor/SubdivComponentDetails.h"
 #include "Misc/CoreDelegates.h"
 #include "Modules/ModuleManager.h"
@@ -24,6 +25,7 @@ void FCorvaneEditorModule::StartupModule()
 {
 	check(IsInGameThread());
 	FCorvaneStyle::InitializeStyle();
+	RegisterAlembicMigrationHook();
 
 	if (GEditor && !GEditor->ActorFactories.ContainsByPredicate([](const TObjectPtr<UActorFactory>& Factory) { return Factory && Factory->IsA<UActorFactorySubdivInfo>(); }))
 	{
@@ -62,6 +64,7 @@ void FCorvaneEditorModule::ShutdownModule()
 	{
 		UToolMenus::Get()->UnregisterOwner(this);
 	}
+	UnregisterAlembicMigrationHook();
 
 	if (GEditor)
 	{

@@ -3,6 +3,7 @@
 #include "Editor/EditorEngine.h"
 #include "Editor/SubdivComponentDetails.h"
 #include "Factories/ActorFactorySubdivInfo.h"
+#include "IAssetTools.h"
 #include "Misc/CoreDelegates.h"
 #include "Modules/ModuleManager.h"
 #include "PropertyEditorModule.h"
@@ -140,6 +141,25 @@ TEST_F(FCorvaneEditorModuleTest, ShutdownWithThePropertyEditorUnloadedNeitherLoa
 	UnloadEditorModule();
 	EXPECT_FALSE(FModuleManager::Get().IsModuleLoaded(TEXT("PropertyEditor")));
 	EXPECT_EQ(FSlateStyleRegistry::FindSlateStyle(StyleName), nullptr);
+}
+
+TEST_F(FCorvaneEditorModuleTest, TheMigrationHookIsBoundFromStartupToShutdown)
+{
+	ASSERT_FALSE(IAssetTools::Get().GetOnPackageMigration().IsBound());
+	ASSERT_NE(LoadEditorModule(), nullptr);
+	EXPECT_TRUE(IAssetTools::Get().GetOnPackageMigration().IsBound());
+	UnloadEditorModule();
+	EXPECT_FALSE(IAssetTools::Get().GetOnPackageMigration().IsBound());
+}
+
+TEST_F(FCorvaneEditorModuleTest, ShutdownWithTheAssetToolsUnloadedNeitherLoadsThemNorFails)
+{
+	ASSERT_NE(LoadEditorModule(), nullptr);
+	FModuleManager::Get().UnloadModule(TEXT("AssetTools"));
+	UnloadEditorModule();
+	EXPECT_FALSE(FModuleManager::Get().IsModuleLoaded(TEXT("AssetTools")));
+	// Loaded again, the asset tools start without the hook of the module that has gone.
+	EXPECT_FALSE(IAssetTools::Get().GetOnPackageMigration().IsBound());
 }
 
 TEST_F(FCorvaneEditorModuleTest, WithoutABoundSkeletalMeshLayoutNothingIsWrappedAndOneLineIsLogged)

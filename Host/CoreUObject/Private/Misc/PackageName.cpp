@@ -429,6 +429,28 @@ FString FPackageName::GetLongPackagePath(const FString& InLongPackageName)
 	return InLongPackageName.FindLastChar(u'/', LastSlash) ? InLongPackageName.Left(LastSlash) : InLongPackageName;
 }
 
+bool FPackageName::SplitLongPackageName(
+	const FString& InLongPackageName, FString& OutPackageRoot, FString& OutPackagePath, FString& OutPackageName, const bool bStripRootLeadingSlash)
+{
+	const TArray<FResolvedMount> Mounts = FMountPointRegistry::Get().Resolve();
+	const FResolvedMount* Mount = FindMountForPackage(Mounts, InLongPackageName);
+	if (!Mount || !InLongPackageName.StartsWith(Mount->RootPath, ESearchCase::IgnoreCase))
+	{
+		return false;
+	}
+	const FString Rest = InLongPackageName.Mid(Mount->RootPath.Len());
+	int32 LastSlash = INDEX_NONE;
+	const int32 NameStart = Rest.FindLastChar(u'/', LastSlash) ? LastSlash + 1 : 0;
+	if (NameStart >= Rest.Len())
+	{
+		return false;
+	}
+	OutPackageRoot = bStripRootLeadingSlash ? Mount->RootPath.Mid(1) : Mount->RootPath;
+	OutPackagePath = Rest.Left(NameStart);
+	OutPackageName = Rest.Mid(NameStart);
+	return true;
+}
+
 FString FPackageName::GetShortName(const FString& LongName)
 {
 	int32 LastSlash = INDEX_NONE;

@@ -1,5 +1,6 @@
 #include "UObject/UObjectGlobals.h"
 
+#include "Misc/PackageName.h"
 #include "ObjectHash.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectArray.h"
@@ -188,4 +189,32 @@ void GetObjectsOfClass(const UClass* ClassToLookFor, TArray<UObject*>& Results, 
 void UPackage::SetDirtyFlag(bool bIsDirty)
 {
 	bDirty = bIsDirty;
+}
+
+UObject* UPackage::FindAssetInPackage(EObjectFlags RequiredTopLevelFlags) const
+{
+	const FString ShortName = FPackageName::GetShortName(GetName());
+	UObject* OnlyAsset = nullptr;
+	int32 NumAssets = 0;
+	UObject* NamedAsset = nullptr;
+	ForEachObjectWithOuter(
+		this,
+		[&](UObject* Object) {
+			if (!Object->IsAsset() || Object->IsGarbage() || (RequiredTopLevelFlags != RF_NoFlags && !Object->HasAnyFlags(RequiredTopLevelFlags)))
+			{
+				return;
+			}
+			++NumAssets;
+			OnlyAsset = Object;
+			if (!NamedAsset && Object->GetName().Equals(ShortName, ESearchCase::IgnoreCase))
+			{
+				NamedAsset = Object;
+			}
+		},
+		false);
+	if (NamedAsset)
+	{
+		return NamedAsset;
+	}
+	return NumAssets == 1 ? OnlyAsset : nullptr;
 }

@@ -59,6 +59,15 @@ public:
 	/** Everything before the last '/': "/Game/A/B" from "/Game/A/B/C". A name without '/' comes back unchanged. */
 	static FString GetLongPackagePath(const FString& InLongPackageName);
 
+	/**
+	 * Splits a long package name into its mounted root as registered ("/Game/", or "Game/" with
+	 * bStripRootLeadingSlash), the folders below it ("A/B/", empty for a package at the root) and the
+	 * short name ("C" from "/Game/A/B/C"). False, leaving the outputs unchanged, when no mounted root
+	 * starts the name or nothing follows the last '/'.
+	 */
+	static bool SplitLongPackageName(const FString& InLongPackageName, FString& OutPackageRoot, FString& OutPackagePath, FString& OutPackageName,
+		const bool bStripRootLeadingSlash = false);
+
 	/** Everything after the last '/': "C" from "/Game/A/B/C". */
 	static FString GetShortName(const FString& LongName);
 	static FString GetShortName(const TCHAR* LongName);

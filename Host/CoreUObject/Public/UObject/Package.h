@@ -23,6 +23,13 @@ public:
 	 */
 	static bool SavePackage(UPackage* InOuter, UObject* InAsset, const TCHAR* Filename, FSavePackageArgs& SaveArgs);
 
+	/**
+	 * The package's main asset: of the assets directly inside it (not garbage, and with any of
+	 * RequiredTopLevelFlags unless none are asked for), the one named like the package, else the
+	 * only one; null when there is none or several without that name.
+	 */
+	UObject* FindAssetInPackage(EObjectFlags RequiredTopLevelFlags = RF_NoFlags) const;
+
 	/** The file this package was loaded from or last saved to. */
 	const FString& GetLoadedPath() const { return LoadedPath; }
 	void SetLoadedPath(const FString& InPath) { LoadedPath = InPath; }

@@ -5,22 +5,18 @@
 #include "Misc/Paths.h"
 #include "SubdivAlembicPath.h"
 
-namespace
+bool CopyFileOverTarget(const FString& SourcePath, const FString& TargetPath)
 {
-	/** Copies Source next to Target first and renames it over Target, so a failed copy leaves Target as it was. */
-	bool CopyOverTarget(const FString& SourcePath, const FString& TargetPath)
+	IFileManager& FileManager = IFileManager::Get();
+	const FString TempPath = TargetPath + TEXT(".copying");
+	const bool bCopied = FileManager.Copy(*TempPath, *SourcePath, true, true, false, nullptr, FILEREAD_None, FILEWRITE_None) == COPY_OK;
+	if (!bCopied || !FileManager.Move(*TargetPath, *TempPath, true, true, false, true))
 	{
-		IFileManager& FileManager = IFileManager::Get();
-		const FString TempPath = TargetPath + TEXT(".copying");
-		const bool bCopied = FileManager.Copy(*TempPath, *SourcePath, true, true, false, nullptr, FILEREAD_None, FILEWRITE_None) == COPY_OK;
-		if (!bCopied || !FileManager.Move(*TargetPath, *TempPath, true, true, false, true))
-		{
-			FileManager.Delete(*TempPath, false, true, true);
-			return false;
-		}
-		return true;
+		FileManager.Delete(*TempPath, false, true, true);
+		return false;
 	}
-} // namespace
+	return true;
+}
 
 EAlembicCopyPlan PlanAlembicCacheCopy(bool bTargetExists, int64 SourceSize, const FDateTime& SourceTime, int64 TargetSize, const FDateTime& TargetTime)
 {
@@ -79,7 +75,7 @@ bool CopyAlembicCacheIntoProject(const FString& SourcePath, FString& OutCookPath
 		OutError = FString::Printf(TEXT("could not create %s"), *TargetDir);
 		return false;
 	}
-	if (!CopyOverTarget(SourcePath, TargetPath))
+	if (!CopyFileOverTarget(SourcePath, TargetPath))
 	{
 		OutError = FString::Printf(TEXT("could not copy the cache to %s"), *TargetPath);
 		return false;

@@ -19,6 +19,12 @@ enum class EAlembicCopyPlan : uint8
 CORVANEEDITOR_TESTING_API EAlembicCopyPlan PlanAlembicCacheCopy(bool bTargetExists, int64 SourceSize, const FDateTime& SourceTime, int64 TargetSize, const FDateTime& TargetTime);
 
 /**
+ * Copies Source beside Target first and renames the copy over Target, replacing it even when read-only,
+ * so a failed copy leaves Target as it was. The folder of Target must exist. Attributes and times are not copied.
+ */
+CORVANEEDITOR_TESTING_API bool CopyFileOverTarget(const FString& SourcePath, const FString& TargetPath);
+
+/**
  * Copies a cache that lies outside the project into the project's cache folder, so the cook stores a
  * relative path, and gives the path to cook. A cache inside the project, a missing source and an
  * existing copy that is kept are cooked where they lie (true, OutCookPath the source). False with a
