@@ -18,12 +18,12 @@ namespace
 	{
 		switch (Kind)
 		{
-			case FPackageMigrationContext::EMessageKind::Success:
-				return TEXT("success");
-			case FPackageMigrationContext::EMessageKind::Warning:
-				return TEXT("warning");
-			case FPackageMigrationContext::EMessageKind::Error:
-				return TEXT("error");
+		case FPackageMigrationContext::EMessageKind::Success:
+			return TEXT("success");
+		case FPackageMigrationContext::EMessageKind::Warning:
+			return TEXT("warning");
+		case FPackageMigrationContext::EMessageKind::Error:
+			return TEXT("error");
 		}
 		return TEXT("message");
 	}

@@ -43,8 +43,8 @@ namespace
 		for (const FPackageMigrationContext::FMigrationMessage& Message : Messages)
 		{
 			const char* Kind = Message.Kind == FPackageMigrationContext::EMessageKind::Success ? "success"
-				: Message.Kind == FPackageMigrationContext::EMessageKind::Warning						 ? "warning"
-																										 : "error";
+				: Message.Kind == FPackageMigrationContext::EMessageKind::Warning              ? "warning"
+																							   : "error";
 			Lines.push_back(std::string(Kind) + ": " + ToUTF8(Message.Text.ToString()));
 		}
 		return Lines;

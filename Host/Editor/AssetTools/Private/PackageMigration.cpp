@@ -80,15 +80,15 @@ namespace
 		{
 			switch (Message.Kind)
 			{
-				case FPackageMigrationContext::EMessageKind::Success:
-					UE_LOG(LogAssetTools, Display, TEXT("Migration: %s"), *Message.Text.ToString());
-					break;
-				case FPackageMigrationContext::EMessageKind::Warning:
-					UE_LOG(LogAssetTools, Warning, TEXT("Migration: %s"), *Message.Text.ToString());
-					break;
-				case FPackageMigrationContext::EMessageKind::Error:
-					UE_LOG(LogAssetTools, Error, TEXT("Migration: %s"), *Message.Text.ToString());
-					break;
+			case FPackageMigrationContext::EMessageKind::Success:
+				UE_LOG(LogAssetTools, Display, TEXT("Migration: %s"), *Message.Text.ToString());
+				break;
+			case FPackageMigrationContext::EMessageKind::Warning:
+				UE_LOG(LogAssetTools, Warning, TEXT("Migration: %s"), *Message.Text.ToString());
+				break;
+			case FPackageMigrationContext::EMessageKind::Error:
+				UE_LOG(LogAssetTools, Error, TEXT("Migration: %s"), *Message.Text.ToString());
+				break;
 			}
 		}
 		LastMigrationMessages() = Messages;

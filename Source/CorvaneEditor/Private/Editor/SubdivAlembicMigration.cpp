@@ -270,16 +270,16 @@ void MigrateAlembicCache(const FAlembicMigrationCopy& Copy, FPackageMigrationCon
 			}
 			switch (Answer)
 			{
-				case EAlembicConflictAnswer::ReplaceAll:
-					bReplaceAll = true;
-					break;
-				case EAlembicConflictAnswer::KeepAll:
-					bKeepAll = true;
-					return;
-				case EAlembicConflictAnswer::Keep:
-					return;
-				case EAlembicConflictAnswer::Replace:
-					break;
+			case EAlembicConflictAnswer::ReplaceAll:
+				bReplaceAll = true;
+				break;
+			case EAlembicConflictAnswer::KeepAll:
+				bKeepAll = true;
+				return;
+			case EAlembicConflictAnswer::Keep:
+				return;
+			case EAlembicConflictAnswer::Replace:
+				break;
 			}
 		}
 	}
