@@ -15,6 +15,11 @@ void UEditorEngine::Init()
 	SelectedObjects = NewObject<USelection>(this, FName(TEXT("SelectedObjects")));
 }
 
+FWorldContext& UEditorEngine::GetEditorWorldContext(bool)
+{
+	return EditorWorldContext;
+}
+
 int32 UEditorEngine::BeginTransaction(const FText& Description)
 {
 	check(IsInGameThread());

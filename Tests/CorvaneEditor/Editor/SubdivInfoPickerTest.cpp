@@ -1,4 +1,5 @@
 #include "AssetRegistry/AssetData.h"
+#include "AssetThumbnail.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "CorvaneEditorTestSupport.h"
 #include "Engine/EngineTypes.h"
@@ -140,7 +141,7 @@ TEST_F(FSubdivInfoPickerTest, AStaticMeshSourceMatchesNoAsset)
 		FDetailWidgetRow Widgets;
 	};
 	FRowOver RowOver(Row->Handle);
-	BuildSubdivInfoPickerRow(RowOver, Row->Handle, MakeShared<FAssetThumbnailPool>(), MakeAssetIn<UStaticMesh>(TEXT("StaticSource")));
+	BuildSubdivInfoPickerRow(RowOver, Row->Handle, MakeShared<FAssetThumbnailPool>(16), MakeAssetIn<UStaticMesh>(TEXT("StaticSource")));
 	const SObjectPropertyEntryBox& Picker = static_cast<const SObjectPropertyEntryBox&>(RowOver.Widgets.ValueWidget.Widget.Get());
 	EXPECT_TRUE(Picker.GetOfferedAssets(Candidates).IsEmpty());
 }

@@ -1,5 +1,6 @@
 #include "DetailLayoutRecorder.h"
 
+#include "AssetThumbnail.h"
 #include "UObject/Class.h"
 #include "UObject/Object.h"
 #include "UObject/UnrealType.h"
@@ -96,7 +97,7 @@ namespace
 } // namespace
 
 FDetailLayoutRecorder::FDetailLayoutRecorder(const TArray<TWeakObjectPtr<UObject>>& InObjects, const TSharedRef<IDetailsView>& InView)
-	: Objects(InObjects), View(InView), ThumbnailPool(MakeShared<FAssetThumbnailPool>())
+	: Objects(InObjects), View(InView), ThumbnailPool(MakeShared<FAssetThumbnailPool>(16))
 {
 }
 

@@ -8,6 +8,9 @@ void SObjectPropertyEntryBox::Construct(const FArguments& InArgs)
 	AllowedClass = InArgs._AllowedClass;
 	ThumbnailPool = InArgs._ThumbnailPool;
 	OnShouldFilterAsset = InArgs._OnShouldFilterAsset;
+	ObjectPath = InArgs._ObjectPath;
+	OnObjectChanged = InArgs._OnObjectChanged;
+	NewAssetFactories = InArgs._NewAssetFactories;
 }
 
 TArray<FAssetData> SObjectPropertyEntryBox::GetOfferedAssets(const TArray<FAssetData>& Candidates) const
@@ -31,4 +34,23 @@ TArray<FAssetData> SObjectPropertyEntryBox::GetOfferedAssets(const TArray<FAsset
 FString SObjectPropertyEntryBox::GetReadableText() const
 {
 	return PropertyHandle && PropertyHandle->IsValidHandle() ? PropertyHandle->GetPropertyName().ToString() : FString();
+}
+
+bool SObjectPropertyEntryBox::ChooseAsset(const FAssetData& Asset)
+{
+	if (!IsEnabled())
+	{
+		return false;
+	}
+	if (Asset.IsValid() && GetOfferedAssets({Asset}).IsEmpty())
+	{
+		return false;
+	}
+	OnObjectChanged.ExecuteIfBound(Asset);
+	return true;
+}
+
+FString SObjectPropertyEntryBox::GetReadableValue() const
+{
+	return ObjectPath.IsBound() || !ObjectPath.Get(FString()).IsEmpty() ? FString::Printf(TEXT("\"%s\""), *ObjectPath.Get(FString())) : FString();
 }

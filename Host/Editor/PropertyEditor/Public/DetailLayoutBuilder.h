@@ -80,8 +80,3 @@ public:
 	virtual void SetObjects(const TArray<UObject*>& InObjects) = 0;
 	virtual void ForceRefresh() = 0;
 };
-
-/** Thumbnails of assets shown in a panel; held by the panel's builder. */
-class FAssetThumbnailPool
-{
-};

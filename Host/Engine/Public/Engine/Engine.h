@@ -3,10 +3,23 @@
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectPtr.h"
+#include "UObject/WeakObjectPtr.h"
 
 #include "Engine.generated.h"
 
 class UMaterial;
+class UWorld;
+
+/** One world the engine runs and what kind of world it is; the editor's context holds the level being edited. */
+struct FWorldContext
+{
+	/** The world of the context; null before one is set and after it is destroyed. */
+	UWorld* World() const { return ThisCurrentWorld.Get(); }
+	void SetCurrentWorld(UWorld* InWorld) { ThisCurrentWorld = InWorld; }
+
+private:
+	TWeakObjectPtr<UWorld> ThisCurrentWorld;
+};
 
 /** The engine object: what every world shares. */
 UCLASS(Transient)

@@ -36,6 +36,8 @@ public:
 	bool UndoTransaction(bool bCanRedo = true);
 	bool RedoTransaction();
 	FTransactionBuffer& GetTransactionBuffer() { return *Trans; }
+	/** The context of the world being edited (not a play-in-editor world). */
+	FWorldContext& GetEditorWorldContext(bool bEnsureIsGWorld = false);
 
 	//~ Begin UEngine Interface
 	virtual void Init() override;
@@ -46,6 +48,7 @@ private:
 	TObjectPtr<USelection> SelectedActors;
 	UPROPERTY()
 	TObjectPtr<USelection> SelectedObjects;
+	FWorldContext EditorWorldContext;
 	std::unique_ptr<FTransactionBuffer> Trans = std::make_unique<FTransactionBuffer>();
 };
 

@@ -3,6 +3,7 @@
 #include "Widgets/Input/SButton.h"
 #include "Widgets/Input/SCheckBox.h"
 #include "Widgets/Input/SEditableTextBox.h"
+#include "Widgets/Input/SFilePathPicker.h"
 #include "Widgets/Input/SSpinBox.h"
 #include "Widgets/SWidget.h"
 
@@ -93,6 +94,12 @@ bool FSlateTestDriver::CommitText(const TSharedRef<SWidget>& Widget, const FText
 {
 	const TSharedPtr<SEditableTextBox> TextBox = AsOperable<SEditableTextBox>(Widget, TEXT("SEditableTextBox"));
 	return TextBox && TextBox->CommitText(Text);
+}
+
+bool FSlateTestDriver::PickFilePath(const TSharedRef<SWidget>& Widget, const FString& Path)
+{
+	const TSharedPtr<SFilePathPicker> Picker = AsOperable<SFilePathPicker>(Widget, TEXT("SFilePathPicker"));
+	return Picker && Picker->PickFilePath(Path);
 }
 
 bool FSlateTestDriver::SetValue(const TSharedRef<SWidget>& Widget, double Value)

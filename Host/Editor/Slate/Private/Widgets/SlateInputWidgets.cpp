@@ -1,4 +1,5 @@
 #include "Widgets/Input/SCheckBox.h"
+#include "Widgets/Input/SFilePathPicker.h"
 #include "Widgets/Input/SEditableTextBox.h"
 #include "Widgets/SBoxPanel.h"
 
@@ -72,5 +73,34 @@ bool SEditableTextBox::CommitText(const FText& NewText)
 	}
 	OnTextChanged.ExecuteIfBound(NewText);
 	OnTextCommitted.ExecuteIfBound(NewText, ETextCommit::OnEnter);
+	return true;
+}
+
+void SFilePathPicker::Construct(const FArguments& InArgs)
+{
+	BrowseButtonImage = InArgs._BrowseButtonImage;
+	BrowseButtonStyleName = InArgs._BrowseButtonStyle;
+	BrowseButtonToolTip = InArgs._BrowseButtonToolTip;
+	BrowseDirectory = InArgs._BrowseDirectory;
+	BrowseTitle = InArgs._BrowseTitle;
+	FilePath = InArgs._FilePath;
+	FileTypeFilter = InArgs._FileTypeFilter;
+	bDialogReturnsFullPath = InArgs._DialogReturnsFullPath;
+	IsReadOnly = InArgs._IsReadOnly;
+	OnPathPicked = InArgs._OnPathPicked;
+}
+
+bool SFilePathPicker::PickFilePath(const FString& Path)
+{
+	if (!IsEnabled() || IsReadOnly.Get(false))
+	{
+		return false;
+	}
+	// An unbound field keeps what was picked, as its text box would.
+	if (!FilePath.IsBound())
+	{
+		FilePath.Set(Path);
+	}
+	OnPathPicked.ExecuteIfBound(Path);
 	return true;
 }

@@ -1,4 +1,5 @@
 #include "Widgets/Layout/SBorder.h"
+#include "Widgets/Layout/SSplitter.h"
 #include "Widgets/Layout/SUniformGridPanel.h"
 
 #include <algorithm>
@@ -29,6 +30,36 @@ TArray<TSharedRef<SWidget>> SUniformGridPanel::GetChildWidgets() const
 	for (const FSlot* Each : Ordered)
 	{
 		Children.Add(Each->Widget);
+	}
+	return Children;
+}
+
+void SSplitter::Construct(const FArguments& InArgs)
+{
+	Orientation = InArgs._Orientation;
+	Slots = InArgs._Slots;
+}
+
+float SSplitter::GetSlotFraction(int32 SlotIndex) const
+{
+	if (!Slots.IsValidIndex(SlotIndex))
+	{
+		return 0.0f;
+	}
+	float Total = 0.0f;
+	for (const FSlot& Each : Slots)
+	{
+		Total += std::max(Each.SizeValue, 0.0f);
+	}
+	return Total > 0.0f ? std::max(Slots[SlotIndex].SizeValue, 0.0f) / Total : 0.0f;
+}
+
+TArray<TSharedRef<SWidget>> SSplitter::GetChildWidgets() const
+{
+	TArray<TSharedRef<SWidget>> Children;
+	for (const FSlot& Each : Slots)
+	{
+		Children.Add(Each.Widget);
 	}
 	return Children;
 }

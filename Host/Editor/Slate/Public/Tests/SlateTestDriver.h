@@ -18,6 +18,8 @@ struct SLATE_API FSlateTestDriver
 	static bool Toggle(const TSharedRef<SWidget>& Widget);
 	/** Types Text into a text box and presses Enter: only a visible, enabled one. */
 	static bool CommitText(const TSharedRef<SWidget>& Widget, const FText& Text);
+	/** Picks Path in a file path picker as its browse dialog would: only a visible, enabled one. */
+	static bool PickFilePath(const TSharedRef<SWidget>& Widget, const FString& Path);
 	/** Enters Value into a spin box of int32 or float (clamped to its limits): only a visible, enabled one. */
 	static bool SetValue(const TSharedRef<SWidget>& Widget, double Value);
 	/**

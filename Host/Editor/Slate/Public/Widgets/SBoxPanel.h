@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Layout/Margin.h"
+#include "Types/SlateEnums.h"
 #include "Widgets/DeclarativeSyntaxSupport.h"
 #include "Widgets/SCompoundWidget.h"
 
@@ -27,11 +28,23 @@ struct FBoxPanelSlot
 		FillCoefficient = InFill;
 		return *this;
 	}
+	FBoxPanelSlot& HAlign(EHorizontalAlignment InAlignment)
+	{
+		HorizontalAlignment = InAlignment;
+		return *this;
+	}
+	FBoxPanelSlot& VAlign(EVerticalAlignment InAlignment)
+	{
+		VerticalAlignment = InAlignment;
+		return *this;
+	}
 	FBoxPanelSlot& Padding(const FMargin& InPadding)
 	{
 		SlotPadding = InPadding;
 		return *this;
 	}
+	FBoxPanelSlot& Padding(float Uniform) { return Padding(FMargin(Uniform)); }
+	FBoxPanelSlot& Padding(float Horizontal, float Vertical) { return Padding(FMargin(Horizontal, Vertical)); }
 	FBoxPanelSlot& Padding(float Left, float Top, float Right, float Bottom) { return Padding(FMargin(Left, Top, Right, Bottom)); }
 	FBoxPanelSlot& operator[](const TSharedRef<SWidget>& InWidget)
 	{
@@ -43,6 +56,8 @@ struct FBoxPanelSlot
 	bool bAutoSize = false;
 	float FillCoefficient = 1.0f;
 	FMargin SlotPadding;
+	EHorizontalAlignment HorizontalAlignment = HAlign_Fill;
+	EVerticalAlignment VerticalAlignment = VAlign_Fill;
 };
 
 /** Children in a row or a column, in the order added. */
@@ -58,12 +73,6 @@ public:
 
 protected:
 	TArray<FBoxPanelSlot> Slots;
-};
-
-enum class EOrientation : uint8
-{
-	Orient_Horizontal,
-	Orient_Vertical,
 };
 
 /** A box panel of one orientation, with the declarative slot syntax (+ Slot()[...]). */

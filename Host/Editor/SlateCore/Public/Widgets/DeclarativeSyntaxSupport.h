@@ -13,9 +13,34 @@ struct TSlateBaseNamedArgs
 		_IsEnabled = InValue;
 		return Me();
 	}
+	/** Bound to a method of a shared object; the binding lapses with the object. */
+	template <typename UserClass, typename MethodType>
+	auto& IsEnabled(UserClass* InUserObject, MethodType InMethod)
+	{
+		_IsEnabled = TAttribute<bool>::Create(TAttribute<bool>::FGetter::CreateSP(InUserObject, InMethod));
+		return Me();
+	}
+	template <typename FunctorType>
+	auto& IsEnabled_Lambda(FunctorType&& Functor)
+	{
+		_IsEnabled = TAttribute<bool>::CreateLambda(Forward<FunctorType>(Functor));
+		return Me();
+	}
 	auto& Visibility(const TAttribute<EVisibility>& InValue)
 	{
 		_Visibility = InValue;
+		return Me();
+	}
+	template <typename UserClass, typename MethodType>
+	auto& Visibility(UserClass* InUserObject, MethodType InMethod)
+	{
+		_Visibility = TAttribute<EVisibility>::Create(TAttribute<EVisibility>::FGetter::CreateSP(InUserObject, InMethod));
+		return Me();
+	}
+	template <typename FunctorType>
+	auto& Visibility_Lambda(FunctorType&& Functor)
+	{
+		_Visibility = TAttribute<EVisibility>::CreateLambda(Forward<FunctorType>(Functor));
 		return Me();
 	}
 	auto& ToolTipText(const TAttribute<FText>& InValue)
@@ -75,6 +100,12 @@ public: \
 		_##AttrName = TAttribute<AttrType>::CreateLambda(Forward<FunctorType>(Functor)); \
 		return *this; \
 	} \
+	template <typename UserClass, typename MethodType> \
+	WidgetArgsType& AttrName(UserClass* InUserObject, MethodType InMethod) \
+	{ \
+		_##AttrName = TAttribute<AttrType>::Create(TAttribute<AttrType>::FGetter::CreateSP(InUserObject, InMethod)); \
+		return *this; \
+	} \
 	TAttribute<AttrType> _##AttrName
 
 #define SLATE_EVENT(DelegateName, EventName) \
@@ -89,7 +120,29 @@ public: \
 		_##EventName = DelegateName::CreateLambda(Forward<FunctorType>(Functor)); \
 		return *this; \
 	} \
+	template <typename UserClass, typename MethodType> \
+	WidgetArgsType& EventName(UserClass* InUserObject, MethodType InMethod) \
+	{ \
+		_##EventName = DelegateName::CreateSP(InUserObject, InMethod); \
+		return *this; \
+	} \
 	DelegateName _##EventName
+
+class ISlateStyle;
+
+/** A style looked up by name in a style set; the name is what the widget keeps. */
+#define SLATE_STYLE_ARGUMENT(ArgType, ArgName) \
+	WidgetArgsType& ArgName(const ISlateStyle&, const FName& StyleName) \
+	{ \
+		_##ArgName = StyleName; \
+		return *this; \
+	} \
+	WidgetArgsType& ArgName(const ISlateStyle*, const FName& StyleName) \
+	{ \
+		_##ArgName = StyleName; \
+		return *this; \
+	} \
+	FName _##ArgName
 
 #define SLATE_DEFAULT_SLOT(DeclarationType, SlotName) \
 	DeclarationType& SlotName(const TSharedRef<SWidget>& InChild) \

@@ -21,6 +21,10 @@ public:
 	SLATE_ATTRIBUTE(NumericType, Value);
 	SLATE_ATTRIBUTE(TOptional<NumericType>, MinValue);
 	SLATE_ATTRIBUTE(TOptional<NumericType>, MaxValue);
+	SLATE_ATTRIBUTE(TOptional<NumericType>, MinSliderValue);
+	SLATE_ATTRIBUTE(TOptional<NumericType>, MaxSliderValue);
+	/** The step the value moves by when dragged; zero for any value. */
+	SLATE_ATTRIBUTE(NumericType, Delta);
 	SLATE_EVENT(FOnValueChanged, OnValueChanged);
 	SLATE_EVENT(FOnValueCommitted, OnValueCommitted);
 	SLATE_END_ARGS()
@@ -30,11 +34,21 @@ public:
 		ValueAttribute = InArgs._Value;
 		MinValue = InArgs._MinValue;
 		MaxValue = InArgs._MaxValue;
+		MinSliderValue = InArgs._MinSliderValue;
+		MaxSliderValue = InArgs._MaxSliderValue;
+		Delta = InArgs._Delta;
 		OnValueChanged = InArgs._OnValueChanged;
 		OnValueCommitted = InArgs._OnValueCommitted;
 	}
 
 	NumericType GetValue() const { return ValueAttribute.Get(NumericType()); }
+	/** The limits a typed value is clamped to; unset for no limit. */
+	TOptional<NumericType> GetMinValue() const { return MinValue.Get(TOptional<NumericType>()); }
+	TOptional<NumericType> GetMaxValue() const { return MaxValue.Get(TOptional<NumericType>()); }
+	/** The range the slider drags over; unset where it follows the value's limit. */
+	TOptional<NumericType> GetMinSliderValue() const { return MinSliderValue.Get(TOptional<NumericType>()); }
+	TOptional<NumericType> GetMaxSliderValue() const { return MaxSliderValue.Get(TOptional<NumericType>()); }
+	NumericType GetDelta() const { return Delta.Get(NumericType()); }
 	/** Enters NewValue as a person would: only while enabled, clamped to the limits, then committed. Returns the value committed. */
 	TOptional<NumericType> SetValueAndCommit(NumericType NewValue)
 	{
@@ -74,6 +88,9 @@ private:
 	TAttribute<NumericType> ValueAttribute;
 	TAttribute<TOptional<NumericType>> MinValue;
 	TAttribute<TOptional<NumericType>> MaxValue;
+	TAttribute<TOptional<NumericType>> MinSliderValue;
+	TAttribute<TOptional<NumericType>> MaxSliderValue;
+	TAttribute<NumericType> Delta;
 	FOnValueChanged OnValueChanged;
 	FOnValueCommitted OnValueCommitted;
 };
