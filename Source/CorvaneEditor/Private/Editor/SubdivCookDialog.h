@@ -11,6 +11,7 @@
 class FAssetThumbnail;
 class FAssetThumbnailPool;
 class STextBlock;
+class UPackage;
 class USkeletalMesh;
 class UStaticMesh;
 class USubdivInfo;
@@ -108,4 +109,6 @@ private:
 	FReply CookAlembic();
 	FReply CookSkeletal(const FString& FbxOverride);
 	FReply CookStatic(const FString& FbxOverride);
+	/** Saves Packages through the editor, asking only for check-out; false (status line red, logged) when a save failed or was declined. */
+	bool SavePackages(const TArray<UPackage*>& Packages);
 };
