@@ -5,13 +5,18 @@
 #include "CorvaneEditorModule.h"
 #include "Editor/CorvaneStyle.h"
 #include "Editor/EditorEngine.h"
+#include "Editor/SubdivCookDialog.h"
 #include "Editor/SubdivCookSelection.h"
+#include "Framework/Application/SlateApplication.h"
 #include "GameFramework/Actor.h"
+#include "Interfaces/IMainFrameModule.h"
+#include "Modules/ModuleManager.h"
 #include "ScopedTransaction.h"
 #include "Selection.h"
 #include "SubdivActor.h"
 #include "SubdivActorConversion.h"
 #include "ToolMenus.h"
+#include "Widgets/SWindow.h"
 
 namespace
 {
@@ -92,6 +97,28 @@ FSubdivCookSelection ResolveSelectionCookSource(bool bStatic)
 	const FText TypeName = bStatic ? NSLOCTEXT("CorvaneEditor", "SubdivStaticMeshLabel", "Static Mesh")
 								   : NSLOCTEXT("CorvaneEditor", "SubdivSkeletalMeshLabel", "Skeletal Mesh");
 	return ResolveCookSelection(bStatic ? GatherSelectedStaticMeshes() : GatherSelectedSkeletalMeshes(), TypeName);
+}
+
+void OpenCookWindow(const TSharedRef<SSubdivCookDialog>& Dialog)
+{
+	if (!FSlateApplication::IsInitialized())
+	{
+		return;
+	}
+	const TSharedRef<SWindow> Window = SNew(SWindow)
+										   .Title(NSLOCTEXT("CorvaneEditor", "CookWindowTitle", "Cook Zephrel"))
+										   .SizingRule(ESizingRule::Autosized)
+										   .SupportsMaximize(false)[Dialog];
+	const IMainFrameModule* MainFrame = FModuleManager::GetModulePtr<IMainFrameModule>(TEXT("MainFrame"));
+	const TSharedPtr<SWindow> ParentWindow = MainFrame ? MainFrame->GetParentWindow() : nullptr;
+	if (ParentWindow)
+	{
+		FSlateApplication::Get().AddWindowAsNativeChild(Window, ParentWindow.ToSharedRef(), true);
+	}
+	else
+	{
+		FSlateApplication::Get().AddWindow(Window, true);
+	}
 }
 
 void BuildConvertToSubdivActorEntry(FToolMenuSection& Section)
@@ -176,6 +203,7 @@ FToolMenuEntry FCorvaneEditorModule::MakeSelectionCookEntry(int32 Mode, FName Na
 {
 	const bool bStatic = Mode == 1;
 	FUIAction Action;
+	Action.ExecuteAction = FExecuteAction::CreateRaw(this, &FCorvaneEditorModule::CookFromSelectedActor, bStatic);
 	Action.CanExecuteAction = FCanExecuteAction::CreateLambda([bStatic]() { return ResolveSelectionCookSource(bStatic).Mesh != nullptr; });
 	// The tool tip is asked again whenever it is shown, so it always explains the current selection.
 	const TAttribute<FText> DynamicToolTip = TAttribute<FText>::CreateLambda([bStatic, ToolTip]() {
@@ -183,4 +211,20 @@ FToolMenuEntry FCorvaneEditorModule::MakeSelectionCookEntry(int32 Mode, FName Na
 		return Selection.Mesh ? ToolTip : Selection.Reason;
 	});
 	return FToolMenuEntry::InitToolBarButton(Name, Action, Label, DynamicToolTip, FSlateIcon(FCorvaneStyle::GetStyleSetName(), IconKey));
+}
+
+void FCorvaneEditorModule::CookFromSelectedActor(bool bStatic)
+{
+	const FSubdivCookSelection Selection = ResolveSelectionCookSource(bStatic);
+	if (bStatic)
+	{
+		if (UStaticMesh* Mesh = Cast<UStaticMesh>(Selection.Mesh))
+		{
+			OpenCookWindow(SNew(SSubdivCookDialog).StaticMesh(Mesh));
+		}
+	}
+	else if (USkeletalMesh* Mesh = Cast<USkeletalMesh>(Selection.Mesh))
+	{
+		OpenCookWindow(SNew(SSubdivCookDialog).SkeletalMesh(Mesh));
+	}
 }

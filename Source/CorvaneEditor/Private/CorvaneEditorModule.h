@@ -10,6 +10,7 @@
 struct FToolMenuEntry;
 struct FToolMenuSection;
 struct FSubdivCookSelection;
+class SSubdivCookDialog;
 class IDetailCustomization;
 
 /**
@@ -36,6 +37,8 @@ public:
 	void RegisterToolbarCookEntries();
 	/** One selection-cook button: Mode 0 cooks a skeletal mesh, 1 a static mesh; enabled only when the selection names one mesh of the kind. */
 	FToolMenuEntry MakeSelectionCookEntry(int32 Mode, FName Name, const FText& Label, const FText& ToolTip, FName IconKey);
+	/** Opens the cook dialog for the mesh of the kind the selection names; nothing when it names none. */
+	void CookFromSelectedActor(bool bStatic);
 
 	bool IsSkeletalMeshLayoutWrapped() const { return bSkeletalMeshLayoutWrapped; }
 
@@ -57,5 +60,7 @@ CORVANEEDITOR_TESTING_API TArray<UObject*> GatherSelectedStaticMeshes();
 CORVANEEDITOR_TESTING_API FSubdivCookSelection ResolveSelectionCookSource(bool bStatic);
 /** The actor context menu's dynamic entry: "Convert to Subdiv Actor" when a selected actor is a legacy subdivision actor. */
 CORVANEEDITOR_TESTING_API void BuildConvertToSubdivActorEntry(FToolMenuSection& Section);
+/** Shows the cook dialog in a window of its own, not modal: the call returns while the window stays open. */
+CORVANEEDITOR_TESTING_API void OpenCookWindow(const TSharedRef<SSubdivCookDialog>& Dialog);
 /** Converts every selected legacy subdivision actor in one undoable step and selects the new actors. */
 CORVANEEDITOR_TESTING_API void ExecuteConvertToSubdivActor();

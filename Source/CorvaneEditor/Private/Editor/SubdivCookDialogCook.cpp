@@ -1,0 +1,177 @@
+#include "Editor/SubdivCookDialog.h"
+
+#include "Editor/EditorEngine.h"
+#include "Editor/SubdivAlembicCacheCopy.h"
+#include "Editor/SubdivCookAndSwap.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/StaticMesh.h"
+#include "Engine/World.h"
+#include "FileHelpers.h"
+#include "RenderingThread.h"
+#include "SubdivAssetUserData.h"
+#include "SubdivComponent.h"
+#include "SubdivCookBPF.h"
+#include "SubdivInfo.h"
+#include "SubdivWorldSubsystem.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+#include "UObject/UObjectIterator.h"
+#include "Widgets/Text/STextBlock.h"
+
+#define LOCTEXT_NAMESPACE "Corvane.CookDialog"
+
+namespace
+{
+	/** The registered components drawing Asset, class defaults excluded. */
+	TArray<USubdivComponent*> FindComponentsDrawing(const USubdivInfo* Asset)
+	{
+		TArray<USubdivComponent*> Drawing;
+		for (TObjectIterator<USubdivComponent> It; It; ++It)
+		{
+			if (It->SubdivInfo == Asset && It->IsRegistered())
+			{
+				Drawing.Add(*It);
+			}
+		}
+		return Drawing;
+	}
+
+	/** Redraws every registered component that shows Asset, so open viewports show the new levels at once. */
+	void RefreshComponentsUsingAsset(const USubdivInfo* Asset)
+	{
+		for (USubdivComponent* Component : FindComponentsDrawing(Asset))
+		{
+			Component->MarkRenderStateDirty();
+		}
+	}
+
+	UWorld* GetEditorWorld()
+	{
+		return GEditor ? GEditor->GetEditorWorldContext(false).World() : nullptr;
+	}
+} // namespace
+
+FReply SSubdivCookDialog::OnCookClicked()
+{
+	// Closing the window may release the last reference to this form while the click is still running.
+	const TSharedRef<SWidget> KeepAlive = AsShared();
+	if (IsAlembicMode())
+	{
+		return CookAlembic();
+	}
+	if (!SourceMesh)
+	{
+		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: missing source mesh"));
+		return FReply::Handled();
+	}
+	const FString FbxOverride = bUseManualFbx ? ManualFbxPath : FString();
+	return Cast<UStaticMesh>(SourceMesh) ? CookStatic(FbxOverride) : CookSkeletal(FbxOverride);
+}
+
+FReply SSubdivCookDialog::CookAlembic()
+{
+	// One scratch asset per form: a retry cooks into the same object, and nothing reaches a real package until the opener publishes it.
+	if (!AlembicResult)
+	{
+		AlembicResult = NewObject<USubdivInfo>(GetTransientPackage());
+		AlembicResult->AddToRoot();
+	}
+	FString CookPath = AlembicPath;
+	if (bCopyCacheIntoProject)
+	{
+		FString CopyError;
+		if (!CopyAlembicCacheIntoProject(AlembicPath, CookPath, CopyError))
+		{
+			SetStatus(FText::Format(LOCTEXT("WarningAlembicCopyFailed", "Could not copy the cache into the project: {0}"), FText::FromString(CopyError)),
+				FLinearColor::Red);
+			UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: %s"), *CopyError);
+			return FReply::Handled();
+		}
+	}
+	if (!USubdivCookBPF::CookFromAlembic(CookPath, Level, AlembicResult))
+	{
+		SetStatus(LOCTEXT("WarningAlembicCookFailed", "Cook failed — see the Output Log."), FLinearColor::Red);
+		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: Alembic cook failed (see log above)"));
+		return FReply::Handled();
+	}
+	bCooked = true;
+	CookedAlembicPath = CookPath;
+	RequestCloseWindow();
+	return FReply::Handled();
+}
+
+FReply SSubdivCookDialog::CookSkeletal(const FString& FbxOverride)
+{
+	USubdivInfo* Asset = SelectedSubdivInfo.Get();
+	USkeletalMesh* Mesh = Cast<USkeletalMesh>(SourceMesh);
+	if (!Asset || !Mesh)
+	{
+		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: missing SubdivInfo or source mesh"));
+		return FReply::Handled();
+	}
+	// Proxies of placed components read the asset's tables on the render thread; none may be in flight while the cook rewrites them.
+	if (!FindComponentsDrawing(Asset).IsEmpty())
+	{
+		FlushRenderingCommands();
+	}
+	if (!USubdivCookBPF::CookFromSkeletalMesh(Mesh, Level, Asset, FbxOverride))
+	{
+		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: cook failed (see log above)"));
+		return FReply::Handled();
+	}
+	RefreshComponentsUsingAsset(Asset);
+
+	TArray<UPackage*> PackagesToSave;
+	Asset->MarkPackageDirty();
+	USubdivAssetUserData::AttachOrUpdate(SourceMesh, Asset);
+	PackagesToSave.AddUnique(Asset->GetPackage());
+	SourceMesh->MarkPackageDirty();
+	if (UWorld* World = GetEditorWorld())
+	{
+		if (USubdivWorldSubsystem* Subsystem = World->GetSubsystem<USubdivWorldSubsystem>())
+		{
+			Subsystem->RescanActors();
+		}
+	}
+	PackagesToSave.AddUnique(SourceMesh->GetPackage());
+	if (!SavePackages(PackagesToSave))
+	{
+		return FReply::Handled();
+	}
+	RequestCloseWindow();
+	return FReply::Handled();
+}
+
+FReply SSubdivCookDialog::CookStatic(const FString& FbxOverride)
+{
+	const FSubdivCookAndSwapResult Result = CookAndSwapStaticMesh(Cast<UStaticMesh>(SourceMesh), Level, OutputMeshPath, bEnableNanite, FbxOverride, GetEditorWorld());
+	// A bake that did not reach the disk is a failure the artist must see, so the form stays open for it too.
+	const bool bSucceeded = Result.CookedMesh && Result.bSaved;
+	SetStatus(FText::FromString(Result.Message), bSucceeded ? FLinearColor::White : FLinearColor::Red);
+	if (!Result.CookedMesh)
+	{
+		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: cook failed (see log above)"));
+		return FReply::Handled();
+	}
+	if (bSucceeded)
+	{
+		RequestCloseWindow();
+	}
+	return FReply::Handled();
+}
+
+bool SSubdivCookDialog::SavePackages(const TArray<UPackage*>& Packages)
+{
+	const FEditorFileUtils::EPromptReturnCode SaveResult =
+		FEditorFileUtils::PromptForCheckoutAndSave(Packages, /*bCheckDirty*/ false, /*bPromptToSave*/ false, nullptr, /*bAlreadyCheckedOut*/ false,
+			/*bCanBeDeclined*/ true);
+	if (SaveResult == FEditorFileUtils::PR_Success)
+	{
+		return true;
+	}
+	SetStatus(LOCTEXT("WarningSaveFailed", "Cooked, but saving the asset and the mesh failed or was declined: they are not saved."), FLinearColor::Red);
+	UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: saving the cooked asset and its mesh failed or was declined"));
+	return false;
+}
+
+#undef LOCTEXT_NAMESPACE

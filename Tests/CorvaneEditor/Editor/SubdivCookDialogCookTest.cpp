@@ -1,0 +1,279 @@
+#include "Editor/SubdivCookDialog.h"
+
+#include "AssetRegistry/AssetData.h"
+#include "Components/SkeletalMeshComponent.h"
+#include "CorvaneEditorModule.h"
+#include "Editor/EditorEngine.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/StaticMesh.h"
+#include "Engine/World.h"
+#include "Framework/Application/SlateApplication.h"
+#include "GameFramework/Actor.h"
+#include "HAL/FileManager.h"
+#include "Interfaces/IMainFrameModule.h"
+#include "Misc/FileHelper.h"
+#include "Misc/PackageName.h"
+#include "Misc/Paths.h"
+#include "PropertyCustomizationHelpers.h"
+#include "SubdivAssetUserData.h"
+#include "SubdivComponent.h"
+#include "SubdivCookDialogTestSupport.h"
+#include "SubdivInfo.h"
+#include "TestResources.h"
+#include "Tests/FileManagerTestControl.h"
+#include "Tests/LogCapture.h"
+#include "Tests/SlateTestDriver.h"
+#include "Tests/ToolMenusTestControl.h"
+#include "ToolMenus.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+#include "Widgets/SWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+	/** A real cache of the shared test data, or empty (the calling test skips) when it is not there. */
+	FString SharedCache(const char* Name)
+	{
+		const std::filesystem::path Path = GetSharedTestDataPath("alembic") / Name;
+		return std::filesystem::is_regular_file(Path) ? FString(UTF8_TO_TCHAR(Path.string().c_str())) : FString();
+	}
+
+	std::string ErrorsOf(const FLogCapture& Log)
+	{
+		return TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+	}
+} // namespace
+
+TEST_F(FSubdivCookDialogTest, AlembicCookOfAMissingCacheFailsIntoOneScratchAssetAndStaysOpen)
+{
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, nullptr, RootDir / TEXT("Exports/Gone.abc"));
+	const TSharedRef<SWidget> Cook = FindText(Dialog, TEXT("Cook Subdiv"));
+	USubdivInfo* FirstScratch = nullptr;
+	for (int32 Click = 0; Click < 2; ++Click)
+	{
+		SCOPED_TRACE(Click);
+		FLogCapture Log;
+		ASSERT_TRUE(FSlateTestDriver::Click(Cook));
+		EXPECT_EQ(Exact(StatusText(*Dialog)), "Cook failed — see the Output Log.");
+		EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
+		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("Cook Subdiv: Alembic cook failed (see log above)"))) << ErrorsOf(Log);
+		EXPECT_FALSE(Dialog->bCooked);
+		EXPECT_TRUE(Dialog->CookedAlembicPath.IsEmpty());
+		ASSERT_NE(Dialog->AlembicResult, nullptr);
+		EXPECT_EQ(Dialog->AlembicResult->GetOuter(), GetTransientPackage());
+		EXPECT_TRUE(Dialog->AlembicResult->IsRooted());
+		EXPECT_EQ(Dialog->AlembicResult->Levels.Num(), 0);
+		FirstScratch = FirstScratch ? FirstScratch : Dialog->AlembicResult;
+		EXPECT_EQ(Dialog->AlembicResult, FirstScratch);
+		EXPECT_TRUE(IsOpen(Dialog));
+	}
+}
+
+TEST_F(FSubdivCookDialogTest, AlembicCookWithoutCopyReadsTheCacheWhereItLiesAndCloses)
+{
+	const FString Cache = SharedCache("staticMeshTest.abc");
+	if (Cache.IsEmpty())
+	{
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, "staticMeshTest.abc is absent");
+	}
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, nullptr, Cache);
+	ASSERT_TRUE(IsShown(Dialog, TEXT("Copy cache into the project")));
+	ASSERT_TRUE(FSlateTestDriver::Toggle(FSlateTestDriver::FindByType(Dialog, TEXT("SCheckBox"))[1]));
+	ASSERT_TRUE(FSlateTestDriver::SetValue(FindOne(Dialog, TEXT("SSpinBox<int32>")), 1));
+	FLogCapture Log;
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	EXPECT_EQ(ErrorsOf(Log), "");
+	EXPECT_TRUE(Dialog->bCooked);
+	EXPECT_EQ(Exact(Dialog->CookedAlembicPath), Exact(Cache));
+	ASSERT_NE(Dialog->AlembicResult, nullptr);
+	EXPECT_EQ(Dialog->AlembicResult->Levels.Num(), 2);
+	EXPECT_EQ(Dialog->AlembicResult->GetOuter(), GetTransientPackage());
+	EXPECT_FALSE(IsOpen(Dialog));
+	EXPECT_FALSE(IFileManager::Get().DirectoryExists(*(ProjectDir + TEXT("AlembicSource"))));
+}
+
+TEST_F(FSubdivCookDialogTest, AlembicCookCopiesTheCacheIntoTheProjectFirst)
+{
+	const FString Shared = SharedCache("staticMeshTest.abc");
+	if (Shared.IsEmpty())
+	{
+		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, "staticMeshTest.abc is absent");
+	}
+	const FString Outside = RootDir / TEXT("Exports/staticMeshTest.abc");
+	ASSERT_EQ(IFileManager::Get().Copy(*Outside, *Shared), COPY_OK);
+	const FString Target = ProjectDir + TEXT("AlembicSource/Exports/staticMeshTest.abc");
+
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, nullptr, Outside);
+	FFileManagerTestControl::FailCopiesUnder(ProjectDir, 1);
+	FLogCapture FailedLog;
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	FFileManagerTestControl::Reset();
+	const FString Status = StatusText(*Dialog);
+	const FString Prefix = TEXT("Could not copy the cache into the project: ");
+	ASSERT_TRUE(Status.StartsWith(Prefix, ESearchCase::CaseSensitive)) << Exact(Status);
+	const FString CopyError = Status.Mid(Prefix.Len());
+	EXPECT_FALSE(CopyError.IsEmpty());
+	EXPECT_EQ(ErrorsOf(FailedLog), Exact(TEXT("Cook Subdiv: ") + CopyError + TEXT("\n")));
+	EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
+	EXPECT_FALSE(Dialog->bCooked);
+	ASSERT_NE(Dialog->AlembicResult, nullptr);
+	EXPECT_EQ(Dialog->AlembicResult->Levels.Num(), 0);
+	EXPECT_TRUE(IsOpen(Dialog));
+
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	EXPECT_TRUE(Dialog->bCooked);
+	EXPECT_EQ(Exact(Dialog->CookedAlembicPath), Exact(Target));
+	EXPECT_TRUE(FPaths::FileExists(Target));
+	EXPECT_EQ(Dialog->AlembicResult->Levels.Num(), 1);
+	EXPECT_FALSE(IsOpen(Dialog));
+}
+
+TEST_F(FSubdivCookDialogTest, CancelClosesWithoutCooking)
+{
+	const FString Cache = RootDir / TEXT("Exports/S50.abc");
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("cache"), *Cache));
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, nullptr, Cache);
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cancel"))));
+	EXPECT_FALSE(IsOpen(Dialog));
+	EXPECT_FALSE(Dialog->bCooked);
+	EXPECT_EQ(Dialog->AlembicResult, nullptr);
+	EXPECT_FALSE(IFileManager::Get().DirectoryExists(*(ProjectDir + TEXT("AlembicSource"))));
+}
+
+TEST_F(FSubdivCookDialogTest, SkeletalCookWithoutAnAssetLogsAndChangesNothing)
+{
+	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 1);
+	ASSERT_NE(Body, nullptr);
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(Body, nullptr, FString());
+	const FString StatusBefore = StatusText(*Dialog);
+	FLogCapture Log;
+	// The button is disabled; the handler itself still refuses.
+	EXPECT_FALSE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	EXPECT_TRUE(Dialog->OnCookClicked().IsEventHandled());
+	EXPECT_EQ(ErrorsOf(Log), "Cook Subdiv: missing SubdivInfo or source mesh\n");
+	EXPECT_EQ(Body->GetAssetUserData<USubdivAssetUserData>(), nullptr);
+	EXPECT_FALSE(Body->GetPackage()->IsDirty());
+	EXPECT_EQ(Exact(StatusText(*Dialog)), Exact(StatusBefore));
+	EXPECT_TRUE(IsOpen(Dialog));
+
+	const TSharedRef<SSubdivCookDialog> NoSource = OpenDialog(nullptr, nullptr, FString());
+	Log.Clear();
+	NoSource->OnCookClicked();
+	EXPECT_EQ(ErrorsOf(Log), "Cook Subdiv: missing source mesh\n");
+}
+
+TEST_F(FSubdivCookDialogTest, SkeletalCookFailureKeepsTheFormOpen)
+{
+	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 1);
+	ASSERT_NE(Body, nullptr);
+	USubdivInfo* Asset = MakeSubdivInfoAsset(TEXT("/Game/Subdiv/SI_Body"), Body);
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(Body, nullptr, FString());
+	SObjectPropertyEntryBox& Picker = static_cast<SObjectPropertyEntryBox&>(FindOne(Dialog, TEXT("SObjectPropertyEntryBox")).Get());
+	ASSERT_TRUE(Picker.ChooseAsset(FAssetData(Asset)));
+	ASSERT_TRUE(FSlateTestDriver::PickFilePath(FindOne(Dialog, TEXT("SFilePathPicker")), RootDir / TEXT("Gone.fbx")));
+	const FString StatusBefore = StatusText(*Dialog);
+	FLogCapture Log;
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("Cook Subdiv: cook failed (see log above)"))) << ErrorsOf(Log);
+	EXPECT_EQ(Asset->Levels.Num(), 0);
+	EXPECT_EQ(Body->GetAssetUserData<USubdivAssetUserData>(), nullptr);
+	EXPECT_EQ(Exact(StatusText(*Dialog)), Exact(StatusBefore));
+	EXPECT_TRUE(IsOpen(Dialog));
+}
+
+TEST_F(FSubdivCookDialogTest, ToolbarCookButtonsOpenOneWindowForTheSelectedMesh)
+{
+	ASSERT_NE(LoadEditorModule(), nullptr);
+	FToolMenusTestControl::RunStartupCallbacks();
+	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 1);
+	UStaticMesh* Rock = ImportCubeStaticMesh(TEXT("/Game/Meshes/Rock"), 1);
+	ASSERT_TRUE(Body && Rock);
+	AActor* First = SpawnActorShowing({Body});
+	AActor* Second = SpawnActorShowing({Body, Rock});
+	const FToolMenuSection* Section = UToolMenus::Get()->FindMenu(TEXT("LevelEditor.LevelEditorToolBar.User"))->FindSection(TEXT("Corvane"));
+	ASSERT_NE(Section, nullptr);
+	const TSharedPtr<SWindow> MainWindow = IMainFrameModule::Get().GetParentWindow();
+	ASSERT_TRUE(MainWindow.IsValid());
+	struct FCase
+	{
+		const TCHAR* Entry;
+		UObject* Mesh;
+	};
+	for (const FCase& Case : {FCase{TEXT("CookSubdivSkeletalFromSelection"), Body}, FCase{TEXT("CookSubdivStaticFromSelection"), Rock}})
+	{
+		SCOPED_TRACE(Exact(Case.Entry));
+		const FToolMenuEntry* Entry = Section->FindEntry(Case.Entry);
+		ASSERT_NE(Entry, nullptr);
+		Select({});
+		EXPECT_FALSE(Entry->Execute(FToolMenuContext()));
+		EXPECT_EQ(FSlateApplication::Get().GetAllWindows().Num(), 1);
+
+		Select({First, Second});
+		ASSERT_TRUE(Entry->Execute(FToolMenuContext()));
+		const TArray<TSharedRef<SWindow>> Windows = FSlateApplication::Get().GetAllWindows();
+		ASSERT_EQ(Windows.Num(), 2);
+		const TSharedRef<SWindow> Window = Windows[1];
+		EXPECT_EQ(Exact(Window->GetTitle().ToString()), "Cook Zephrel");
+		EXPECT_EQ(Window->GetTitle().GetKey(), FString(TEXT("CookWindowTitle")));
+		EXPECT_FALSE(Window->IsModalWindow());
+		EXPECT_EQ(Window->GetSizingRule(), ESizingRule::Autosized);
+		EXPECT_FALSE(Window->HasMaximizeBox());
+		EXPECT_EQ(Window->GetParentWindow(), MainWindow);
+		ASSERT_EQ(Window->GetContent()->GetType(), FName(TEXT("SSubdivCookDialog")));
+		const SSubdivCookDialog& Dialog = static_cast<const SSubdivCookDialog&>(Window->GetContent().Get());
+		EXPECT_EQ(Dialog.SourceMesh, Case.Mesh);
+		Window->RequestDestroyWindow();
+	}
+}
+
+TEST_F(FSubdivCookDialogTest, SkeletalCookLinksTheMeshRedrawsPlacedComponentsSavesBothAndCloses)
+{
+	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 2);
+	ASSERT_NE(Body, nullptr);
+	USubdivInfo* Asset = MakeSubdivInfoAsset(TEXT("/Game/Subdiv/SI_Body"), Body);
+	GEditor->GetEditorWorldContext().SetCurrentWorld(World);
+
+	// A placed subdivision component drawing the asset, one that is not registered, and a placed skeletal mesh of the source.
+	AActor* Placed = World->SpawnActor(AActor::StaticClass());
+	USubdivComponent* Drawing = NewObject<USubdivComponent>(Placed);
+	Drawing->SubdivInfo = Asset;
+	Placed->SetRootComponent(Drawing);
+	Drawing->RegisterComponent();
+	USubdivComponent* NotRegistered = NewObject<USubdivComponent>(Placed);
+	NotRegistered->SubdivInfo = Asset;
+	AActor* PlacedMesh = SpawnActorShowing({Body});
+	ASSERT_TRUE(Drawing->IsRenderStateCreated());
+	ASSERT_FALSE(Drawing->IsRenderStateDirty());
+
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(Body, nullptr, FString());
+	SObjectPropertyEntryBox& Picker = static_cast<SObjectPropertyEntryBox&>(FindOne(Dialog, TEXT("SObjectPropertyEntryBox")).Get());
+	ASSERT_TRUE(Picker.ChooseAsset(FAssetData(Asset)));
+	ASSERT_TRUE(FSlateTestDriver::SetValue(FindOne(Dialog, TEXT("SSpinBox<int32>")), 1));
+	FLogCapture Log;
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	EXPECT_EQ(ErrorsOf(Log), "");
+
+	EXPECT_EQ(Asset->Levels.Num(), 2);
+	const USubdivAssetUserData* UserData = Body->GetAssetUserData<USubdivAssetUserData>();
+	ASSERT_NE(UserData, nullptr);
+	EXPECT_EQ(UserData->SubdivInfo, Asset);
+	EXPECT_TRUE(Drawing->IsRenderStateDirty());
+	EXPECT_FALSE(NotRegistered->IsRenderStateDirty());
+	// The rescan attached a subdivision component to the placed source mesh at once.
+	TArray<USubdivComponent*> Attached;
+	PlacedMesh->GetComponents(Attached);
+	ASSERT_EQ(Attached.Num(), 1);
+	EXPECT_EQ(Attached[0]->SubdivInfo, Asset);
+
+	for (const TCHAR* Package : {TEXT("/Game/Subdiv/SI_Body"), TEXT("/Game/Meshes/Body")})
+	{
+		SCOPED_TRACE(Exact(Package));
+		EXPECT_TRUE(FPaths::FileExists(FPackageName::LongPackageNameToFilename(Package, FPackageName::GetAssetPackageExtension())));
+		EXPECT_FALSE(FindPackage(nullptr, Package)->IsDirty());
+	}
+	EXPECT_FALSE(IsOpen(Dialog));
+}
