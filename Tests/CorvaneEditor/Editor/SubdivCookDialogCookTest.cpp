@@ -2,6 +2,7 @@
 
 #include "AssetRegistry/AssetData.h"
 #include "Components/SkeletalMeshComponent.h"
+#include "Components/StaticMeshComponent.h"
 #include "CorvaneEditorModule.h"
 #include "Editor/EditorEngine.h"
 #include "Engine/SkeletalMesh.h"
@@ -20,6 +21,7 @@
 #include "SubdivCookDialogTestSupport.h"
 #include "SubdivInfo.h"
 #include "TestResources.h"
+#include "Tests/EditorFileUtilsTestControl.h"
 #include "Tests/FileManagerTestControl.h"
 #include "Tests/LogCapture.h"
 #include "Tests/SlateTestDriver.h"
@@ -276,4 +278,96 @@ TEST_F(FSubdivCookDialogTest, SkeletalCookLinksTheMeshRedrawsPlacedComponentsSav
 		EXPECT_FALSE(FindPackage(nullptr, Package)->IsDirty());
 	}
 	EXPECT_FALSE(IsOpen(Dialog));
+}
+
+TEST_F(FSubdivCookDialogTest, SkeletalCookWhoseSaveFailsOrIsDeclinedIsReportedAsAFailure)
+{
+	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 1);
+	ASSERT_NE(Body, nullptr);
+	USubdivInfo* Asset = MakeSubdivInfoAsset(TEXT("/Game/Subdiv/SI_Body"), Body);
+	const FEditorFileUtilsTestControl::FScopedReset ResetSaves;
+	for (const EEditorSaveResponse Response : {EEditorSaveResponse::Decline, EEditorSaveResponse::FailCheckout})
+	{
+		SCOPED_TRACE(static_cast<int32>(Response));
+		FEditorFileUtilsTestControl::Reset();
+		FEditorFileUtilsTestControl::SetResponse(Response);
+		const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(Body, nullptr, FString());
+		SObjectPropertyEntryBox& Picker = static_cast<SObjectPropertyEntryBox&>(FindOne(Dialog, TEXT("SObjectPropertyEntryBox")).Get());
+		ASSERT_TRUE(Picker.ChooseAsset(FAssetData(Asset)));
+		FLogCapture Log;
+		ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+		EXPECT_EQ(ErrorsOf(Log), "Cook Subdiv: saving the cooked asset and its mesh failed or was declined\n");
+		EXPECT_EQ(Exact(StatusText(*Dialog)), "Cooked, but saving the asset and the mesh failed or was declined: they are not saved.");
+		EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
+		EXPECT_TRUE(IsOpen(Dialog));
+		// The editor was asked once, for both packages, only to check out and save.
+		const TArray<FEditorSaveCall>& Calls = FEditorFileUtilsTestControl::GetCalls();
+		ASSERT_EQ(Calls.Num(), 1);
+		EXPECT_EQ(Calls[0].Packages, (TArray<UPackage*>{Asset->GetPackage(), Body->GetPackage()}));
+		EXPECT_FALSE(Calls[0].bCheckDirty);
+		EXPECT_FALSE(Calls[0].bPromptToSave);
+		EXPECT_FALSE(Calls[0].bAlreadyCheckedOut);
+		EXPECT_TRUE(Calls[0].bCanBeDeclined);
+		for (const UObject* Saved : {static_cast<const UObject*>(Asset), static_cast<const UObject*>(Body)})
+		{
+			EXPECT_FALSE(FPaths::FileExists(FPackageName::LongPackageNameToFilename(Saved->GetPackage()->GetName(), FPackageName::GetAssetPackageExtension())));
+			EXPECT_TRUE(Saved->GetPackage()->IsDirty());
+		}
+		FSlateApplication::Get().RequestDestroyWindow(FSlateApplication::Get().FindWidgetWindow(Dialog).ToSharedRef());
+	}
+}
+
+TEST_F(FSubdivCookDialogTest, StaticCookFailureKeepsTheFormOpenWithTheFlowsMessageInRed)
+{
+	UStaticMesh* Rock = ImportCubeStaticMesh(TEXT("/Game/Meshes/Rock"), 1);
+	ASSERT_NE(Rock, nullptr);
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, Rock, FString());
+	ASSERT_TRUE(FSlateTestDriver::PickFilePath(FindOne(Dialog, TEXT("SFilePathPicker")), RootDir / TEXT("Gone.fbx")));
+	FLogCapture Log;
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("Cook Subdiv: cook failed (see log above)"))) << ErrorsOf(Log);
+	EXPECT_EQ(Exact(StatusText(*Dialog)), "Cook failed — nothing was written. See the Output Log for the reason.");
+	EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
+	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/Meshes/Rock_2_Subdiv")), nullptr);
+	EXPECT_TRUE(IsOpen(Dialog));
+}
+
+TEST_F(FSubdivCookDialogTest, StaticCookBakesSwapsPlacedInstancesSavesAndCloses)
+{
+	UStaticMesh* Rock = ImportCubeStaticMesh(TEXT("/Game/Meshes/Rock"), 1);
+	ASSERT_NE(Rock, nullptr);
+	GEditor->GetEditorWorldContext().SetCurrentWorld(World);
+	AActor* Placed = SpawnActorShowing({Rock});
+	const FEditorFileUtilsTestControl::FScopedReset ResetSaves;
+
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, Rock, FString());
+	ASSERT_TRUE(FSlateTestDriver::SetValue(FindOne(Dialog, TEXT("SSpinBox<int32>")), 1));
+	EXPECT_EQ(Exact(Dialog->OutputMeshPath), "/Game/Meshes/Rock_1_Subdiv");
+	FLogCapture Log;
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	EXPECT_EQ(ErrorsOf(Log), "");
+	UStaticMesh* Baked = FindObject<UStaticMesh>(nullptr, TEXT("/Game/Meshes/Rock_1_Subdiv.Rock_1_Subdiv"));
+	ASSERT_NE(Baked, nullptr);
+	EXPECT_EQ(Baked->GetNumTriangles(0), 48);
+	TArray<UStaticMeshComponent*> Components;
+	Placed->GetComponents(Components);
+	ASSERT_EQ(Components.Num(), 1);
+	EXPECT_EQ(Components[0]->GetStaticMesh(), Baked);
+	EXPECT_TRUE(FPaths::FileExists(FPackageName::LongPackageNameToFilename(TEXT("/Game/Meshes/Rock_1_Subdiv"), FPackageName::GetAssetPackageExtension())));
+	EXPECT_FALSE(IsOpen(Dialog));
+}
+
+TEST_F(FSubdivCookDialogTest, StaticCookWhoseSaveIsDeclinedStaysOpenInRed)
+{
+	UStaticMesh* Rock = ImportCubeStaticMesh(TEXT("/Game/Meshes/Rock"), 1);
+	ASSERT_NE(Rock, nullptr);
+	const FEditorFileUtilsTestControl::FScopedReset ResetSaves;
+	FEditorFileUtilsTestControl::SetResponse(EEditorSaveResponse::Decline);
+	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, Rock, FString());
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+	EXPECT_TRUE(StatusText(*Dialog).EndsWith(TEXT(" Saving the meshes failed or was declined: they are not saved."), ESearchCase::CaseSensitive))
+		<< Exact(StatusText(*Dialog));
+	EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
+	EXPECT_FALSE(FPaths::FileExists(FPackageName::LongPackageNameToFilename(TEXT("/Game/Meshes/Rock_2_Subdiv"), FPackageName::GetAssetPackageExtension())));
+	EXPECT_TRUE(IsOpen(Dialog));
 }
