@@ -23,8 +23,8 @@ TEST(EditorDialogWidgets, SplitterSharesSpaceByItsValuesAndListsItsPanes)
 {
 	const TSharedRef<SSplitter> Splitter = SNew(SSplitter)
 											   .Orientation(EOrientation::Orient_Horizontal)
-										   + SSplitter::Slot().Value(0.4f)[SNew(STextBlock).Text(INVTEXT("Left"))]
-										   + SSplitter::Slot().Value(0.6f)[SNew(STextBlock).Text(INVTEXT("Right"))];
+		+ SSplitter::Slot().Value(0.4f)[SNew(STextBlock).Text(INVTEXT("Left"))]
+		+ SSplitter::Slot().Value(0.6f)[SNew(STextBlock).Text(INVTEXT("Right"))];
 	ASSERT_EQ(Splitter->GetChildWidgets().Num(), 2);
 	EXPECT_EQ(Splitter->GetChildWidgets()[1]->GetReadableText(), FString(TEXT("Right")));
 	EXPECT_FLOAT_EQ(Splitter->GetSlotFraction(0), 0.4f);

@@ -80,11 +80,13 @@ TEST_F(FSubdivCookDialogTest, EachModeShowsItsRowsAndStartsAtItsLevel)
 		const FString Tree = FSlateTestDriver::DescribeWidgetTree(Dialog);
 		for (const FString& Row : Case.Shown)
 		{
-			EXPECT_TRUE(IsShown(Dialog, Row)) << Exact(Row) << "\n" << Exact(Tree);
+			EXPECT_TRUE(IsShown(Dialog, Row)) << Exact(Row) << "\n"
+											  << Exact(Tree);
 		}
 		for (const FString& Row : Case.Hidden)
 		{
-			EXPECT_FALSE(IsShown(Dialog, Row)) << Exact(Row) << "\n" << Exact(Tree);
+			EXPECT_FALSE(IsShown(Dialog, Row)) << Exact(Row) << "\n"
+											   << Exact(Tree);
 		}
 		FSlateApplication::Get().RequestDestroyWindow(FSlateApplication::Get().FindWidgetWindow(Dialog).ToSharedRef());
 	}

@@ -89,7 +89,8 @@ void SSubdivCookDialog::Construct(const FArguments& InArgs)
 	SkeletalMesh = InArgs._SkeletalMesh;
 	StaticMesh = InArgs._StaticMesh;
 	AlembicPath = InArgs._AlembicPath;
-	SourceMesh = IsValid(SkeletalMesh) ? static_cast<UObject*>(SkeletalMesh) : IsValid(StaticMesh) ? static_cast<UObject*>(StaticMesh) : nullptr;
+	SourceMesh = IsValid(SkeletalMesh) ? static_cast<UObject*>(SkeletalMesh) : IsValid(StaticMesh) ? static_cast<UObject*>(StaticMesh)
+																								   : nullptr;
 	if (SourceMesh)
 	{
 		SourceMesh->AddToRoot();
@@ -119,39 +120,25 @@ void SSubdivCookDialog::Construct(const FArguments& InArgs)
 	AssetThumbnail = MakeShared<FAssetThumbnail>(SelectedSubdivInfo.Get(), 64, 64, ThumbnailPool);
 
 	ChildSlot
-	[
-		SNew(SBox)
-		.MinDesiredWidth(460.0f)
-		.MaxDesiredWidth(460.0f)
-		[
-			SNew(SVerticalBox)
-			+ SVerticalBox::Slot()
-			.AutoHeight()
-			[
-				SNew(SBox)
-				.HeightOverride(2.0f)
-				[
-					SNew(SBorder)
-					.BorderImage(FAppStyle::GetBrush("DetailsView.CategoryTop"))
-				]
-			]
-			+ SVerticalBox::Slot()
-			.AutoHeight()
-			[
-				BuildAssetPickerRow()
-			]
-			+ SVerticalBox::Slot()
-			.AutoHeight()
-			[
-				SNew(SBorder)
-				.BorderImage(FAppStyle::GetBrush("ToolPanel.GroupBorder"))
-				.Padding(FMargin(16.0f))
-				[
-					BuildOptionsColumn()
-				]
-			]
-		]
-	];
+		[SNew(SBox)
+				.MinDesiredWidth(460.0f)
+				.MaxDesiredWidth(460.0f)
+					[SNew(SVerticalBox)
+						+ SVerticalBox::Slot()
+							  .AutoHeight()
+								  [SNew(SBox)
+										  .HeightOverride(2.0f)
+											  [SNew(SBorder)
+													  .BorderImage(FAppStyle::GetBrush("DetailsView.CategoryTop"))]]
+						+ SVerticalBox::Slot()
+							  .AutoHeight()
+								  [BuildAssetPickerRow()]
+						+ SVerticalBox::Slot()
+							  .AutoHeight()
+								  [SNew(SBorder)
+										  .BorderImage(FAppStyle::GetBrush("ToolPanel.GroupBorder"))
+										  .Padding(FMargin(16.0f))
+											  [BuildOptionsColumn()]]]];
 
 	RefreshWarning();
 }
@@ -166,51 +153,37 @@ TSharedRef<SWidget> SSubdivCookDialog::BuildAssetPickerRow()
 	return SNew(SBorder)
 		.BorderImage(FAppStyle::GetBrush("DetailsView.CategoryTop"))
 		.Visibility(VisibleWhen(!IsValid(StaticMesh) && !IsAlembicMode()))
-		[
-			SNew(SSplitter)
-			.Orientation(EOrientation::Orient_Horizontal)
-			+ SSplitter::Slot()
-			.Value(0.4f)
-			[
-				SNew(SBox)
-				.HAlign(HAlign_Left)
-				.VAlign(VAlign_Center)
-				.Padding(FMargin(10.0f))
-				[
-					SNew(STextBlock)
-					.Text(LOCTEXT("SubdivInfoAssetLabel", "Subdiv Info Asset"))
-				]
-			]
-			+ SSplitter::Slot()
-			.Value(0.6f)
-			[
-				SNew(SHorizontalBox)
-				+ SHorizontalBox::Slot()
-				.AutoWidth()
-				.VAlign(VAlign_Center)
-				.Padding(8.0f)
-				[
-					SNew(SBox)
-					.WidthOverride(64.0f)
-					.HeightOverride(64.0f)
-					[
-						AssetThumbnail->MakeThumbnailWidget()
-					]
-				]
-				+ SHorizontalBox::Slot()
-				.FillWidth(1.0f)
-				.VAlign(VAlign_Center)
-				.Padding(4.0f, 0.0f, 4.0f, 0.0f)
-				[
-					SNew(SObjectPropertyEntryBox)
-					.AllowedClass(USubdivInfo::StaticClass())
-					.ObjectPath(this, &SSubdivCookDialog::GetSelectedAssetPath)
-					.OnObjectChanged(this, &SSubdivCookDialog::OnAssetChanged)
-					.OnShouldFilterAsset(this, &SSubdivCookDialog::ShouldFilterAsset)
-					.NewAssetFactories(NewAssetFactories)
-				]
-			]
-		];
+			[SNew(SSplitter)
+					.Orientation(EOrientation::Orient_Horizontal)
+				+ SSplitter::Slot()
+					  .Value(0.4f)
+						  [SNew(SBox)
+								  .HAlign(HAlign_Left)
+								  .VAlign(VAlign_Center)
+								  .Padding(FMargin(10.0f))
+									  [SNew(STextBlock)
+											  .Text(LOCTEXT("SubdivInfoAssetLabel", "Subdiv Info Asset"))]]
+				+ SSplitter::Slot()
+					  .Value(0.6f)
+						  [SNew(SHorizontalBox)
+							  + SHorizontalBox::Slot()
+									.AutoWidth()
+									.VAlign(VAlign_Center)
+									.Padding(8.0f)
+										[SNew(SBox)
+												.WidthOverride(64.0f)
+												.HeightOverride(64.0f)
+													[AssetThumbnail->MakeThumbnailWidget()]]
+							  + SHorizontalBox::Slot()
+									.FillWidth(1.0f)
+									.VAlign(VAlign_Center)
+									.Padding(4.0f, 0.0f, 4.0f, 0.0f)
+										[SNew(SObjectPropertyEntryBox)
+												.AllowedClass(USubdivInfo::StaticClass())
+												.ObjectPath(this, &SSubdivCookDialog::GetSelectedAssetPath)
+												.OnObjectChanged(this, &SSubdivCookDialog::OnAssetChanged)
+												.OnShouldFilterAsset(this, &SSubdivCookDialog::ShouldFilterAsset)
+												.NewAssetFactories(NewAssetFactories)]]];
 }
 
 TSharedRef<SWidget> SSubdivCookDialog::BuildOptionsColumn()
@@ -219,175 +192,131 @@ TSharedRef<SWidget> SSubdivCookDialog::BuildOptionsColumn()
 	const bool bStaticMeshValid = IsValid(StaticMesh);
 	return SNew(SVerticalBox)
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(0.0f, 0.0f, 0.0f, 4.0f)
-		[
-			SNew(SCheckBox)
-			.Visibility(VisibleWhen(!IsAlembicMode()))
-			.IsChecked_Lambda([this]() { return CheckStateOf(bUseManualFbx); })
-			.OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bUseManualFbx = NewState == ECheckBoxState::Checked; })
-			[
-				SNew(STextBlock)
-				.Text(LOCTEXT("ManualFbxLabel", "Manual source FBX"))
-			]
-		]
+			  .AutoHeight()
+			  .Padding(0.0f, 0.0f, 0.0f, 4.0f)
+				  [SNew(SCheckBox)
+						  .Visibility(VisibleWhen(!IsAlembicMode()))
+						  .IsChecked_Lambda([this]() { return CheckStateOf(bUseManualFbx); })
+						  .OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bUseManualFbx = NewState == ECheckBoxState::Checked; })
+							  [SNew(STextBlock)
+									  .Text(LOCTEXT("ManualFbxLabel", "Manual source FBX"))]]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(0.0f, 0.0f, 0.0f, 2.0f)
-		[
-			SNew(SCheckBox)
-			.Visibility(VisibleWhen(!CopyTarget.IsEmpty()))
-			.IsChecked_Lambda([this]() { return CheckStateOf(bCopyCacheIntoProject); })
-			.OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bCopyCacheIntoProject = NewState == ECheckBoxState::Checked; })
-			[
-				SNew(STextBlock)
-				.Text(LOCTEXT("CopyCacheLabel", "Copy cache into the project"))
-			]
-		]
+			  .AutoHeight()
+			  .Padding(0.0f, 0.0f, 0.0f, 2.0f)
+				  [SNew(SCheckBox)
+						  .Visibility(VisibleWhen(!CopyTarget.IsEmpty()))
+						  .IsChecked_Lambda([this]() { return CheckStateOf(bCopyCacheIntoProject); })
+						  .OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bCopyCacheIntoProject = NewState == ECheckBoxState::Checked; })
+							  [SNew(STextBlock)
+									  .Text(LOCTEXT("CopyCacheLabel", "Copy cache into the project"))]]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(16.0f, 0.0f, 0.0f, 4.0f)
-		[
-			SNew(STextBlock)
-			.Visibility(VisibleWhen(!CopyTarget.IsEmpty()))
-			.Text(CopyTarget.IsEmpty() ? FText::GetEmpty() : FText::Format(LOCTEXT("CopyCacheTarget", "Copies to: {0}"), FText::FromString(CopyTarget)))
-			.ColorAndOpacity(FLinearColor(0.6f, 0.6f, 0.6f, 1.0f))
-			.AutoWrapText(true)
-		]
+			  .AutoHeight()
+			  .Padding(16.0f, 0.0f, 0.0f, 4.0f)
+				  [SNew(STextBlock)
+						  .Visibility(VisibleWhen(!CopyTarget.IsEmpty()))
+						  .Text(CopyTarget.IsEmpty() ? FText::GetEmpty() : FText::Format(LOCTEXT("CopyCacheTarget", "Copies to: {0}"), FText::FromString(CopyTarget)))
+						  .ColorAndOpacity(FLinearColor(0.6f, 0.6f, 0.6f, 1.0f))
+						  .AutoWrapText(true)]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(16.0f, 0.0f, 0.0f, 2.0f)
-		[
-			SNew(SBox)
-			.Visibility_Lambda([this]() { return VisibleWhen(bUseManualFbx && !IsAlembicMode()); })
-			[
-				SNew(SFilePathPicker)
-				.BrowseButtonImage(FAppStyle::GetBrush("PropertyWindow.Button_Ellipsis"))
-				.BrowseButtonStyle(FAppStyle::Get(), "HoverHintOnly")
-				.BrowseButtonToolTip(LOCTEXT("FbxBrowseTip", "Choose the source FBX file"))
-				.BrowseTitle(LOCTEXT("FbxBrowseTitle", "Source FBX"))
-				.FileTypeFilter(TEXT("FBX files (*.fbx)|*.fbx"))
-				.DialogReturnsFullPath(true)
-				.FilePath_Lambda([this]() { return ManualFbxPath; })
-				.OnPathPicked_Lambda([this](const FString& PickedPath) { ManualFbxPath = PickedPath; })
-			]
-		]
+			  .AutoHeight()
+			  .Padding(16.0f, 0.0f, 0.0f, 2.0f)
+				  [SNew(SBox)
+						  .Visibility_Lambda([this]() { return VisibleWhen(bUseManualFbx && !IsAlembicMode()); })
+							  [SNew(SFilePathPicker)
+									  .BrowseButtonImage(FAppStyle::GetBrush("PropertyWindow.Button_Ellipsis"))
+									  .BrowseButtonStyle(FAppStyle::Get(), "HoverHintOnly")
+									  .BrowseButtonToolTip(LOCTEXT("FbxBrowseTip", "Choose the source FBX file"))
+									  .BrowseTitle(LOCTEXT("FbxBrowseTitle", "Source FBX"))
+									  .FileTypeFilter(TEXT("FBX files (*.fbx)|*.fbx"))
+									  .DialogReturnsFullPath(true)
+									  .FilePath_Lambda([this]() { return ManualFbxPath; })
+									  .OnPathPicked_Lambda([this](const FString& PickedPath) { ManualFbxPath = PickedPath; })]]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(16.0f, 0.0f, 0.0f, 16.0f)
-		[
-			SNew(STextBlock)
-			.Visibility(this, &SSubdivCookDialog::GetMissingFbxVisibility)
-			.Text(LOCTEXT("FbxMissing", "FBX topilmadi — fbx yo'lini ko'rsating"))
-			.ColorAndOpacity(FLinearColor::Red)
-		]
+			  .AutoHeight()
+			  .Padding(16.0f, 0.0f, 0.0f, 16.0f)
+				  [SNew(STextBlock)
+						  .Visibility(this, &SSubdivCookDialog::GetMissingFbxVisibility)
+						  .Text(LOCTEXT("FbxMissing", "FBX topilmadi — fbx yo'lini ko'rsating"))
+						  .ColorAndOpacity(FLinearColor::Red)]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(0.0f, 4.0f)
-		[
-			SNew(SHorizontalBox)
-			.Visibility(VisibleWhen(bStaticMeshValid))
-			+ SHorizontalBox::Slot()
-			.AutoWidth()
-			.VAlign(VAlign_Center)
-			[
-				SNew(STextBlock)
-				.Text(LOCTEXT("SubdivOutputMesh", "Output mesh"))
-			]
-			+ SHorizontalBox::Slot()
-			.FillWidth(1.0f)
-			.Padding(8.0f, 0.0f, 0.0f, 0.0f)
-			[
-				SNew(SEditableTextBox)
-				.Text_Lambda([this]() { return FText::FromString(OutputMeshPath); })
-				.OnTextChanged(this, &SSubdivCookDialog::OnOutputPathChanged)
-				.OnTextCommitted_Lambda([this](const FText& NewText, ETextCommit::Type) { OnOutputPathChanged(NewText); })
-			]
-		]
+			  .AutoHeight()
+			  .Padding(0.0f, 4.0f)
+				  [SNew(SHorizontalBox)
+						  .Visibility(VisibleWhen(bStaticMeshValid))
+					  + SHorizontalBox::Slot()
+							.AutoWidth()
+							.VAlign(VAlign_Center)
+								[SNew(STextBlock)
+										.Text(LOCTEXT("SubdivOutputMesh", "Output mesh"))]
+					  + SHorizontalBox::Slot()
+							.FillWidth(1.0f)
+							.Padding(8.0f, 0.0f, 0.0f, 0.0f)
+								[SNew(SEditableTextBox)
+										.Text_Lambda([this]() { return FText::FromString(OutputMeshPath); })
+										.OnTextChanged(this, &SSubdivCookDialog::OnOutputPathChanged)
+										.OnTextCommitted_Lambda([this](const FText& NewText, ETextCommit::Type) { OnOutputPathChanged(NewText); })]]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(0.0f, 4.0f)
-		[
-			SNew(SCheckBox)
-			.Visibility(VisibleWhen(bStaticMeshValid))
-			.IsChecked_Lambda([this]() { return CheckStateOf(bEnableNanite); })
-			.OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bEnableNanite = NewState == ECheckBoxState::Checked; })
-			[
-				SNew(STextBlock)
-				.Text(LOCTEXT("SubdivEnableNanite", "Enable Nanite"))
-			]
-		]
+			  .AutoHeight()
+			  .Padding(0.0f, 4.0f)
+				  [SNew(SCheckBox)
+						  .Visibility(VisibleWhen(bStaticMeshValid))
+						  .IsChecked_Lambda([this]() { return CheckStateOf(bEnableNanite); })
+						  .OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bEnableNanite = NewState == ECheckBoxState::Checked; })
+							  [SNew(STextBlock)
+									  .Text(LOCTEXT("SubdivEnableNanite", "Enable Nanite"))]]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(0.0f, 0.0f, 0.0f, 16.0f)
-		[
-			SNew(SHorizontalBox)
-			+ SHorizontalBox::Slot()
-			.AutoWidth()
-			.VAlign(VAlign_Center)
-			[
-				SNew(STextBlock)
-				.Text(LOCTEXT("SubdivLevelsLabel", "Subdiv Levels"))
-			]
-			+ SHorizontalBox::Slot()
-			.AutoWidth()
-			.Padding(8.0f, 0.0f, 0.0f, 0.0f)
-			[
-				SNew(SBox)
-				.WidthOverride(75.0f)
-				[
-					SNew(SSpinBox<int32>)
-					.Value_Lambda([this]() { return Level; })
-					.OnValueChanged(this, &SSubdivCookDialog::OnLevelChanged)
-					.MinValue(TOptional<int32>(0))
-					.MaxValue(TOptional<int32>())
-					.MinSliderValue(TOptional<int32>(0))
-					.MaxSliderValue(TOptional<int32>(MaxSliderLevel))
-					.Delta(1)
-				]
-			]
-		]
+			  .AutoHeight()
+			  .Padding(0.0f, 0.0f, 0.0f, 16.0f)
+				  [SNew(SHorizontalBox)
+					  + SHorizontalBox::Slot()
+							.AutoWidth()
+							.VAlign(VAlign_Center)
+								[SNew(STextBlock)
+										.Text(LOCTEXT("SubdivLevelsLabel", "Subdiv Levels"))]
+					  + SHorizontalBox::Slot()
+							.AutoWidth()
+							.Padding(8.0f, 0.0f, 0.0f, 0.0f)
+								[SNew(SBox)
+										.WidthOverride(75.0f)
+											[SNew(SSpinBox<int32>)
+													.Value_Lambda([this]() { return Level; })
+													.OnValueChanged(this, &SSubdivCookDialog::OnLevelChanged)
+													.MinValue(TOptional<int32>(0))
+													.MaxValue(TOptional<int32>())
+													.MinSliderValue(TOptional<int32>(0))
+													.MaxSliderValue(TOptional<int32>(MaxSliderLevel))
+													.Delta(1)]]]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(0.0f, 8.0f)
-		[
-			SNew(SSeparator)
-			.Thickness(1.0f)
-		]
+			  .AutoHeight()
+			  .Padding(0.0f, 8.0f)
+				  [SNew(SSeparator)
+						  .Thickness(1.0f)]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		.Padding(0.0f, 8.0f, 0.0f, 16.0f)
-		[
-			SAssignNew(WarningText, STextBlock)
-			.TextStyle(FAppStyle::Get(), "NormalText")
-			.Justification(ETextJustify::Center)
-			.AutoWrapText(true)
-		]
+			  .AutoHeight()
+			  .Padding(0.0f, 8.0f, 0.0f, 16.0f)
+				  [SAssignNew(WarningText, STextBlock)
+						  .TextStyle(FAppStyle::Get(), "NormalText")
+						  .Justification(ETextJustify::Center)
+						  .AutoWrapText(true)]
 		+ SVerticalBox::Slot()
-		.AutoHeight()
-		[
-			SNew(SUniformGridPanel)
-			.SlotPadding(FMargin(4.0f))
-			+ SUniformGridPanel::Slot(0, 0)
-			[
-				SNew(SButton)
-				.ButtonStyle(FAppStyle::Get(), "PrimaryButton")
-				.TextStyle(FAppStyle::Get(), "PrimaryButtonText")
-				.HAlign(HAlign_Center)
-				.VAlign(VAlign_Center)
-				.Text(LOCTEXT("CookSubdivButton", "Cook Subdiv"))
-				.IsEnabled(this, &SSubdivCookDialog::CanCook)
-				.OnClicked(this, &SSubdivCookDialog::OnCookClicked)
-			]
-			+ SUniformGridPanel::Slot(1, 0)
-			[
-				SNew(SButton)
-				.HAlign(HAlign_Center)
-				.VAlign(VAlign_Center)
-				.Text(LOCTEXT("CancelButton", "Cancel"))
-				.OnClicked(this, &SSubdivCookDialog::OnCancelClicked)
-			]
-		];
+			  .AutoHeight()
+				  [SNew(SUniformGridPanel)
+						  .SlotPadding(FMargin(4.0f))
+					  + SUniformGridPanel::Slot(0, 0)
+						  [SNew(SButton)
+								  .ButtonStyle(FAppStyle::Get(), "PrimaryButton")
+								  .TextStyle(FAppStyle::Get(), "PrimaryButtonText")
+								  .HAlign(HAlign_Center)
+								  .VAlign(VAlign_Center)
+								  .Text(LOCTEXT("CookSubdivButton", "Cook Subdiv"))
+								  .IsEnabled(this, &SSubdivCookDialog::CanCook)
+								  .OnClicked(this, &SSubdivCookDialog::OnCookClicked)]
+					  + SUniformGridPanel::Slot(1, 0)
+						  [SNew(SButton)
+								  .HAlign(HAlign_Center)
+								  .VAlign(VAlign_Center)
+								  .Text(LOCTEXT("CancelButton", "Cancel"))
+								  .OnClicked(this, &SSubdivCookDialog::OnCancelClicked)]];
 }
 
 FString SSubdivCookDialog::MakeDefaultOutputPath(const UStaticMesh* Mesh, int32 InLevel)
