@@ -55,9 +55,14 @@ namespace
 		return bVisible ? EVisibility::Visible : EVisibility::Collapsed;
 	}
 
-	ECheckBoxState CheckStateOf(bool bChecked)
+	/** A labelled check box showing Flag and storing each new state into it; Flag lives as long as the form holding the box. */
+	TSharedRef<SWidget> MakeFlagCheckBox(bool& Flag, const FText& Label, EVisibility Visibility)
 	{
-		return bChecked ? ECheckBoxState::Checked : ECheckBoxState::Unchecked;
+		bool* const FlagPtr = &Flag;
+		return SNew(SCheckBox)
+			.Visibility(Visibility)
+			.IsChecked_Lambda([FlagPtr]() { return *FlagPtr ? ECheckBoxState::Checked : ECheckBoxState::Unchecked; })
+			.OnCheckStateChanged_Lambda([FlagPtr](ECheckBoxState NewState) { *FlagPtr = NewState == ECheckBoxState::Checked; })[SNew(STextBlock).Text(Label)];
 	}
 
 	UAssetImportData* ImportDataOf(USkeletalMesh* SkeletalMesh, UStaticMesh* StaticMesh)
@@ -194,21 +199,11 @@ TSharedRef<SWidget> SSubdivCookDialog::BuildOptionsColumn()
 		+ SVerticalBox::Slot()
 			  .AutoHeight()
 			  .Padding(0.0f, 0.0f, 0.0f, 4.0f)
-				  [SNew(SCheckBox)
-						  .Visibility(VisibleWhen(!IsAlembicMode()))
-						  .IsChecked_Lambda([this]() { return CheckStateOf(bUseManualFbx); })
-						  .OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bUseManualFbx = NewState == ECheckBoxState::Checked; })
-							  [SNew(STextBlock)
-									  .Text(LOCTEXT("ManualFbxLabel", "Manual source FBX"))]]
+				  [MakeFlagCheckBox(bUseManualFbx, LOCTEXT("ManualFbxLabel", "Manual source FBX"), VisibleWhen(!IsAlembicMode()))]
 		+ SVerticalBox::Slot()
 			  .AutoHeight()
 			  .Padding(0.0f, 0.0f, 0.0f, 2.0f)
-				  [SNew(SCheckBox)
-						  .Visibility(VisibleWhen(!CopyTarget.IsEmpty()))
-						  .IsChecked_Lambda([this]() { return CheckStateOf(bCopyCacheIntoProject); })
-						  .OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bCopyCacheIntoProject = NewState == ECheckBoxState::Checked; })
-							  [SNew(STextBlock)
-									  .Text(LOCTEXT("CopyCacheLabel", "Copy cache into the project"))]]
+				  [MakeFlagCheckBox(bCopyCacheIntoProject, LOCTEXT("CopyCacheLabel", "Copy cache into the project"), VisibleWhen(!CopyTarget.IsEmpty()))]
 		+ SVerticalBox::Slot()
 			  .AutoHeight()
 			  .Padding(16.0f, 0.0f, 0.0f, 4.0f)
@@ -258,12 +253,7 @@ TSharedRef<SWidget> SSubdivCookDialog::BuildOptionsColumn()
 		+ SVerticalBox::Slot()
 			  .AutoHeight()
 			  .Padding(0.0f, 4.0f)
-				  [SNew(SCheckBox)
-						  .Visibility(VisibleWhen(bStaticMeshValid))
-						  .IsChecked_Lambda([this]() { return CheckStateOf(bEnableNanite); })
-						  .OnCheckStateChanged_Lambda([this](ECheckBoxState NewState) { bEnableNanite = NewState == ECheckBoxState::Checked; })
-							  [SNew(STextBlock)
-									  .Text(LOCTEXT("SubdivEnableNanite", "Enable Nanite"))]]
+				  [MakeFlagCheckBox(bEnableNanite, LOCTEXT("SubdivEnableNanite", "Enable Nanite"), VisibleWhen(bStaticMeshValid))]
 		+ SVerticalBox::Slot()
 			  .AutoHeight()
 			  .Padding(0.0f, 0.0f, 0.0f, 16.0f)
