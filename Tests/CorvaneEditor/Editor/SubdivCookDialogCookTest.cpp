@@ -265,6 +265,10 @@ TEST_F(FSubdivCookDialogTest, SkeletalCookLinksTheMeshRedrawsPlacedComponentsSav
 	EXPECT_EQ(UserData->SubdivInfo, Asset);
 	EXPECT_TRUE(Drawing->IsRenderStateDirty());
 	EXPECT_FALSE(NotRegistered->IsRenderStateDirty());
+	// The next frame rebuilds the placed component's render state from the new levels.
+	World->Tick(LEVELTICK_All, 1.0f / 30.0f);
+	EXPECT_FALSE(Drawing->IsRenderStateDirty());
+	EXPECT_TRUE(Drawing->IsRenderStateCreated());
 	// The rescan attached a subdivision component to the placed source mesh at once.
 	TArray<USubdivComponent*> Attached;
 	PlacedMesh->GetComponents(Attached);
