@@ -52,6 +52,22 @@ TEST_F(FSlateApplicationTest, WindowsAreListedUntilClosedAndChildrenGoWithTheirP
 	EXPECT_EQ(FSlateApplication::Get().GetAllWindows()[0], Other);
 }
 
+TEST_F(FSlateApplicationTest, AnOpenWindowHasASystemWindowWithAHandleOfItsOwn)
+{
+	const TSharedRef<SWindow> Unopened = SNew(SWindow).Title(INVTEXT("Unopened"));
+	EXPECT_FALSE(Unopened->GetNativeWindow().IsValid());
+	const TSharedRef<SWindow> First = FSlateApplication::Get().AddWindow(SNew(SWindow).Title(INVTEXT("First")));
+	const TSharedRef<SWindow> Second = FSlateApplication::Get().AddWindow(SNew(SWindow).Title(INVTEXT("Second")));
+	ASSERT_TRUE(First->GetNativeWindow().IsValid());
+	ASSERT_TRUE(Second->GetNativeWindow().IsValid());
+	EXPECT_NE(First->GetNativeWindow()->GetOSWindowHandle(), nullptr);
+	EXPECT_NE(First->GetNativeWindow()->GetOSWindowHandle(), Second->GetNativeWindow()->GetOSWindowHandle());
+
+	First->RequestDestroyWindow();
+	EXPECT_FALSE(First->GetNativeWindow().IsValid());
+	EXPECT_TRUE(Second->GetNativeWindow().IsValid());
+}
+
 TEST_F(FSlateApplicationTest, AModalWindowIsAnsweredByTheNextQueuedHandlerAndClosedAfterIt)
 {
 	int32 Clicks = 0;

@@ -79,6 +79,27 @@ TEST_F(FToolMenusTest, UnregisteringAnOwnerRemovesOnlyItsEntriesAndEmptiedSectio
 	EXPECT_TRUE(Menu->Sections.IsEmpty());
 }
 
+TEST_F(FToolMenusTest, RemovingAnEntryTakesOnlyThatNameFromThatSection)
+{
+	UToolMenus* Menus = UToolMenus::Get();
+	UToolMenu* Menu = Menus->ExtendMenu(TEXT("Test.Menu"));
+	Menu->AddSection(TEXT("A")).AddMenuEntry(TEXT("Keep"), INVTEXT("Keep"), INVTEXT(""), FSlateIcon(), FUIAction());
+	Menu->FindOrAddSection(TEXT("A")).AddMenuEntry(TEXT("Go"), INVTEXT("Go"), INVTEXT(""), FSlateIcon(), FUIAction(),
+		EUserInterfaceActionType::ToggleButton);
+	Menu->AddSection(TEXT("B")).AddMenuEntry(TEXT("Go"), INVTEXT("Go"), INVTEXT(""), FSlateIcon(), FUIAction());
+	EXPECT_EQ(Menu->FindSection(TEXT("A"))->FindEntry(TEXT("Keep"))->UserInterfaceActionType, EUserInterfaceActionType::Button);
+	EXPECT_EQ(Menu->FindSection(TEXT("A"))->FindEntry(TEXT("Go"))->UserInterfaceActionType, EUserInterfaceActionType::ToggleButton);
+
+	Menus->RemoveEntry(TEXT("Test.Menu"), TEXT("A"), TEXT("Go"));
+	EXPECT_EQ(EntryNames(*Menu->FindSection(TEXT("A"))), TArray<FName>{TEXT("Keep")});
+	EXPECT_EQ(EntryNames(*Menu->FindSection(TEXT("B"))), TArray<FName>{TEXT("Go")});
+	// Unknown menus, sections and entries are passed over.
+	Menus->RemoveEntry(TEXT("Test.Nowhere"), TEXT("A"), TEXT("Keep"));
+	Menus->RemoveEntry(TEXT("Test.Menu"), TEXT("C"), TEXT("Keep"));
+	Menus->RemoveEntry(TEXT("Test.Menu"), TEXT("A"), TEXT("Gone"));
+	EXPECT_EQ(EntryNames(*Menu->FindSection(TEXT("A"))), TArray<FName>{TEXT("Keep")});
+}
+
 TEST_F(FToolMenusTest, GenerationRunsDynamicEntriesInPlaceAgainstTheContext)
 {
 	UToolMenus* Menus = UToolMenus::Get();

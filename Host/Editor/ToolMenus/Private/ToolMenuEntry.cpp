@@ -4,7 +4,7 @@
 #include "ToolMenus.h"
 
 FToolMenuEntry FToolMenuEntry::InitMenuEntry(const FName InName, const TAttribute<FText>& InLabel, const TAttribute<FText>& InToolTip,
-	const TAttribute<FSlateIcon>& InIcon, const FToolUIActionChoice& InAction)
+	const TAttribute<FSlateIcon>& InIcon, const FToolUIActionChoice& InAction, EUserInterfaceActionType InUserInterfaceActionType)
 {
 	FToolMenuEntry Entry;
 	Entry.Name = InName;
@@ -13,6 +13,7 @@ FToolMenuEntry FToolMenuEntry::InitMenuEntry(const FName InName, const TAttribut
 	Entry.ToolTip = InToolTip;
 	Entry.Icon = InIcon;
 	Entry.Action = InAction;
+	Entry.UserInterfaceActionType = InUserInterfaceActionType;
 	return Entry;
 }
 
@@ -62,9 +63,9 @@ FToolMenuEntry& FToolMenuSection::AddEntry(const FToolMenuEntry& Args)
 }
 
 FToolMenuEntry& FToolMenuSection::AddMenuEntry(const FName InName, const TAttribute<FText>& InLabel, const TAttribute<FText>& InToolTip,
-	const TAttribute<FSlateIcon>& InIcon, const FToolUIActionChoice& InAction)
+	const TAttribute<FSlateIcon>& InIcon, const FToolUIActionChoice& InAction, EUserInterfaceActionType InUserInterfaceActionType)
 {
-	return AddEntry(FToolMenuEntry::InitMenuEntry(InName, InLabel, InToolTip, InIcon, InAction));
+	return AddEntry(FToolMenuEntry::InitMenuEntry(InName, InLabel, InToolTip, InIcon, InAction, InUserInterfaceActionType));
 }
 
 FToolMenuEntry& FToolMenuSection::AddDynamicEntry(const FName InName, const FNewToolMenuSectionDelegate& InConstruct)

@@ -141,6 +141,17 @@ UToolMenu* UToolMenus::GenerateMenu(const FName Name, const FToolMenuContext& In
 	return Generated.get();
 }
 
+void UToolMenus::RemoveEntry(const FName MenuName, const FName SectionName, const FName EntryName)
+{
+	if (UToolMenu* Menu = FindMenu(MenuName))
+	{
+		if (FToolMenuSection* Section = Menu->FindSection(SectionName))
+		{
+			Section->Blocks.RemoveAll([&EntryName](const FToolMenuEntry& Entry) { return Entry.Name == EntryName; });
+		}
+	}
+}
+
 void UToolMenus::UnregisterOwner(FToolMenuOwner InOwner)
 {
 	if (!InOwner.IsSet())

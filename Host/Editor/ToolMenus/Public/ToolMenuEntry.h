@@ -20,11 +20,23 @@ enum class EMultiBlockType : uint8
 	Widget,
 };
 
+/** How a menu entry shows its action. */
+enum class EUserInterfaceActionType : uint8
+{
+	None,
+	Button,
+	ToggleButton,
+	RadioButton,
+	Check,
+	CollapsedButton,
+};
+
 /** One entry of a menu or toolbar. Dynamic entries are filled in when the menu is generated. */
 struct TOOLMENUS_API FToolMenuEntry
 {
 	static FToolMenuEntry InitMenuEntry(const FName InName, const TAttribute<FText>& InLabel, const TAttribute<FText>& InToolTip,
-		const TAttribute<FSlateIcon>& InIcon, const FToolUIActionChoice& InAction);
+		const TAttribute<FSlateIcon>& InIcon, const FToolUIActionChoice& InAction,
+		EUserInterfaceActionType InUserInterfaceActionType = EUserInterfaceActionType::Button);
 	static FToolMenuEntry InitToolBarButton(const FName InName, const FToolUIActionChoice& InAction, const TAttribute<FText>& InLabel = TAttribute<FText>(),
 		const TAttribute<FText>& InToolTip = TAttribute<FText>(), const TAttribute<FSlateIcon>& InIcon = TAttribute<FSlateIcon>());
 
@@ -41,6 +53,7 @@ struct TOOLMENUS_API FToolMenuEntry
 	TAttribute<FText> ToolTip;
 	TAttribute<FSlateIcon> Icon;
 	FToolUIActionChoice Action;
+	EUserInterfaceActionType UserInterfaceActionType = EUserInterfaceActionType::Button;
 	/** For dynamic entries: adds the real entries to the section being generated. */
 	FNewToolMenuSectionDelegate Construct;
 };

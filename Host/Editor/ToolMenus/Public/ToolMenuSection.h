@@ -8,7 +8,8 @@ struct TOOLMENUS_API FToolMenuSection
 {
 	FToolMenuEntry& AddEntry(const FToolMenuEntry& Args);
 	FToolMenuEntry& AddMenuEntry(const FName InName, const TAttribute<FText>& InLabel, const TAttribute<FText>& InToolTip,
-		const TAttribute<FSlateIcon>& InIcon, const FToolUIActionChoice& InAction);
+		const TAttribute<FSlateIcon>& InIcon, const FToolUIActionChoice& InAction,
+		EUserInterfaceActionType InUserInterfaceActionType = EUserInterfaceActionType::Button);
 	FToolMenuEntry& AddDynamicEntry(const FName InName, const FNewToolMenuSectionDelegate& InConstruct);
 	FToolMenuEntry* FindEntry(const FName InName);
 	const FToolMenuEntry* FindEntry(const FName InName) const;

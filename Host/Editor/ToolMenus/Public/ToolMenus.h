@@ -30,6 +30,8 @@ public:
 	bool IsMenuRegistered(const FName Name) const;
 	/** A copy of the menu with its dynamic entries run against Context; owned here until the next generation. Null for an unknown name. */
 	UToolMenu* GenerateMenu(const FName Name, const FToolMenuContext& InMenuContext);
+	/** Removes the entry EntryName from section SectionName of MenuName; nothing happens when there is none. */
+	void RemoveEntry(const FName MenuName, const FName SectionName, const FName EntryName);
 	/** Removes every entry and every emptied section the owner added. */
 	void UnregisterOwner(FToolMenuOwner InOwner);
 	/** The owner new entries are recorded under. */

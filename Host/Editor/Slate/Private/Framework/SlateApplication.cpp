@@ -75,6 +75,7 @@ void FSlateApplication::Shutdown()
 TSharedRef<SWindow> FSlateApplication::AddWindow(TSharedRef<SWindow> InWindow, const bool)
 {
 	Windows.Add(InWindow);
+	InWindow->NativeWindow = MakeShared<FGenericWindow>();
 	if (WindowOpenedObserver())
 	{
 		WindowOpenedObserver()(InWindow);
@@ -125,6 +126,7 @@ void FSlateApplication::RequestDestroyWindow(TSharedRef<SWindow> InWindowToDestr
 		}
 	}
 	Windows.Remove(InWindowToDestroy);
+	InWindowToDestroy->NativeWindow.Reset();
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GenericPlatform/GenericWindow.h"
 #include "Math/Vector2D.h"
 #include "Widgets/DeclarativeSyntaxSupport.h"
 #include "Widgets/SCompoundWidget.h"
@@ -38,6 +39,8 @@ public:
 	bool IsModalWindow() const { return bIsModal; }
 	/** The window this one was added under, or null for a top-level window. */
 	TSharedPtr<SWindow> GetParentWindow() const { return ParentWindow.Pin(); }
+	/** The system window behind this one while it is open; null before it opens and after it closes. */
+	TSharedPtr<FGenericWindow> GetNativeWindow() const { return NativeWindow; }
 	/** Closes the window (and the windows under it). */
 	void RequestDestroyWindow();
 
@@ -55,4 +58,5 @@ private:
 	FVector2D ClientSize = FVector2D(0.0, 0.0);
 	bool bIsModal = false;
 	TWeakPtr<SWindow> ParentWindow;
+	TSharedPtr<FGenericWindow> NativeWindow;
 };
