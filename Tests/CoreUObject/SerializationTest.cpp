@@ -1,4 +1,5 @@
 #include "CoreUObject.h"
+#include "BulkTestObject.h"
 #include "ReflectionTestTypes.h"
 #include "UObject/ObjectWriter.h"
 
@@ -134,4 +135,34 @@ TEST(DuplicateObject, CopiesStateResetsTransientAndRemapsInnerReferences)
 	EXPECT_EQ(Copy->Strong, CopiedInner);
 	EXPECT_EQ(Copy->Entries[0].Target, CopiedInner);
 	EXPECT_EQ(Copy->StrongList[0], External);
+}
+
+TEST(DuplicateObject, OntoAnObjectOfTheSameClassAndNameReplacesItWhereItStands)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Tests/DuplicationOver"));
+	UReflectionTestObject* Earlier = NewObject<UReflectionTestObject>(Package, TEXT("Asset"), RF_Public);
+	Earlier->Count = 1;
+	Earlier->TransientCounter = 99;
+	Earlier->AddToRoot();
+	const TWeakObjectPtr<UReflectionTestObject> WeakEarlier(Earlier);
+	UReflectionTestObject* Source = MakeFilledObject();
+
+	UReflectionTestObject* Copy = DuplicateObject(Source, Package, TEXT("Asset"));
+	EXPECT_EQ(Copy, Earlier);
+	EXPECT_EQ(WeakEarlier.Get(), Copy);
+	EXPECT_EQ(FindObject<UReflectionTestObject>(Package, TEXT("Asset")), Copy);
+	ExpectSameSavedState(*Source, *Copy);
+	EXPECT_EQ(Copy->TransientCounter, 3);
+	EXPECT_TRUE(Copy->IsRooted());
+	EXPECT_FALSE(Copy->HasAnyFlags(RF_BeginDestroyed | RF_FinishDestroyed));
+	Copy->RemoveFromRoot();
+	CollectGarbage();
+}
+
+TEST(DuplicateObjectDeathTest, OntoAnObjectOfAnotherClassStops)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Tests/DuplicationOverOther"));
+	UReflectionTestObject* Source = MakeFilledObject();
+	NewObject<UBulkTestObject>(Package, TEXT("Asset"));
+	EXPECT_DEATH(DuplicateObject(Source, Package, TEXT("Asset")), "already exists");
 }

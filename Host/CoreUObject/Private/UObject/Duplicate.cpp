@@ -2,6 +2,8 @@
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
+#include "ObjectReplace.h"
+
 namespace
 {
 	struct FDuplicatePair
@@ -36,7 +38,10 @@ UObject* StaticDuplicateObject(const UObject* SourceObject, UObject* DestOuter, 
 		Params.Outer = Outer;
 		Params.Name = bRoot ? (DestName.IsNone() ? MakeUniqueObjectName(Outer, Source->GetClass(), Source->GetFName()) : DestName) : Source->GetFName();
 		Params.SetFlags = static_cast<EObjectFlags>(Source->GetFlags() & FlagMask & ~(RF_ClassDefaultObject | RF_ArchetypeObject | RF_MarkAsRootSet | RF_BeginDestroyed | RF_FinishDestroyed));
-		UObject* Duplicate = StaticConstructObject_Internal(Params);
+		// A copy made under the name of an object of its class replaces that object in place, as in the engine.
+		UObject* Existing = bRoot ? StaticFindObjectFast(nullptr, Outer, Params.Name) : nullptr;
+		UObject* Duplicate = Existing && Existing->GetClass() == Params.Class ? UE::CoreUObject::Private::ReconstructInPlace(Existing, Params.SetFlags)
+																			  : StaticConstructObject_Internal(Params);
 		DuplicateOf.Add(Source, Duplicate);
 		Pairs.Add({Source, Duplicate});
 	}

@@ -2,6 +2,7 @@
 
 #include "Misc/PackageName.h"
 #include "ObjectHash.h"
+#include "ObjectReplace.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectArray.h"
 
@@ -19,12 +20,9 @@ namespace
 		return Class->GetName();
 	}
 
-	UObject* AllocateAndConstruct(const UClass* Class, UObject* Outer, FName Name, EObjectFlags Flags)
+	UObject* ConstructInto(void* Memory, const UClass* Class, UObject* Outer, FName Name, EObjectFlags Flags)
 	{
-		const SIZE_T Size = static_cast<SIZE_T>(Class->GetPropertiesSize());
-		const SIZE_T Alignment = static_cast<SIZE_T>(Class->GetMinAlignment());
-		void* Memory = ::operator new(Size, std::align_val_t(Alignment));
-		std::memset(Memory, 0, Size);
+		std::memset(Memory, 0, static_cast<SIZE_T>(Class->GetPropertiesSize()));
 		UObject* Object = static_cast<UObject*>(Memory);
 		{
 			FObjectInitializer Initializer(Object, const_cast<UClass*>(Class), Outer, Name, Flags);
@@ -32,6 +30,35 @@ namespace
 		}
 		return Object;
 	}
+
+	UObject* AllocateAndConstruct(const UClass* Class, UObject* Outer, FName Name, EObjectFlags Flags)
+	{
+		const SIZE_T Size = static_cast<SIZE_T>(Class->GetPropertiesSize());
+		const SIZE_T Alignment = static_cast<SIZE_T>(Class->GetMinAlignment());
+		return ConstructInto(::operator new(Size, std::align_val_t(Alignment)), Class, Outer, Name, Flags);
+	}
+
+}
+
+UObject* UE::CoreUObject::Private::ReconstructInPlace(UObject* Existing, EObjectFlags Flags)
+{
+	std::lock_guard<std::recursive_mutex> Lock(GUObjectArray.GetMutex());
+	const UClass* Class = Existing->GetClass();
+	UObject* Outer = Existing->GetOuter();
+	const FName Name = Existing->GetFName();
+	const int32 Index = Existing->GetUniqueID();
+	const FUObjectItem Item = *GUObjectArray.IndexToObjectItem(Index);
+	Existing->ConditionalBeginDestroy();
+	Existing->ConditionalFinishDestroy();
+	Existing->~UObject();
+	// The slot just freed is the one handed out next, and nothing else can take it under the lock.
+	UObject* Object = ConstructInto(Existing, Class, Outer, Name, Flags);
+	checkf(Object->GetUniqueID() == Index, TEXT("%s did not get its own slot back"), *Name.ToString());
+	FUObjectItem* NewItem = GUObjectArray.IndexToObjectItem(Index);
+	NewItem->SerialNumber = Item.SerialNumber;
+	NewItem->Flags = Item.Flags;
+	Object->PostInitProperties();
+	return Object;
 }
 
 UObject* StaticConstructObject_Internal(const FStaticConstructObjectParameters& Params)
