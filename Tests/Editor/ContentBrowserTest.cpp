@@ -1,6 +1,13 @@
 #include "ContentBrowserDataModule.h"
 #include "ContentBrowserDataSubsystem.h"
+#include "ContentBrowserMenuContexts.h"
 #include "ContentBrowserModule.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/StaticMesh.h"
+#include "ToolMenuContext.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
 
 #include "Misc/PackageName.h"
 #include "Modules/ModuleManager.h"
@@ -92,4 +99,29 @@ TEST_F(ContentBrowserTest, WithoutTheDataSubsystemTheModuleReportsNone)
 	EXPECT_EQ(IContentBrowserDataModule::Get().GetSubsystem(), nullptr);
 	FContentBrowserDataTestControl::SetAvailable(true);
 	EXPECT_NE(IContentBrowserDataModule::Get().GetSubsystem(), nullptr);
+}
+
+TEST_F(ContentBrowserTest, AnAssetMenuContextLoadsItsSelectionAndFiltersItByClass)
+{
+	UStaticMesh* Rock = NewObject<UStaticMesh>(CreatePackage(TEXT("/Game/MenuContext/Rock")), TEXT("Rock"), RF_Public | RF_Standalone);
+	USkeletalMesh* Hero = NewObject<USkeletalMesh>(CreatePackage(TEXT("/Game/MenuContext/Hero")), TEXT("Hero"), RF_Public | RF_Standalone);
+	UContentBrowserAssetContextMenuContext* Context = NewObject<UContentBrowserAssetContextMenuContext>();
+	Context->SelectedAssets = {FAssetData(Rock), FAssetData(FSoftObjectPath(TEXT("/Game/MenuContext/Missing.Missing")), UStaticMesh::StaticClass()),
+		FAssetData(Hero)};
+
+	EXPECT_EQ(Context->LoadSelectedObjects(), (TArray<UObject*>{Rock, Hero}));
+	EXPECT_EQ(Context->LoadSelectedObjects<UStaticMesh>(), TArray<UStaticMesh*>{Rock});
+	EXPECT_EQ(Context->LoadFirstSelectedObject<UStaticMesh>(), nullptr) << "three are selected";
+	Context->SelectedAssets = {FAssetData(Hero)};
+	EXPECT_EQ(Context->LoadFirstSelectedObject<USkeletalMesh>(), Hero);
+	EXPECT_EQ(Context->LoadFirstSelectedObject<UStaticMesh>(), nullptr);
+
+	// Menus find it among their context objects.
+	EXPECT_EQ(FToolMenuContext(Context).FindContext<UContentBrowserAssetContextMenuContext>(), Context);
+
+	for (UObject* Asset : TArray<UObject*>{Rock, Hero})
+	{
+		Asset->ClearFlags(RF_Public | RF_Standalone);
+	}
+	CollectGarbage();
 }
