@@ -1,4 +1,5 @@
 #include "EditorScript.h"
+#include "EditorScriptDialogs.h"
 
 #include "EditorScriptMigrate.h"
 #include "Components/SkeletalMeshComponent.h"
@@ -45,9 +46,11 @@ namespace
 		FEditorScriptRunner()
 		{
 			World = UWorld::CreateWorld(EWorldType::Editor, false, TEXT("ScriptLevel"));
+			InstallDialogEcho();
 		}
 		~FEditorScriptRunner()
 		{
+			ResetDialogEcho();
 			if (GEditor)
 			{
 				GEditor->GetSelectedActors()->DeselectAll();
@@ -73,6 +76,9 @@ namespace
 				{TEXT("redo"), &FEditorScriptRunner::Redo},
 				{TEXT("windows"), &FEditorScriptRunner::PrintWindows},
 				{TEXT("migrate"), &FEditorScriptRunner::Migrate},
+				{TEXT("file-dialog"), &FEditorScriptRunner::RunAction<&AnswerNextFileDialog>},
+				{TEXT("content-folders"), &FEditorScriptRunner::RunAction<&SelectContentFolders>},
+				{TEXT("message-box"), &FEditorScriptRunner::RunAction<&AnswerNextMessageBox>},
 			};
 			for (const TPair<const TCHAR*, FAction>& Entry : Actions)
 			{
@@ -346,6 +352,13 @@ namespace
 				OutError = FString::Printf(TEXT("no menu named '%s'"), *Args[0]);
 			}
 			return Menu;
+		}
+
+		/** Runs an action whose body lives outside the runner. */
+		template <bool (*Action)(const TArray<FString>&, FString&)>
+		bool RunAction(const TArray<FString>& Args, FString& OutError)
+		{
+			return Action(Args, OutError);
 		}
 
 		/** The actor named by the one argument of Action, when it exists and has a root component. */

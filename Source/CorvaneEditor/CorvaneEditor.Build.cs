@@ -23,6 +23,9 @@ public class CorvaneEditor : ModuleRules
 		// Migrated assets carry their Alembic caches along through the asset tools' migration event.
 		PrivateDependencyModuleNames.AddRange(new string[] { "AssetTools" });
 
+		// The Alembic cook asks for a cache in a file dialog and publishes into the content browser's selected folder.
+		PrivateDependencyModuleNames.AddRange(new string[] { "DesktopPlatform", "ContentBrowser", "ContentBrowserData" });
+
 		// OpenSubdiv's Far layer (uniform refinement and stencil tables), CPU library only.
 		PrivateDefinitions.Add("OSD_STATIC=0");
 		PublicSystemLibraries.Add("osdCPU");

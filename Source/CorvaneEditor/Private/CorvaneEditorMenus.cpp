@@ -5,6 +5,7 @@
 #include "CorvaneEditorModule.h"
 #include "Editor/CorvaneStyle.h"
 #include "Editor/EditorEngine.h"
+#include "Editor/SubdivAlembicCookAction.h"
 #include "Editor/SubdivCookDialog.h"
 #include "Editor/SubdivCookSelection.h"
 #include "Framework/Application/SlateApplication.h"
@@ -171,6 +172,7 @@ void FCorvaneEditorModule::RegisterMenus()
 		FToolMenuSection& Section = ActorMenu->AddSection(CorvaneSectionName, NSLOCTEXT("Corvane", "SubdivSection", "Zephrel"));
 		Section.AddDynamicEntry(TEXT("ConvertToSubdivActor"), FNewToolMenuSectionDelegate::CreateStatic(&BuildConvertToSubdivActorEntry));
 	}
+	RegisterAlembicCookMenuEntry();
 	AddContentBrowserCookEntry(TEXT("ContentBrowser.AssetContextMenu.SkeletalMesh"),
 		NSLOCTEXT("CorvaneEditor", "CookSubdivTooltip", "Cook this skeletal mesh into a Subdiv Info asset."), TEXT("Corvane.CookSubdiv.Skeletal"));
 	AddContentBrowserCookEntry(TEXT("ContentBrowser.AssetContextMenu.StaticMesh"),
@@ -192,7 +194,7 @@ void FCorvaneEditorModule::RegisterToolbarCookEntries()
 	Section.AddEntry(MakeSelectionCookEntry(1, TEXT("CookSubdivStaticFromSelection"), NSLOCTEXT("CorvaneEditor", "CookSelStaticLabel", "Cook SM"),
 		NSLOCTEXT("CorvaneEditor", "CookSelStaticTooltip", "Cook the selected actor's static mesh into a subdiv mesh asset."),
 		TEXT("Corvane.CookSubdiv.Static.Toolbar")));
-	Section.AddEntry(FToolMenuEntry::InitToolBarButton(TEXT("CookSubdivAlembic"), FUIAction(),
+	Section.AddEntry(FToolMenuEntry::InitToolBarButton(TEXT("CookSubdivAlembic"), FUIAction(FExecuteAction::CreateStatic(&OnSubdivFromAlembic)),
 		NSLOCTEXT("CorvaneEditor", "CookAlembicLabel", "Cook ABC"),
 		NSLOCTEXT("CorvaneEditor", "CookAlembicTooltip",
 			"Cook a Subdiv Info asset from an Alembic cache. The asset is created in the folder selected in the Content Browser."),

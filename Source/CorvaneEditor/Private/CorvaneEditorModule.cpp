@@ -2,6 +2,7 @@
 
 #include "Editor/CorvaneStyle.h"
 #include "Editor/EditorEngine.h"
+#include "Editor/SubdivAlembicCookAction.h"
 #include "Factories/ActorFactorySubdivInfo.h"
 #include "Editor/SubdivAlembicMigration.h"
 #include "Editor/SubdivComponentDetails.h"
@@ -64,6 +65,7 @@ void FCorvaneEditorModule::ShutdownModule()
 	{
 		UToolMenus::Get()->UnregisterOwner(this);
 	}
+	UnregisterAlembicCookMenuEntry();
 	UnregisterAlembicMigrationHook();
 
 	if (GEditor)

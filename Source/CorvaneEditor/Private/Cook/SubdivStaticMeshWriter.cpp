@@ -107,6 +107,21 @@ bool ValidateOutputPackagePath(const FString& Path, FString& OutError)
 	return true;
 }
 
+bool FindExistingOutputPackage(const FString& Path, UPackage*& OutPackage, FString& OutError)
+{
+	OutPackage = FindPackage(nullptr, *Path);
+	if (OutPackage == nullptr && FPackageName::DoesPackageExist(Path))
+	{
+		OutPackage = LoadPackage(nullptr, *Path, LOAD_None);
+		if (OutPackage == nullptr)
+		{
+			OutError = FString::Printf(TEXT("'%s' already exists on disk but could not be loaded — refusing to overwrite it"), *Path);
+			return false;
+		}
+	}
+	return true;
+}
+
 ESubdivStaticMeshWriteDecision PreflightStaticMeshWrite(const FSubdivStaticMeshWriteRequest& Request, UPackage*& OutPackage,
 	UStaticMesh*& OutExistingMesh, FString& OutError)
 {
@@ -131,19 +146,14 @@ ESubdivStaticMeshWriteDecision PreflightStaticMeshWrite(const FSubdivStaticMeshW
 	{
 		return ESubdivStaticMeshWriteDecision::Refuse;
 	}
-	UPackage* Package = FindPackage(nullptr, *Request.OutputPackagePath);
+	UPackage* Package = nullptr;
+	if (!FindExistingOutputPackage(Request.OutputPackagePath, Package, OutError))
+	{
+		return ESubdivStaticMeshWriteDecision::Refuse;
+	}
 	if (Package == nullptr)
 	{
-		if (!FPackageName::DoesPackageExist(Request.OutputPackagePath))
-		{
-			return ESubdivStaticMeshWriteDecision::Create;
-		}
-		Package = LoadPackage(nullptr, *Request.OutputPackagePath, LOAD_None);
-		if (Package == nullptr)
-		{
-			OutError = FString::Printf(TEXT("'%s' already exists on disk but could not be loaded — refusing to overwrite it"), *Request.OutputPackagePath);
-			return ESubdivStaticMeshWriteDecision::Refuse;
-		}
+		return ESubdivStaticMeshWriteDecision::Create;
 	}
 	OutPackage = Package;
 	UObject* Existing = StaticFindObject(UObject::StaticClass(), Package, *FPaths::GetBaseFilename(Request.OutputPackagePath));

@@ -41,6 +41,12 @@ enum class ESubdivStaticMeshWriteDecision : uint8
 CORVANEEDITOR_TESTING_API bool ValidateOutputPackagePath(const FString& Path, FString& OutError);
 
 /**
+ * The package at a valid output path: the one in memory, else the one on disk, loaded now. True with
+ * a null OutPackage when there is neither; false with OutError when the one on disk cannot be loaded.
+ */
+CORVANEEDITOR_TESTING_API bool FindExistingOutputPackage(const FString& Path, UPackage*& OutPackage, FString& OutError);
+
+/**
  * Decides whether Request's target may be written. May load the package at the path; never creates
  * one. OutPackage is the target's package when it exists, OutExistingMesh the mesh to update in place.
  */

@@ -1,0 +1,227 @@
+#include "Editor/SubdivAlembicCookAction.h"
+
+#include "AssetRegistry/AssetRegistryModule.h"
+#include "ContentBrowserDataModule.h"
+#include "ContentBrowserDataSubsystem.h"
+#include "ContentBrowserModule.h"
+#include "Cook/SubdivStaticMeshWriter.h"
+#include "DesktopPlatformModule.h"
+#include "FileHelpers.h"
+#include "Framework/Commands/UIAction.h"
+#include "HAL/FileManager.h"
+#include "Interfaces/IMainFrameModule.h"
+#include "Misc/MessageDialog.h"
+#include "Misc/PackageName.h"
+#include "Misc/Paths.h"
+#include "Modules/ModuleManager.h"
+#include "SubdivAlembicPath.h"
+#include "SubdivInfo.h"
+#include "ToolMenus.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+#include "Widgets/SWindow.h"
+
+#define LOCTEXT_NAMESPACE "Corvane"
+
+namespace
+{
+	const TCHAR* const AddNewContextMenuName = TEXT("ContentBrowser.AddNewContextMenu");
+	const TCHAR* const GetContentSectionName = TEXT("ContentBrowserGetContent");
+	const TCHAR* const EntryName = TEXT("Corvane_SubdivFromAlembic");
+	const TCHAR* const DefaultTargetFolder = TEXT("/Game");
+
+	/** The OS handle of the main frame's window, for dialogs to stay on top of it; null without one. */
+	const void* MainFrameWindowHandle()
+	{
+		const TSharedPtr<SWindow> ParentWindow = FModuleManager::LoadModuleChecked<IMainFrameModule>(TEXT("MainFrame")).GetParentWindow();
+		const TSharedPtr<FGenericWindow> NativeWindow = ParentWindow.IsValid() ? ParentWindow->GetNativeWindow() : nullptr;
+		return NativeWindow.IsValid() ? NativeWindow->GetOSWindowHandle() : nullptr;
+	}
+
+	/** Asks for one cache, starting in the project's cache folder. False when there is no desktop or nothing was chosen. */
+	bool ChooseAlembicCache(FString& OutPath)
+	{
+		IDesktopPlatform* DesktopPlatform = FDesktopPlatformModule::Get();
+		if (!DesktopPlatform)
+		{
+			return false;
+		}
+		const void* ParentWindowHandle = MainFrameWindowHandle();
+		const FString StartDir = SubdivAlembicPath::GetDefaultSourceDir();
+		IFileManager::Get().MakeDirectory(*StartDir, true);
+		TArray<FString> Files;
+		const bool bChosen = DesktopPlatform->OpenFileDialog(ParentWindowHandle, TEXT("Choose an Alembic cache"), StartDir, FString(),
+			TEXT("Alembic caches (*.abc)|*.abc"), EFileDialogFlags::None, Files);
+		if (!bChosen || Files.IsEmpty())
+		{
+			return false;
+		}
+		OutPath = Files[0];
+		return true;
+	}
+
+	void ShowError(const FText& Message)
+	{
+		FMessageDialog::Open(EAppMsgType::Ok, Message);
+	}
+} // namespace
+
+void RegisterAlembicCookMenuEntry()
+{
+	UToolMenu* Menu = UToolMenus::Get()->ExtendMenu(AddNewContextMenuName);
+	if (!Menu)
+	{
+		return;
+	}
+	FToolMenuSection& Section = Menu->FindOrAddSection(GetContentSectionName);
+	Section.AddMenuEntry(EntryName, LOCTEXT("AbcCookLabel", "Subdiv from Alembic..."), LOCTEXT("AbcCookTip", "Cook a subdivision asset from an Alembic cache."),
+		FSlateIcon(), FUIAction(FExecuteAction::CreateStatic(&OnSubdivFromAlembic)), EUserInterfaceActionType::Button);
+}
+
+void UnregisterAlembicCookMenuEntry()
+{
+	if (FModuleManager::Get().IsModuleLoaded(TEXT("ToolMenus")))
+	{
+		UToolMenus::Get()->RemoveEntry(AddNewContextMenuName, GetContentSectionName, EntryName);
+	}
+}
+
+void OnSubdivFromAlembic()
+{
+	check(IsInGameThread());
+	FContentBrowserModule& ContentBrowser = FModuleManager::LoadModuleChecked<FContentBrowserModule>(TEXT("ContentBrowser"));
+	TArray<FString> SelectedFolders;
+	ContentBrowser.Get().GetSelectedFolders(SelectedFolders);
+	CookSubdivFromAlembic(ResolveAlembicCookTargetFolder(SelectedFolders));
+}
+
+FString VirtualFolderToPackagePath(const FString& VirtualPath)
+{
+	FString Path = VirtualPath;
+	if (Path.StartsWith(TEXT("/All/"), ESearchCase::CaseSensitive))
+	{
+		Path.RightChopInline(4);
+	}
+	return FPackageName::IsValidLongPackageName(Path) ? Path : FString();
+}
+
+FString ResolveAlembicCookTargetFolder(const TArray<FString>& SelectedVirtualPaths)
+{
+	if (SelectedVirtualPaths.IsEmpty())
+	{
+		return DefaultTargetFolder;
+	}
+	IContentBrowserDataModule* DataModule = FModuleManager::LoadModulePtr<IContentBrowserDataModule>(TEXT("ContentBrowserData"));
+	if (UContentBrowserDataSubsystem* Subsystem = DataModule ? DataModule->GetSubsystem() : nullptr)
+	{
+		TArray<FString> InternalPaths;
+		Subsystem->TryConvertVirtualPathsToInternal(SelectedVirtualPaths, InternalPaths);
+		if (!InternalPaths.IsEmpty() && FPackageName::IsValidLongPackageName(InternalPaths[0]))
+		{
+			return InternalPaths[0];
+		}
+	}
+	const FString Fallback = VirtualFolderToPackagePath(SelectedVirtualPaths[0]);
+	return Fallback.IsEmpty() ? FString(DefaultTargetFolder) : Fallback;
+}
+
+void CookSubdivFromAlembic(const FString& TargetFolder)
+{
+	check(IsInGameThread());
+	FString AlembicPath;
+	if (!ChooseAlembicCache(AlembicPath))
+	{
+		return;
+	}
+	(void)TargetFolder;
+}
+
+EAlembicPublishVerdict ValidateAlembicPublishTarget(const FString& PackagePath, const FString& AlembicPath, UPackage*& OutPackage, USubdivInfo*& OutExisting,
+	FString& OutReason)
+{
+	check(IsInGameThread());
+	OutPackage = nullptr;
+	OutExisting = nullptr;
+	OutReason.Empty();
+	UPackage* Package = nullptr;
+	if (!ValidateOutputPackagePath(PackagePath, OutReason) || !FindExistingOutputPackage(PackagePath, Package, OutReason))
+	{
+		return EAlembicPublishVerdict::Refused;
+	}
+	if (!Package)
+	{
+		return EAlembicPublishVerdict::Free;
+	}
+	OutPackage = Package;
+	UObject* Existing = StaticFindObject(UObject::StaticClass(), Package, *FPackageName::GetShortName(PackagePath));
+	if (!Existing)
+	{
+		return EAlembicPublishVerdict::Free;
+	}
+	USubdivInfo* ExistingInfo = Cast<USubdivInfo>(Existing);
+	if (ExistingInfo && !ExistingInfo->SourceAlembicPath.IsEmpty()
+		&& FPaths::IsSamePath(SubdivAlembicPath::Resolve(ExistingInfo->SourceAlembicPath), AlembicPath))
+	{
+		OutExisting = ExistingInfo;
+		return EAlembicPublishVerdict::Ours;
+	}
+	OutReason = FString::Printf(TEXT("'%s' already exists and was not cooked from '%s' — refusing to overwrite it"), *PackagePath, *AlembicPath);
+	return EAlembicPublishVerdict::Refused;
+}
+
+USubdivInfo* PublishAlembicCook(const FAlembicCookToPublish& Cook)
+{
+	check(IsInGameThread());
+	if (!Cook.Result)
+	{
+		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: confirmed Alembic cook has no result object"));
+		return nullptr;
+	}
+	const FString AssetName = FString::Printf(TEXT("%s_%d_Subdiv"), *FPaths::GetBaseFilename(Cook.ChosenAlembicPath), Cook.Level);
+	const FString PackagePath = Cook.TargetFolder + TEXT("/") + AssetName;
+
+	UPackage* Package = nullptr;
+	USubdivInfo* Existing = nullptr;
+	FString Reason;
+	if (ValidateAlembicPublishTarget(PackagePath, Cook.CookedAlembicPath, Package, Existing, Reason) == EAlembicPublishVerdict::Refused)
+	{
+		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: %s"), *Reason);
+		ShowError(FText::Format(LOCTEXT("AbcCookRefused", "Could not save the Subdiv Info asset:\n\n{0}"), FText::FromString(Reason)));
+		return nullptr;
+	}
+	if (!Package)
+	{
+		Package = CreatePackage(*PackagePath);
+		if (!Package)
+		{
+			UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: could not create package '%s'"), *PackagePath);
+			ShowError(LOCTEXT("AbcCookPackageFailed", "Could not create the destination package — see the Output Log."));
+			return nullptr;
+		}
+	}
+
+	// An earlier cook of the same cache under this name is replaced in place, so references to it stay valid.
+	USubdivInfo* Asset = DuplicateObject<USubdivInfo>(Cook.Result, Package, FName(*AssetName));
+	if (!Asset)
+	{
+		ShowError(LOCTEXT("AbcCookPublishFailed", "Could not create the Subdiv Info asset — see the Output Log."));
+		return nullptr;
+	}
+	Asset->SetFlags(RF_Public | RF_Standalone);
+	FAssetRegistryModule::AssetCreated(Asset);
+	Asset->MarkPackageDirty();
+
+	const FEditorFileUtils::EPromptReturnCode Saved =
+		FEditorFileUtils::PromptForCheckoutAndSave({Package}, /*bCheckDirty=*/false, /*bPromptToSave=*/false, /*OutFailedPackages=*/nullptr,
+			/*bAlreadyCheckedOut=*/false, /*bCanBeDeclined=*/true);
+	if (Saved != FEditorFileUtils::PR_Success)
+	{
+		// The asset stays in memory, unsaved; the user is told so rather than left to believe it is on disk.
+		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: '%s' was not saved"), *PackagePath);
+		ShowError(FText::Format(LOCTEXT("AbcCookSaveFailed", "The Subdiv Info asset was cooked but not saved:\n\n{0}"), FText::FromString(PackagePath)));
+		return nullptr;
+	}
+	return Asset;
+}
+
+#undef LOCTEXT_NAMESPACE
