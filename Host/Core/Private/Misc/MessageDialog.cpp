@@ -4,23 +4,15 @@
 #include "Logging/LogMacros.h"
 #include "Misc/App.h"
 #include "Tests/MessageDialogTestControl.h"
-
-#include <deque>
+#include "Tests/QueuedDialogAnswers.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogMessageDialog, Log, All);
 
 namespace
 {
-	struct FMessageDialogState
+	TQueuedDialogAnswers<EAppReturnType::Type, FRecordedMessageDialog>& State()
 	{
-		std::deque<EAppReturnType::Type> Answers;
-		TArray<FRecordedMessageDialog> Recorded;
-		TFunction<void(const FRecordedMessageDialog&)> Observer;
-	};
-
-	FMessageDialogState& State()
-	{
-		static FMessageDialogState Instance;
+		static TQueuedDialogAnswers<EAppReturnType::Type, FRecordedMessageDialog> Instance;
 		return Instance;
 	}
 
@@ -75,24 +67,20 @@ EAppReturnType::Type FMessageDialog::Open(EAppMsgCategory MessageCategory, EAppM
 	Dialog.Title = Title;
 	Dialog.Answer = DefaultValue;
 	Dialog.bAnsweredByDefault = true;
-	FMessageDialogState& Dialogs = State();
-	if (Dialogs.Observer)
-	{
-		Dialogs.Observer(Dialog);
-	}
+	auto& Dialogs = State();
+	Dialogs.Opened(Dialog);
 	if (FApp::IsUnattended() || GIsRunningUnattendedScript)
 	{
 		UE_LOG(LogMessageDialog, Log, TEXT("Message dialog shown unattended, answered %d: %s"), static_cast<int32>(DefaultValue), *Message.ToString());
 	}
-	else if (Dialogs.Answers.empty())
+	else if (const TOptional<EAppReturnType::Type> Answer = Dialogs.TakeAnswer())
 	{
-		UE_LOG(LogMessageDialog, Error, TEXT("Message dialog opened with no answer queued: %s"), *Message.ToString());
+		Dialog.Answer = Answer.GetValue();
+		Dialog.bAnsweredByDefault = false;
 	}
 	else
 	{
-		Dialog.Answer = Dialogs.Answers.front();
-		Dialog.bAnsweredByDefault = false;
-		Dialogs.Answers.pop_front();
+		UE_LOG(LogMessageDialog, Error, TEXT("Message dialog opened with no answer queued: %s"), *Message.ToString());
 	}
 	Dialogs.Recorded.Add(Dialog);
 	return Dialog.Answer;
@@ -105,12 +93,12 @@ void FMessageDialog::Debugf(const FText& Message, const FText& Title)
 
 void FMessageDialogTestControl::QueueAnswer(EAppReturnType::Type Answer)
 {
-	State().Answers.push_back(Answer);
+	State().Queue(Answer);
 }
 
 int32 FMessageDialogTestControl::GetNumQueuedAnswers()
 {
-	return static_cast<int32>(State().Answers.size());
+	return State().NumQueued();
 }
 
 TArray<FRecordedMessageDialog> FMessageDialogTestControl::GetRecorded()
@@ -125,8 +113,5 @@ void FMessageDialogTestControl::SetOpenedObserver(TFunction<void(const FRecorded
 
 void FMessageDialogTestControl::Reset()
 {
-	FMessageDialogState& Dialogs = State();
-	Dialogs.Answers.clear();
-	Dialogs.Recorded.Empty();
-	Dialogs.Observer.Reset();
+	State().Reset();
 }

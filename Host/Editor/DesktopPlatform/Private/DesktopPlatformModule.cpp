@@ -2,8 +2,7 @@
 
 #include "Modules/ModuleManager.h"
 #include "Tests/DesktopPlatformTestControl.h"
-
-#include <deque>
+#include "Tests/QueuedDialogAnswers.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogDesktopPlatform, Log, All);
 
@@ -15,18 +14,16 @@ namespace
 		TArray<FString> Filenames;
 	};
 
-	struct FDesktopPlatformState
+	TQueuedDialogAnswers<FFileDialogAnswer, FRecordedFileDialog>& Dialogs()
 	{
-		std::deque<FFileDialogAnswer> Answers;
-		TArray<FRecordedFileDialog> Recorded;
-		TFunction<void(const FRecordedFileDialog&)> Observer;
-		bool bAvailable = true;
-	};
-
-	FDesktopPlatformState& State()
-	{
-		static FDesktopPlatformState Instance;
+		static TQueuedDialogAnswers<FFileDialogAnswer, FRecordedFileDialog> Instance;
 		return Instance;
+	}
+
+	bool& IsAvailable()
+	{
+		static bool bAvailable = true;
+		return bAvailable;
 	}
 
 	/** A desktop without a screen: each dialog is answered by what a test or the editor script queued. */
@@ -44,28 +41,22 @@ namespace
 			Dialog.DefaultFile = DefaultFile;
 			Dialog.FileTypes = FileTypes;
 			Dialog.Flags = Flags;
-			FDesktopPlatformState& Platform = State();
-			if (Platform.Observer)
+			Dialogs().Opened(Dialog);
+			if (TOptional<FFileDialogAnswer> Answer = Dialogs().TakeAnswer())
 			{
-				Platform.Observer(Dialog);
-			}
-			if (Platform.Answers.empty())
-			{
-				UE_LOG(LogDesktopPlatform, Error, TEXT("File dialog '%s' opened with no answer queued"), *DialogTitle);
+				// A single-selection dialog hands back one file at most, whatever was queued.
+				if (Answer->Filenames.Num() > 1 && (Flags & EFileDialogFlags::Multiple) == 0)
+				{
+					Answer->Filenames.SetNum(1);
+				}
+				Dialog.bConfirmed = Answer->bConfirmed;
+				Dialog.Filenames = Answer->Filenames;
 			}
 			else
 			{
-				FFileDialogAnswer Answer = MoveTemp(Platform.Answers.front());
-				Platform.Answers.pop_front();
-				// A single-selection dialog hands back one file at most, whatever was queued.
-				if (Answer.Filenames.Num() > 1 && (Flags & EFileDialogFlags::Multiple) == 0)
-				{
-					Answer.Filenames.SetNum(1);
-				}
-				Dialog.bConfirmed = Answer.bConfirmed;
-				Dialog.Filenames = Answer.Filenames;
+				UE_LOG(LogDesktopPlatform, Error, TEXT("File dialog '%s' opened with no answer queued"), *DialogTitle);
 			}
-			Platform.Recorded.Add(Dialog);
+			Dialogs().Recorded.Add(Dialog);
 			OutFilenames = Dialog.Filenames;
 			return Dialog.bConfirmed;
 		}
@@ -80,7 +71,7 @@ IDesktopPlatform* FDesktopPlatformModule::Get()
 
 IDesktopPlatform* FDesktopPlatformModule::GetSingleton() const
 {
-	return State().bAvailable ? DesktopPlatform.Get() : nullptr;
+	return IsAvailable() ? DesktopPlatform.Get() : nullptr;
 }
 
 void FDesktopPlatformModule::StartupModule()
@@ -95,41 +86,38 @@ void FDesktopPlatformModule::ShutdownModule()
 
 void FDesktopPlatformTestControl::QueueOpenFileAnswer(const TArray<FString>& Filenames)
 {
-	State().Answers.push_back(FFileDialogAnswer{true, Filenames});
+	Dialogs().Queue(FFileDialogAnswer{true, Filenames});
 }
 
 void FDesktopPlatformTestControl::QueueCancel()
 {
-	State().Answers.push_back(FFileDialogAnswer{});
+	Dialogs().Queue(FFileDialogAnswer{});
 }
 
 int32 FDesktopPlatformTestControl::GetNumQueuedAnswers()
 {
-	return static_cast<int32>(State().Answers.size());
+	return Dialogs().NumQueued();
 }
 
 TArray<FRecordedFileDialog> FDesktopPlatformTestControl::GetRecorded()
 {
-	return State().Recorded;
+	return Dialogs().Recorded;
 }
 
 void FDesktopPlatformTestControl::SetOpenedObserver(TFunction<void(const FRecordedFileDialog&)> Observer)
 {
-	State().Observer = MoveTemp(Observer);
+	Dialogs().Observer = MoveTemp(Observer);
 }
 
 void FDesktopPlatformTestControl::SetAvailable(bool bAvailable)
 {
-	State().bAvailable = bAvailable;
+	IsAvailable() = bAvailable;
 }
 
 void FDesktopPlatformTestControl::Reset()
 {
-	FDesktopPlatformState& Platform = State();
-	Platform.Answers.clear();
-	Platform.Recorded.Empty();
-	Platform.Observer.Reset();
-	Platform.bAvailable = true;
+	Dialogs().Reset();
+	IsAvailable() = true;
 }
 
 IMPLEMENT_MODULE(FDesktopPlatformModule, DesktopPlatform)
