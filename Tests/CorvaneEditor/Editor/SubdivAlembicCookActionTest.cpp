@@ -133,11 +133,11 @@ namespace
 		static void SaveToDiskOnly(UObject* Asset)
 		{
 			UPackage* Package = Asset->GetPackage();
+			const FString PackageName = Package->GetName();
 			FSavePackageArgs Args;
-			ASSERT_TRUE(UPackage::SavePackage(Package, Asset,
-				*FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension()), Args));
+			ASSERT_TRUE(UPackage::SavePackage(Package, Asset, *FileOf(PackageName), Args));
 			ForgetPackages();
-			ASSERT_EQ(FindPackage(nullptr, *Package->GetName()), nullptr);
+			ASSERT_EQ(FindPackage(nullptr, *PackageName), nullptr);
 		}
 
 		/** Lets the garbage collector take every asset and package that nothing roots. */
