@@ -125,15 +125,11 @@ FString ResolveAlembicCookTargetFolder(const TArray<FString>& SelectedVirtualPat
 	return Fallback.IsEmpty() ? FString(DefaultTargetFolder) : Fallback;
 }
 
-void CookSubdivFromAlembic(const FString& TargetFolder)
+void CookSubdivFromAlembic([[maybe_unused]] const FString& TargetFolder)
 {
 	check(IsInGameThread());
 	FString AlembicPath;
-	if (!ChooseAlembicCache(AlembicPath))
-	{
-		return;
-	}
-	(void)TargetFolder;
+	ChooseAlembicCache(AlembicPath);
 }
 
 EAlembicPublishVerdict ValidateAlembicPublishTarget(const FString& PackagePath, const FString& AlembicPath, UPackage*& OutPackage, USubdivInfo*& OutExisting,
