@@ -2,6 +2,7 @@
 
 #include "AssetRegistry/IAssetRegistry.h"
 #include "CorvaneEditorModule.h"
+#include "../CorvaneProgramTestSupport.h"
 #include "CorvaneEditorTestSupport.h"
 #include "Engine/StaticMesh.h"
 #include "FileHelpers.h"
@@ -25,6 +26,7 @@
 #include "Tests/MessageDialogTestControl.h"
 #include "Tests/PathsTestControl.h"
 #include "Tests/SlateApplicationTestControl.h"
+#include "Tests/SlateTestDriver.h"
 #include "Tests/ToolMenusTestControl.h"
 #include "ToolMenus.h"
 #include "UObject/GarbageCollection.h"
@@ -581,4 +583,76 @@ TEST_F(SubdivAlembicCookMenuTest, UnregisteringRemovesTheEntryOnlyWhileTheMenuSy
 	UnregisterAlembicCookMenuEntry();
 	EXPECT_EQ(FindEntry(), nullptr);
 	EXPECT_NE(UToolMenus::Get()->FindMenu(AddNewMenu)->FindSection(GetContentSection), nullptr) << "the section is the content browser's";
+}
+
+TEST_F(SubdivAlembicCookActionTest, ACacheChosenAndCookedInTheDialogIsPublishedIntoTheTargetFolderAndSaved)
+{
+	// A one-quad cache exported outside the project; the dialog copies it in before cooking.
+	const std::filesystem::path Exports = std::filesystem::path(TCHAR_TO_UTF8(*RootDir)) / "Exports";
+	std::filesystem::create_directories(Exports);
+	const FString CachePath = UTF8_TO_TCHAR(WriteQuadCache(Exports).c_str());
+	FDesktopPlatformTestControl::QueueOpenFileAnswer({CachePath});
+	FString Title;
+	ESizingRule SizingRule = ESizingRule::UserSized;
+	bool bMinimize = true;
+	bool bMaximize = true;
+	bool bModal = false;
+	TSharedPtr<SWindow> Parent;
+	FSlateApplicationTestControl::QueueModalHandler([&](const TSharedRef<SWindow>& Window) {
+		Title = Window->GetTitle().ToString();
+		SizingRule = Window->GetSizingRule();
+		bMinimize = Window->HasMinimizeBox();
+		bMaximize = Window->HasMaximizeBox();
+		bModal = Window->IsModalWindow();
+		Parent = Window->GetParentWindow();
+		const TArray<TSharedRef<SWidget>> Levels = FSlateTestDriver::FindByType(Window, TEXT("SSpinBox<int32>"));
+		ASSERT_EQ(Levels.Num(), 1) << TCHAR_TO_UTF8(*FSlateTestDriver::DescribeWidgetTree(Window));
+		ASSERT_TRUE(FSlateTestDriver::SetValue(Levels[0], 1));
+		const TSharedPtr<SWidget> Cook = FSlateTestDriver::FindByText(Window, TEXT("Cook Subdiv"));
+		ASSERT_TRUE(Cook.IsValid()) << TCHAR_TO_UTF8(*FSlateTestDriver::DescribeWidgetTree(Window));
+		ASSERT_TRUE(FSlateTestDriver::Click(Cook.ToSharedRef())) << TCHAR_TO_UTF8(*FSlateTestDriver::DescribeWidgetTree(Window));
+	});
+	FLogCapture Log;
+
+	CookSubdivFromAlembic(TEXT("/Game/Chars"));
+
+	EXPECT_EQ(FSlateApplicationTestControl::GetNumQueuedModalHandlers(), 0);
+	EXPECT_EQ(Title, FString(TEXT("Cook Zephrel from Alembic")));
+	EXPECT_EQ(SizingRule, ESizingRule::Autosized);
+	EXPECT_FALSE(bMinimize);
+	EXPECT_FALSE(bMaximize);
+	EXPECT_TRUE(bModal);
+	EXPECT_EQ(Parent, IMainFrameModule::Get().GetParentWindow());
+	EXPECT_TRUE(FMessageDialogTestControl::GetRecorded().IsEmpty()) << TCHAR_TO_UTF8(*MessageBoxTexts());
+	EXPECT_TRUE(Log.Messages(ELogVerbosity::Error).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+	ASSERT_EQ(FEditorFileUtilsTestControl::GetCalls().Num(), 1);
+	ASSERT_TRUE(FPaths::FileExists(FileOf(TEXT("/Game/Chars/quad_1_Subdiv"))));
+
+	ForgetPackages();
+	UPackage* Loaded = LoadPackage(nullptr, TEXT("/Game/Chars/quad_1_Subdiv"), LOAD_None);
+	ASSERT_NE(Loaded, nullptr);
+	const USubdivInfo* Asset = FindObject<USubdivInfo>(Loaded, TEXT("quad_1_Subdiv"));
+	ASSERT_NE(Asset, nullptr);
+	EXPECT_TRUE(Asset->HasAllFlags(RF_Public | RF_Standalone));
+	EXPECT_EQ(Asset->NumCageVertices, 4);
+	// Cooked from the project's copy, stored relative to the project.
+	EXPECT_EQ(Asset->SourceAlembicPath, FString(TEXT("AlembicSource/Exports/quad.abc")));
+}
+
+TEST_F(SubdivAlembicCookActionTest, ClosingTheDialogWithoutCookingPublishesNothing)
+{
+	FDesktopPlatformTestControl::QueueOpenFileAnswer({RootDir / TEXT("Exports/rock.abc")});
+	FSlateApplicationTestControl::QueueModalHandler([](const TSharedRef<SWindow>& Window) {
+		const TSharedPtr<SWidget> Cancel = FSlateTestDriver::FindByText(Window, TEXT("Cancel"));
+		ASSERT_TRUE(Cancel.IsValid());
+		ASSERT_TRUE(FSlateTestDriver::Click(Cancel.ToSharedRef()));
+	});
+	FLogCapture Log;
+	CookSubdivFromAlembic(TEXT("/Game/Chars"));
+	EXPECT_EQ(FSlateApplicationTestControl::GetNumQueuedModalHandlers(), 0);
+	EXPECT_EQ(FSlateApplication::Get().GetAllWindows().Num(), 1);
+	EXPECT_TRUE(FEditorFileUtilsTestControl::GetCalls().IsEmpty());
+	EXPECT_TRUE(FMessageDialogTestControl::GetRecorded().IsEmpty());
+	EXPECT_TRUE(Log.Messages(ELogVerbosity::Error).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/Chars/rock_2_Subdiv")), nullptr);
 }

@@ -7,6 +7,8 @@
 #include "Cook/SubdivStaticMeshWriter.h"
 #include "DesktopPlatformModule.h"
 #include "FileHelpers.h"
+#include "Editor/SubdivCookDialog.h"
+#include "Framework/Application/SlateApplication.h"
 #include "Framework/Commands/UIAction.h"
 #include "HAL/FileManager.h"
 #include "Interfaces/IMainFrameModule.h"
@@ -125,11 +127,34 @@ FString ResolveAlembicCookTargetFolder(const TArray<FString>& SelectedVirtualPat
 	return Fallback.IsEmpty() ? FString(DefaultTargetFolder) : Fallback;
 }
 
-void CookSubdivFromAlembic([[maybe_unused]] const FString& TargetFolder)
+void CookSubdivFromAlembic(const FString& TargetFolder)
 {
 	check(IsInGameThread());
 	FString AlembicPath;
-	ChooseAlembicCache(AlembicPath);
+	if (!ChooseAlembicCache(AlembicPath))
+	{
+		return;
+	}
+	TSharedRef<SSubdivCookDialog> Dialog = SNew(SSubdivCookDialog).AlembicPath(AlembicPath);
+	TSharedRef<SWindow> Window = SNew(SWindow)
+									 .Title(LOCTEXT("AbcCookWindowTitle", "Cook Zephrel from Alembic"))
+									 .SizingRule(ESizingRule::Autosized)
+									 .SupportsMaximize(false)
+									 .SupportsMinimize(false)
+										 [Dialog];
+	const TSharedPtr<SWindow> ParentWindow = FModuleManager::LoadModuleChecked<IMainFrameModule>(TEXT("MainFrame")).GetParentWindow();
+	FSlateApplication::Get().AddModalWindow(Window, ParentWindow);
+	if (!Dialog->bCooked)
+	{
+		return;
+	}
+	FAlembicCookToPublish Cook;
+	Cook.TargetFolder = TargetFolder;
+	Cook.ChosenAlembicPath = AlembicPath;
+	Cook.CookedAlembicPath = Dialog->CookedAlembicPath;
+	Cook.Level = Dialog->Level;
+	Cook.Result = Dialog->AlembicResult;
+	PublishAlembicCook(Cook);
 }
 
 EAlembicPublishVerdict ValidateAlembicPublishTarget(const FString& PackagePath, const FString& AlembicPath, UPackage*& OutPackage, USubdivInfo*& OutExisting,
