@@ -1,4 +1,5 @@
 #include "Components/SkeletalMeshComponent.h"
+#include "ContentBrowserMenuContexts.h"
 #include "Components/StaticMeshComponent.h"
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
@@ -70,7 +71,7 @@ namespace
 	}
 
 	/** A content-browser asset menu's "Cook Subdiv" entry. */
-	void AddContentBrowserCookEntry(const TCHAR* MenuName, const FText& ToolTip, const TCHAR* IconKey)
+	void AddContentBrowserCookEntry(const TCHAR* MenuName, const FText& ToolTip, const TCHAR* IconKey, const FToolUIAction& Action)
 	{
 		UToolMenu* Menu = UToolMenus::Get()->ExtendMenu(MenuName);
 		if (!Menu)
@@ -79,7 +80,33 @@ namespace
 		}
 		FToolMenuSection& Section = Menu->AddSection(CorvaneSectionName, CookSectionLabel());
 		Section.AddMenuEntry(TEXT("CookSubdiv"), NSLOCTEXT("CorvaneEditor", "CookSubdivLabel", "Cook Subdiv"), ToolTip,
-			FSlateIcon(FCorvaneStyle::GetStyleSetName(), IconKey), FToolUIAction());
+			FSlateIcon(FCorvaneStyle::GetStyleSetName(), IconKey), Action);
+	}
+
+	/** The first asset of the content browser menu's selection that is a MeshType, loading them in order until one is. */
+	template <typename MeshType>
+	MeshType* FirstSelectedAssetOf(const FToolMenuContext& MenuContext)
+	{
+		const UContentBrowserAssetContextMenuContext* Context = MenuContext.FindContext<UContentBrowserAssetContextMenuContext>();
+		if (!Context)
+		{
+			return nullptr;
+		}
+		for (const FAssetData& Asset : Context->SelectedAssets)
+		{
+			if (MeshType* Mesh = Cast<MeshType>(Asset.GetAsset()))
+			{
+				return Mesh;
+			}
+		}
+		return nullptr;
+	}
+
+	FToolUIAction MakeContentBrowserAction(FCorvaneEditorModule* Module, void (FCorvaneEditorModule::*Cook)(const FToolMenuContext&))
+	{
+		FToolUIAction Action;
+		Action.ExecuteAction = FToolMenuExecuteAction::CreateRaw(Module, Cook);
+		return Action;
 	}
 } // namespace
 
@@ -174,9 +201,11 @@ void FCorvaneEditorModule::RegisterMenus()
 	}
 	RegisterAlembicCookMenuEntry();
 	AddContentBrowserCookEntry(TEXT("ContentBrowser.AssetContextMenu.SkeletalMesh"),
-		NSLOCTEXT("CorvaneEditor", "CookSubdivTooltip", "Cook this skeletal mesh into a Subdiv Info asset."), TEXT("Corvane.CookSubdiv.Skeletal"));
+		NSLOCTEXT("CorvaneEditor", "CookSubdivTooltip", "Cook this skeletal mesh into a Subdiv Info asset."), TEXT("Corvane.CookSubdiv.Skeletal"),
+		MakeContentBrowserAction(this, &FCorvaneEditorModule::CookSkeletalMeshFromContentBrowser));
 	AddContentBrowserCookEntry(TEXT("ContentBrowser.AssetContextMenu.StaticMesh"),
-		NSLOCTEXT("CorvaneEditor", "CookSubdivStaticTooltip", "Cook this static mesh into a Subdiv Info asset."), TEXT("Corvane.CookSubdiv.Static"));
+		NSLOCTEXT("CorvaneEditor", "CookSubdivStaticTooltip", "Cook this static mesh into a Subdiv Info asset."), TEXT("Corvane.CookSubdiv.Static"),
+		MakeContentBrowserAction(this, &FCorvaneEditorModule::CookStaticMeshFromContentBrowser));
 	RegisterToolbarCookEntries();
 }
 
@@ -228,5 +257,21 @@ void FCorvaneEditorModule::CookFromSelectedActor(bool bStatic)
 	else if (USkeletalMesh* Mesh = Cast<USkeletalMesh>(Selection.Mesh))
 	{
 		OpenCookWindow(SNew(SSubdivCookDialog).SkeletalMesh(Mesh));
+	}
+}
+
+void FCorvaneEditorModule::CookSkeletalMeshFromContentBrowser(const FToolMenuContext& MenuContext)
+{
+	if (USkeletalMesh* Mesh = FirstSelectedAssetOf<USkeletalMesh>(MenuContext))
+	{
+		OpenCookWindow(SNew(SSubdivCookDialog).SkeletalMesh(Mesh));
+	}
+}
+
+void FCorvaneEditorModule::CookStaticMeshFromContentBrowser(const FToolMenuContext& MenuContext)
+{
+	if (UStaticMesh* Mesh = FirstSelectedAssetOf<UStaticMesh>(MenuContext))
+	{
+		OpenCookWindow(SNew(SSubdivCookDialog).StaticMesh(Mesh));
 	}
 }

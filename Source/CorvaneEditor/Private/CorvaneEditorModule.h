@@ -7,6 +7,7 @@
 
 #include "CorvaneEditorTesting.h"
 
+struct FToolMenuContext;
 struct FToolMenuEntry;
 struct FToolMenuSection;
 struct FSubdivCookSelection;
@@ -39,6 +40,10 @@ public:
 	FToolMenuEntry MakeSelectionCookEntry(int32 Mode, FName Name, const FText& Label, const FText& ToolTip, FName IconKey);
 	/** Opens the cook dialog for the mesh of the kind the selection names; nothing when it names none. */
 	void CookFromSelectedActor(bool bStatic);
+	/** The content browser's skeletal mesh menu: opens the cook dialog for the first selected skeletal mesh. */
+	void CookSkeletalMeshFromContentBrowser(const FToolMenuContext& MenuContext);
+	/** The content browser's static mesh menu: opens the cook dialog for the first selected static mesh. */
+	void CookStaticMeshFromContentBrowser(const FToolMenuContext& MenuContext);
 
 	bool IsSkeletalMeshLayoutWrapped() const { return bSkeletalMeshLayoutWrapped; }
 

@@ -3,6 +3,7 @@
 #include "AssetRegistry/AssetData.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Components/StaticMeshComponent.h"
+#include "ContentBrowserMenuContexts.h"
 #include "CorvaneEditorModule.h"
 #include "Editor/EditorEngine.h"
 #include "Engine/SkeletalMesh.h"
@@ -229,6 +230,43 @@ TEST_F(FSubdivCookDialogTest, ToolbarCookButtonsOpenOneWindowForTheSelectedMesh)
 		const SSubdivCookDialog& Dialog = static_cast<const SSubdivCookDialog&>(Window->GetContent().Get());
 		EXPECT_EQ(Dialog.SourceMesh, Case.Mesh);
 		Window->RequestDestroyWindow();
+	}
+}
+
+TEST_F(FSubdivCookDialogTest, AContentBrowserCookOpensOneDialogForTheFirstSelectedAssetOfItsKind)
+{
+	ASSERT_NE(LoadEditorModule(), nullptr);
+	FToolMenusTestControl::RunStartupCallbacks();
+	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 2);
+	UStaticMesh* Rock = ImportCubeStaticMesh(TEXT("/Game/Meshes/Rock"), 1);
+	UStaticMesh* Pebble = ImportCubeStaticMesh(TEXT("/Game/Meshes/Pebble"), 1);
+	ASSERT_TRUE(Body && Rock && Pebble);
+	UContentBrowserAssetContextMenuContext* Selection = NewObject<UContentBrowserAssetContextMenuContext>(GetTransientPackage());
+	Selection->SelectedAssets = {FAssetData(Rock), FAssetData(Body), FAssetData(Pebble)};
+	struct FCase
+	{
+		const TCHAR* Menu;
+		UObject* Mesh;
+	};
+	for (const FCase& Case : {FCase{TEXT("ContentBrowser.AssetContextMenu.SkeletalMesh"), Body}, FCase{TEXT("ContentBrowser.AssetContextMenu.StaticMesh"), Rock}})
+	{
+		SCOPED_TRACE(Exact(Case.Menu));
+		const UToolMenu* Menu = UToolMenus::Get()->FindMenu(Case.Menu);
+		const FToolMenuSection* Section = Menu ? Menu->FindSection(TEXT("Corvane")) : nullptr;
+		const FToolMenuEntry* Entry = Section ? Section->FindEntry(TEXT("CookSubdiv")) : nullptr;
+		ASSERT_NE(Entry, nullptr);
+		// A menu opened without the content browser's selection has nothing to cook.
+		Entry->Execute(FToolMenuContext());
+		EXPECT_EQ(FSlateApplication::Get().GetAllWindows().Num(), 1);
+
+		ASSERT_TRUE(Entry->Execute(FToolMenuContext(Selection)));
+		const TArray<TSharedRef<SWindow>> Windows = FSlateApplication::Get().GetAllWindows();
+		ASSERT_EQ(Windows.Num(), 2);
+		EXPECT_EQ(Exact(Windows[1]->GetTitle().ToString()), "Cook Zephrel");
+		EXPECT_FALSE(Windows[1]->IsModalWindow());
+		ASSERT_EQ(Windows[1]->GetContent()->GetType(), FName(TEXT("SSubdivCookDialog")));
+		EXPECT_EQ(static_cast<const SSubdivCookDialog&>(Windows[1]->GetContent().Get()).SourceMesh, Case.Mesh);
+		Windows[1]->RequestDestroyWindow();
 	}
 }
 
