@@ -1,8 +1,14 @@
 #include "Components/StaticMeshComponent.h"
+#include "Engine/Level.h"
+#include "Engine/World.h"
+#include "GameFramework/Actor.h"
+#include "RenderingThread.h"
 #include "ScopedTransaction.h"
 #include "Tests/EditorEngineTestControl.h"
+#include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
+#include "UObject/WeakObjectPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +105,162 @@ TEST_F(FEditorTransactionTest, ACancelledStepKeepsNothing)
 	EXPECT_EQ(Editor->GetTransactionBuffer().GetQueueLength(), 0);
 	EXPECT_FALSE(Editor->UndoTransaction());
 	EXPECT_EQ(First->BoundsScale, 9.0f);
+}
+
+namespace
+{
+	/**
+	 * An editor world whose actors are spawned and destroyed inside undoable steps:
+	 *
+	 *   World -- PersistentLevel -- Actor (label "Crate") -- root UStaticMeshComponent
+	 */
+	class FEditorActorTransactionTest : public ::testing::Test
+	{
+	protected:
+		virtual void SetUp() override
+		{
+			Editor = FEditorEngineTestControl::Create();
+			World = UWorld::CreateWorld(EWorldType::Editor, false);
+		}
+		virtual void TearDown() override
+		{
+			FEditorEngineTestControl::Destroy();
+			World->DestroyWorld(false);
+			FlushRenderingCommands();
+			CollectGarbage();
+		}
+
+		AActor* SpawnCrate()
+		{
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			UStaticMeshComponent* Root = NewObject<UStaticMeshComponent>(Actor, NAME_None, RF_Transactional);
+			Actor->SetRootComponent(Root);
+			Actor->AddInstanceComponent(Root);
+			Root->RegisterComponent();
+			Actor->SetActorLabel(TEXT("Crate"));
+			return Actor;
+		}
+
+		bool IsInLevel(AActor* Actor) const { return World->PersistentLevel->Actors.Contains(TObjectPtr<AActor>(Actor)); }
+
+		/** Whether the actor is live in the level with its root in the world. */
+		void ExpectPlaced(AActor* Actor) const
+		{
+			EXPECT_TRUE(IsValid(Actor));
+			EXPECT_TRUE(IsInLevel(Actor));
+			EXPECT_FALSE(Actor->IsActorBeingDestroyed());
+			ASSERT_NE(Actor->GetRootComponent(), nullptr);
+			EXPECT_TRUE(IsValid(Actor->GetRootComponent()));
+			EXPECT_TRUE(Actor->GetRootComponent()->IsRegistered());
+		}
+
+		/** Whether the actor is gone from the level and its root (as it was placed) from the world. */
+		void ExpectGone(AActor* Actor, USceneComponent* PlacedRoot) const
+		{
+			EXPECT_FALSE(IsValid(Actor));
+			EXPECT_FALSE(IsInLevel(Actor));
+			EXPECT_FALSE(IsValid(PlacedRoot));
+			EXPECT_FALSE(PlacedRoot->IsRegistered());
+		}
+
+		UEditorEngine* Editor = nullptr;
+		UWorld* World = nullptr;
+	};
+} // namespace
+
+TEST_F(FEditorActorTransactionTest, UndoingASpawnTakesTheActorAwayAndRedoPlacesItAgain)
+{
+	AActor* Actor = nullptr;
+	{
+		FScopedTransaction Transaction(INVTEXT("Place crate"));
+		Actor = SpawnCrate();
+	}
+	ExpectPlaced(Actor);
+	USceneComponent* Root = Actor->GetRootComponent();
+
+	ASSERT_TRUE(Editor->UndoTransaction());
+	ExpectGone(Actor, Root);
+	// The undo history keeps what it can bring back through a collection.
+	CollectGarbage();
+
+	ASSERT_TRUE(Editor->RedoTransaction());
+	ExpectPlaced(Actor);
+	EXPECT_EQ(Actor->GetRootComponent(), Root);
+	EXPECT_EQ(Actor->GetActorLabel(), FString(TEXT("Crate")));
+	EXPECT_EQ(Actor->GetLevel(), World->PersistentLevel.Get());
+}
+
+TEST_F(FEditorActorTransactionTest, UndoingADestroyBringsTheActorBackWithItsStateAndRedoDestroysItAgain)
+{
+	AActor* Actor = SpawnCrate();
+	Actor->Tags.Add(TEXT("Kept"));
+	static_cast<UStaticMeshComponent*>(Actor->GetRootComponent())->BoundsScale = 4.0f;
+	const FTransform Placed(FRotator(0.0, 90.0, 0.0), FVector(10.0, 20.0, 30.0));
+	Actor->SetActorTransform(Placed);
+	{
+		FScopedTransaction Transaction(INVTEXT("Delete crate"));
+		ASSERT_TRUE(World->EditorDestroyActor(Actor, true));
+	}
+	USceneComponent* Root = Actor->GetRootComponent();
+	ExpectGone(Actor, Root);
+	CollectGarbage();
+
+	ASSERT_TRUE(Editor->UndoTransaction());
+	ExpectPlaced(Actor);
+	EXPECT_EQ(Actor->GetActorLabel(), FString(TEXT("Crate")));
+	EXPECT_EQ(Actor->Tags, TArray<FName>({FName(TEXT("Kept"))}));
+	EXPECT_EQ(static_cast<UStaticMeshComponent*>(Actor->GetRootComponent())->BoundsScale, 4.0f);
+	EXPECT_TRUE(Actor->GetActorLocation().Equals(Placed.GetLocation(), 1e-6));
+	TArray<UActorComponent*> Components;
+	Actor->GetComponents(Components);
+	EXPECT_EQ(Components.Num(), 1);
+
+	ASSERT_TRUE(Editor->RedoTransaction());
+	ExpectGone(Actor, Root);
+	// Destroyed again, it can be destroyed for good once the history lets go of it.
+	Editor->GetTransactionBuffer().Reset();
+	const TWeakObjectPtr<AActor> Weak(Actor);
+	CollectGarbage();
+	EXPECT_FALSE(Weak.IsValid());
+}
+
+TEST_F(FEditorActorTransactionTest, UndoingAComponentsCreationOrDestructionTakesItOutOfOrBackIntoItsActor)
+{
+	AActor* Actor = SpawnCrate();
+	UStaticMeshComponent* Added = nullptr;
+	{
+		FScopedTransaction Transaction(INVTEXT("Add component"));
+		Actor->Modify();
+		Added = NewObject<UStaticMeshComponent>(Actor, NAME_None, RF_Transactional);
+		Added->SetupAttachment(Actor->GetRootComponent());
+		Actor->AddInstanceComponent(Added);
+		Added->RegisterComponent();
+	}
+	ASSERT_TRUE(Editor->UndoTransaction());
+	EXPECT_FALSE(IsValid(Added));
+	EXPECT_FALSE(Added->IsRegistered());
+	TArray<UActorComponent*> Components;
+	Actor->GetComponents(Components);
+	EXPECT_FALSE(Components.Contains(Added));
+	EXPECT_FALSE(Actor->GetInstanceComponents().Contains(Added));
+	ASSERT_TRUE(Editor->RedoTransaction());
+	EXPECT_TRUE(IsValid(Added));
+	EXPECT_TRUE(Added->IsRegistered());
+	Actor->GetComponents(Components);
+	EXPECT_TRUE(Components.Contains(Added));
+
+	UActorComponent* Root = Actor->GetRootComponent();
+	{
+		FScopedTransaction Transaction(INVTEXT("Remove root"));
+		Root->DestroyComponent();
+	}
+	EXPECT_EQ(Actor->GetRootComponent(), nullptr);
+	CollectGarbage();
+	ASSERT_TRUE(Editor->UndoTransaction());
+	EXPECT_EQ(Actor->GetRootComponent(), Root);
+	EXPECT_TRUE(IsValid(Root));
+	EXPECT_TRUE(Root->IsRegistered());
+	EXPECT_FALSE(Root->IsBeingDestroyed());
+	Actor->GetComponents(Components);
+	EXPECT_TRUE(Components.Contains(Root));
 }

@@ -11,6 +11,56 @@ struct FTransactionBuffer::FTransaction
 	TArray<FRecordedObject> Objects;
 };
 
+namespace
+{
+	/** Writes an object's state and notes every object it points to, so the history can keep them. */
+	class FStateWriter final : public FObjectWriter
+	{
+	public:
+		FStateWriter(TArray<uint8>& InBytes, TArray<UObject*>& InReferences)
+			: FObjectWriter(InBytes)
+			, References(InReferences)
+		{
+			SetIsPersistent(true);
+		}
+
+		virtual FArchive& operator<<(UObject*& Value) override
+		{
+			if (Value)
+			{
+				References.AddUnique(Value);
+			}
+			return FObjectWriter::operator<<(Value);
+		}
+		using FObjectWriter::operator<<;
+
+	private:
+		TArray<UObject*>& References;
+	};
+} // namespace
+
+void FTransactionBuffer::CaptureState(UObject& Object, FRecordedState& OutState)
+{
+	OutState.Bytes.Reset();
+	OutState.References.Reset();
+	OutState.bGarbage = Object.IsGarbage();
+	FStateWriter Writer(OutState.Bytes, OutState.References);
+	Object.Serialize(Writer);
+}
+
+void FTransactionBuffer::RestoreState(UObject& Object, const FRecordedState& State)
+{
+	FObjectReader(&Object, State.Bytes);
+	if (State.bGarbage && !Object.IsGarbage() && ensureMsgf(!Object.IsRooted(), TEXT("Undo cannot destroy rooted object %s"), *Object.GetName()))
+	{
+		Object.MarkAsGarbage();
+	}
+	else if (!State.bGarbage && Object.IsGarbage())
+	{
+		Object.ClearGarbage();
+	}
+}
+
 /** Hands Modify()'d objects to the open transaction while it is GUndo. */
 class FTransactionBuffer::FRecorder : public ITransaction
 {
@@ -27,14 +77,14 @@ public:
 		}
 		for (const FRecordedObject& Recorded : Open->Objects)
 		{
-			if (Recorded.Object.Get() == Object)
+			if (Recorded.Object == Object)
 			{
 				return;
 			}
 		}
 		FRecordedObject& Recorded = Open->Objects.AddDefaulted_GetRef();
 		Recorded.Object = Object;
-		FObjectWriter(Object, Recorded.Before);
+		CaptureState(*Object, Recorded.Before);
 	}
 
 private:
@@ -99,14 +149,11 @@ bool FTransactionBuffer::Undo()
 	for (int32 Index = Transaction.Objects.Num() - 1; Index >= 0; --Index)
 	{
 		FRecordedObject& Recorded = Transaction.Objects[Index];
-		if (UObject* Object = Recorded.Object.Get())
-		{
-			Recorded.After.Reset();
-			FObjectWriter(Object, Recorded.After);
-			FObjectReader(Object, Recorded.Before);
-		}
+		CaptureState(*Recorded.Object, Recorded.After);
+		RestoreState(*Recorded.Object, Recorded.Before);
 	}
 	++UndoCount;
+	NotifyRestored(Transaction);
 	return true;
 }
 
@@ -119,13 +166,40 @@ bool FTransactionBuffer::Redo()
 	FTransaction& Transaction = *Transactions[Transactions.size() - UndoCount];
 	for (FRecordedObject& Recorded : Transaction.Objects)
 	{
-		if (UObject* Object = Recorded.Object.Get())
-		{
-			FObjectReader(Object, Recorded.After);
-		}
+		RestoreState(*Recorded.Object, Recorded.After);
 	}
 	--UndoCount;
+	NotifyRestored(Transaction);
 	return true;
+}
+
+void FTransactionBuffer::NotifyRestored(FTransaction& Transaction)
+{
+	// Only once every object has its state back: an actor re-registering reads its components.
+	for (FRecordedObject& Recorded : Transaction.Objects)
+	{
+		Recorded.Object->PostEditUndo();
+	}
+}
+
+void FTransactionBuffer::AddReferencedObjects(FReferenceCollector& Collector)
+{
+	const auto AddTransaction = [&Collector](FTransaction& Transaction) {
+		for (FRecordedObject& Recorded : Transaction.Objects)
+		{
+			Collector.AddReferencedObject(Recorded.Object);
+			Collector.AddReferencedObjects(Recorded.Before.References);
+			Collector.AddReferencedObjects(Recorded.After.References);
+		}
+	};
+	for (const std::unique_ptr<FTransaction>& Transaction : Transactions)
+	{
+		AddTransaction(*Transaction);
+	}
+	if (Open)
+	{
+		AddTransaction(*Open);
+	}
 }
 
 FText FTransactionBuffer::GetUndoDescription() const

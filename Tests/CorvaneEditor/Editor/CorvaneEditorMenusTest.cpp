@@ -4,6 +4,7 @@
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
 #include "Editor/EditorEngine.h"
+#include "Engine/Level.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
 #include "Selection.h"
@@ -13,6 +14,7 @@
 #include "SubdivComponent.h"
 #include "Tests/ToolMenusTestControl.h"
 #include "ToolMenus.h"
+#include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -58,7 +60,8 @@ namespace
 		AActor* SpawnLegacyActor()
 		{
 			AActor* Actor = World->SpawnActor(AActor::StaticClass());
-			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			// Placed in the editor, so its component takes part in undo as the actor does.
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor, NAME_None, RF_Transactional);
 			Actor->SetRootComponent(Component);
 			Component->RegisterComponent();
 			return Actor;
@@ -262,6 +265,51 @@ TEST_F(FCorvaneEditorMenusTest, ConvertingAMixedSelectionReplacesOnlyLegacyActor
 
 	EXPECT_EQ(GEditor->GetTransactionBuffer().GetUndoDescription().ToString(), FString(TEXT("Convert to Subdiv Actor")));
 	EXPECT_EQ(GEditor->GetTransactionBuffer().GetUndoDescription().GetKey(), FString(TEXT("ConvertToSubdivActorTransaction")));
+}
+
+TEST_F(FCorvaneEditorMenusTest, UndoingTheConversionBringsBackTheLegacyActorUnderAnotherNameAndRedoReplacesItAgain)
+{
+	AActor* Legacy = SpawnLegacyActor();
+	Legacy->SetActorLabel(TEXT("Surface"));
+	USubdivComponent* LegacyRoot = CastChecked<USubdivComponent>(Legacy->GetRootComponent());
+	LegacyRoot->SubdivLevel = 1;
+	const FName OriginalName = Legacy->GetFName();
+	Select({Legacy});
+	const FToolMenuEntry* Entry = GenerateConvertEntry();
+	ASSERT_NE(Entry, nullptr);
+	ASSERT_TRUE(Entry->Execute(FToolMenuContext()));
+	TArray<AActor*> Selected;
+	GEditor->GetSelectedActors()->GetSelectedObjects(Selected);
+	ASSERT_EQ(Selected.Num(), 1);
+	ASubdivActor* Converted = Cast<ASubdivActor>(Selected[0]);
+	ASSERT_NE(Converted, nullptr);
+	EXPECT_EQ(Converted->GetFName(), OriginalName);
+	const auto IsInLevel = [this](AActor* Actor) { return World->PersistentLevel->Actors.Contains(TObjectPtr<AActor>(Actor)); };
+
+	ASSERT_TRUE(GEditor->UndoTransaction());
+	EXPECT_FALSE(IsValid(Converted));
+	EXPECT_FALSE(IsInLevel(Converted));
+	EXPECT_FALSE(Converted->GetSubdivComponent()->IsRegistered());
+	ASSERT_TRUE(IsValid(Legacy));
+	EXPECT_TRUE(IsInLevel(Legacy));
+	EXPECT_TRUE(SubdivActorConversion::IsLegacyAlembicActor(Legacy));
+	EXPECT_EQ(Legacy->GetActorLabel(), FString(TEXT("Surface")));
+	EXPECT_EQ(Legacy->GetRootComponent(), LegacyRoot);
+	EXPECT_TRUE(LegacyRoot->IsRegistered());
+	EXPECT_EQ(LegacyRoot->SubdivLevel, 1);
+	// Renaming is not part of undo, as the entry's tool tip warns.
+	EXPECT_NE(Legacy->GetFName(), OriginalName);
+	CollectGarbage();
+
+	ASSERT_TRUE(GEditor->RedoTransaction());
+	ASSERT_TRUE(IsValid(Converted));
+	EXPECT_TRUE(IsInLevel(Converted));
+	EXPECT_EQ(Converted->GetActorLabel(), FString(TEXT("Surface")));
+	EXPECT_TRUE(Converted->GetSubdivComponent()->IsRegistered());
+	EXPECT_EQ(Converted->GetSubdivComponent()->SubdivLevel, 1);
+	EXPECT_FALSE(IsValid(Legacy));
+	EXPECT_FALSE(IsInLevel(Legacy));
+	EXPECT_FALSE(LegacyRoot->IsRegistered());
 }
 
 TEST_F(FCorvaneEditorMenusTest, ABakedStaticMeshIsCookedAsItsSource)

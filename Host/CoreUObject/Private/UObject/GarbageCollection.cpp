@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -24,11 +25,17 @@ namespace
 		return Mutex;
 	}
 
-	/** Marks what it is shown as reachable and queues it; clears references to garbage. */
+	/**
+	 * Marks what it is shown as reachable and queues it; clears references to garbage, except to
+	 * garbage an outside referencer holds, which stays alive with the references to it.
+	 */
 	class FMarkingCollector final : public FReferenceCollector
 	{
 	public:
 		std::vector<UObject*> Pending;
+		/** Whether the references shown come from outside referencers (FGCObject). */
+		bool bVisitingOutsideReferencers = false;
+		std::unordered_set<const UObject*> HeldGarbage;
 
 		virtual void HandleObjectReference(UObject*& Object, const UObject*) override
 		{
@@ -43,8 +50,15 @@ namespace
 			}
 			if (EnumHasAnyFlags(Item->Flags, EInternalObjectFlags::Garbage) && !EnumHasAnyFlags(Item->Flags, EInternalObjectFlags::RootSet))
 			{
-				Object = nullptr;
-				return;
+				if (bVisitingOutsideReferencers)
+				{
+					HeldGarbage.insert(Object);
+				}
+				else if (!HeldGarbage.count(Object))
+				{
+					Object = nullptr;
+					return;
+				}
 			}
 			Mark(Object, *Item);
 		}
@@ -173,6 +187,9 @@ void CollectGarbage(EObjectFlags KeepFlags, bool)
 	}
 	{
 		std::lock_guard<std::mutex> Lock(GetGCObjectsMutex());
+		// Every outside referencer is asked before any object is visited, so no reference to garbage
+		// one of them holds is cleared first.
+		TGuardValue<bool> Outside(Collector.bVisitingOutsideReferencers, true);
 		for (FGCObject* External : GetGCObjects())
 		{
 			External->AddReferencedObjects(Collector);

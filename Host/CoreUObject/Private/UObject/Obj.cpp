@@ -250,6 +250,11 @@ void UObject::PreEditChange(FProperty*)
 	Modify();
 }
 
+void UObject::PostEditUndo()
+{
+	PostEditChange();
+}
+
 void UObject::PostEditChange()
 {
 	FPropertyChangedEvent Event(nullptr);

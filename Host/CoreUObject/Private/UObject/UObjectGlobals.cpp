@@ -2,6 +2,7 @@
 
 #include "Misc/PackageName.h"
 #include "ObjectHash.h"
+#include "Misc/ITransaction.h"
 #include "ObjectReplace.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectArray.h"
@@ -80,6 +81,13 @@ UObject* StaticConstructObject_Internal(const FStaticConstructObjectParameters& 
 
 	UObject* Object = AllocateAndConstruct(Class, Outer, Name, Params.SetFlags);
 	Object->PostInitProperties();
+	if (GUndo && (Params.SetFlags & RF_Transactional))
+	{
+		// Recorded as garbage, so undoing the step that made the object takes it away again.
+		Object->MarkAsGarbage();
+		GUndo->SaveObject(Object);
+		Object->ClearGarbage();
+	}
 	return Object;
 }
 

@@ -43,7 +43,11 @@ public:
 	}
 };
 
-/** Something outside the object graph that keeps objects alive (the engine's FGCObject). */
+/**
+ * Something outside the object graph that keeps objects alive (the engine's FGCObject). An object
+ * it holds survives even when marked as garbage, and references to it are kept, as the editor's
+ * undo history needs for destroyed actors.
+ */
 class COREUOBJECT_API FGCObject
 {
 public:
@@ -59,7 +63,7 @@ public:
 /**
  * Mark and sweep: objects reachable from the root set, from objects carrying KeepFlags and from
  * FGCObjects survive; the rest are destroyed and their slots freed. References to objects marked
- * as garbage are cleared. Game thread only.
+ * as garbage are cleared, unless an FGCObject holds them. Game thread only.
  */
 COREUOBJECT_API void CollectGarbage(EObjectFlags KeepFlags = RF_NoFlags, bool bPerformFullPurge = true);
 COREUOBJECT_API bool IsGarbageCollecting();

@@ -100,6 +100,8 @@ public:
 	virtual void PostRename(UObject* OldOuter, const FName OldName);
 	virtual void PreEditChange(class FProperty* PropertyAboutToChange);
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent);
+	/** Called after undo or redo restored the object's state (and whether it is garbage): PostEditChange. */
+	virtual void PostEditUndo();
 	virtual bool IsAsset() const;
 	//~ End UObject Interface
 

@@ -129,5 +129,5 @@ const T* GetDefault()
 template <typename T>
 T* FObjectInitializer::CreateDefaultSubobject(UObject* InOuter, FName SubobjectName) const
 {
-	return NewObject<T>(InOuter, SubobjectName, static_cast<EObjectFlags>(InOuter->GetFlags() & RF_Transient));
+	return NewObject<T>(InOuter, SubobjectName, static_cast<EObjectFlags>(InOuter->GetFlags() & (RF_Transient | RF_Transactional)));
 }

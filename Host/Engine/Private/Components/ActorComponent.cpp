@@ -2,6 +2,7 @@
 
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
+#include "Misc/ITransaction.h"
 #include "SceneInterface.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogActorComponent, Log, All)
@@ -286,10 +287,20 @@ void UActorComponent::DestroyComponent(bool bPromoteChildren)
 	{
 		return;
 	}
+	AActor* Owner = GetOwner();
+	if (GUndo)
+	{
+		// The owner's references to the component, so undo can hand it back.
+		Modify();
+		if (Owner)
+		{
+			Owner->Modify();
+		}
+	}
 	bIsBeingDestroyed = true;
 	UnregisterComponent();
 	OnComponentDestroyed(false);
-	if (AActor* Owner = GetOwner())
+	if (Owner)
 	{
 		Owner->RemoveOwnedComponent(this);
 		Owner->RemoveInstanceComponent(this);
@@ -299,6 +310,36 @@ void UActorComponent::DestroyComponent(bool bPromoteChildren)
 		}
 	}
 	MarkAsGarbage();
+}
+
+void UActorComponent::PostEditUndo()
+{
+	check(IsInGameThread());
+	AActor* Owner = GetOwner();
+	if (IsGarbage())
+	{
+		if (IsRegistered())
+		{
+			UnregisterComponent();
+		}
+		if (Owner)
+		{
+			Owner->RemoveOwnedComponent(this);
+		}
+		bIsBeingDestroyed = true;
+		return;
+	}
+	bIsBeingDestroyed = false;
+	if (Owner)
+	{
+		Owner->AddOwnedComponent(this);
+	}
+	// The owner registers its components in attachment order; a component of a destroyed owner stays out.
+	if (Owner && IsValid(Owner) && !IsRegistered() && Owner->GetWorld())
+	{
+		Owner->RegisterAllComponents();
+	}
+	Super::PostEditUndo();
 }
 
 void UActorComponent::BeginDestroy()

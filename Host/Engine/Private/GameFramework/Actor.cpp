@@ -436,6 +436,29 @@ void AActor::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
 	}
 }
 
+void AActor::PostEditUndo()
+{
+	check(IsInGameThread());
+	UWorld* World = GetWorld();
+	if (IsGarbage())
+	{
+		if (World)
+		{
+			UnregisterAllComponents();
+			World->UnregisterTickFunction(PrimaryActorTick);
+		}
+		bActorIsBeingDestroyed = true;
+		return;
+	}
+	bActorIsBeingDestroyed = false;
+	if (World && PrimaryActorTick.bCanEverTick)
+	{
+		PrimaryActorTick.Target = this;
+		World->RegisterTickFunction(PrimaryActorTick);
+	}
+	Super::PostEditUndo();
+}
+
 void AActor::FinishSpawning(const FTransform& Transform)
 {
 	check(IsInGameThread());

@@ -6,6 +6,7 @@
 #include "GameFramework/Actor.h"
 #include "GameFramework/GameModeBase.h"
 #include "GameFramework/WorldSettings.h"
+#include "Misc/ITransaction.h"
 #include "ScenePrivate.h"
 #include "Subsystems/WorldSubsystem.h"
 #include "Tests/WorldTestControl.h"
@@ -367,6 +368,11 @@ AActor* UWorld::SpawnActor(UClass* Class, const FTransform* UserTransformPtr, co
 		}
 	}
 
+	if (GUndo)
+	{
+		// The level's actor list as it was, so undoing the step takes the actor out again.
+		Level->Modify();
+	}
 	AActor* Actor = NewObject<AActor>(Level, Class, Name, SpawnParameters.ObjectFlags);
 	Level->Actors.Add(Actor);
 	Actor->ActorGuid = SpawnParameters.OverrideActorGuid.IsValid() ? SpawnParameters.OverrideActorGuid : FGuid::NewGuid();
@@ -392,7 +398,6 @@ AActor* UWorld::SpawnActor(UClass* Class, const FTransform* UserTransformPtr, co
 bool UWorld::DestroyActor(AActor* Actor, bool bNetForce, bool bShouldModifyLevel)
 {
 	(void)bNetForce;
-	(void)bShouldModifyLevel;
 	check(IsInGameThread());
 	if (!Actor)
 	{
@@ -413,6 +418,21 @@ bool UWorld::DestroyActor(AActor* Actor, bool bNetForce, bool bShouldModifyLevel
 		return false;
 	}
 
+	if (GUndo)
+	{
+		// Everything undo needs to bring the actor back as it was, recorded before anything changes.
+		Actor->Modify();
+		TArray<UActorComponent*> OwnComponents;
+		Actor->GetComponents(OwnComponents);
+		for (UActorComponent* Component : OwnComponents)
+		{
+			Component->Modify();
+		}
+		if (ULevel* Level = Actor->GetLevel(); Level && bShouldModifyLevel)
+		{
+			Level->Modify();
+		}
+	}
 	Actor->bActorIsBeingDestroyed = true;
 	Actor->EndPlay(EEndPlayReason::Destroyed);
 	TArray<AActor*> AttachedActors;

@@ -110,6 +110,8 @@ public:
 	//~ Begin UObject Interface
 	virtual void PostInitProperties() override;
 	virtual void BeginDestroy() override;
+	/** A component undo destroyed leaves its world and owner; one it brought back rejoins them. */
+	virtual void PostEditUndo() override;
 	//~ End UObject Interface
 
 protected:

@@ -195,6 +195,8 @@ public:
 	virtual void PreEditChange(FProperty* PropertyAboutToChange) override;
 	/** Re-runs construction: the components register again with the edited values. */
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
+	/** An actor undo destroyed leaves the world's scene and tick; one it brought back joins them again. */
+	virtual void PostEditUndo() override;
 	//~ End UObject Interface
 
 protected:

@@ -2,21 +2,23 @@
 
 #include "CoreMinimal.h"
 #include "Misc/ITransaction.h"
-#include "UObject/WeakObjectPtr.h"
+#include "UObject/GarbageCollection.h"
 
 #include <memory>
 #include <vector>
 
 /**
  * The editor's undo history: a list of transactions, each the states of the objects it changed
- * as they were before it (and, once undone, after it, for redo). Beginning a transaction drops
- * whatever could still be redone. Game thread.
+ * as they were before it (and, once undone, after it, for redo), whether each was garbage
+ * included, so undo takes away what a step made and brings back what it destroyed. The history
+ * keeps every object it recorded, or that a recorded state points to, alive. Beginning a
+ * transaction drops whatever could still be redone. Game thread.
  */
-class UNREALED_API FTransactionBuffer
+class UNREALED_API FTransactionBuffer : public FGCObject
 {
 public:
 	FTransactionBuffer();
-	~FTransactionBuffer();
+	virtual ~FTransactionBuffer() override;
 
 	/** Opens a transaction, or joins the open one; returns the nesting depth after opening. */
 	int32 Begin(const FText& Description);
@@ -38,15 +40,33 @@ public:
 	int32 GetQueueLength() const { return static_cast<int32>(Transactions.size()); }
 	void Reset();
 
+	//~ Begin FGCObject Interface
+	virtual void AddReferencedObjects(FReferenceCollector& Collector) override;
+	virtual FString GetReferencerName() const override { return FString(TEXT("FTransactionBuffer")); }
+	//~ End FGCObject Interface
+
 private:
+	/** One object's state; References are the objects the state points to. */
+	struct FRecordedState
+	{
+		TArray<uint8> Bytes;
+		TArray<UObject*> References;
+		bool bGarbage = false;
+	};
 	struct FRecordedObject
 	{
-		TWeakObjectPtr<UObject> Object;
-		TArray<uint8> Before;
-		TArray<uint8> After;
+		UObject* Object = nullptr;
+		FRecordedState Before;
+		FRecordedState After;
 	};
 	struct FTransaction;
 	class FRecorder;
+
+	static void CaptureState(UObject& Object, FRecordedState& OutState);
+	/** Puts the state back, marking the object as garbage or clearing that as the state says. */
+	static void RestoreState(UObject& Object, const FRecordedState& State);
+	/** PostEditUndo on every object of the transaction, in the order they were recorded. */
+	static void NotifyRestored(FTransaction& Transaction);
 
 	std::vector<std::unique_ptr<FTransaction>> Transactions;
 	std::unique_ptr<FTransaction> Open;
