@@ -1,7 +1,10 @@
 #include "EditorScript.h"
 #include "EditorScriptDialogs.h"
 
+#include "ConsoleCommands.h"
 #include "EditorScriptMigrate.h"
+#include "EditorScriptSave.h"
+#include "EditorScriptWindows.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Components/StaticMeshComponent.h"
 #include "DetailLayoutBuilder.h"
@@ -19,6 +22,7 @@
 #include "Misc/FileHelper.h"
 #include "Selection.h"
 #include "SubdivComponent.h"
+#include "Tests/SlateApplicationTestControl.h"
 #include "ToolMenus.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
@@ -45,7 +49,9 @@ namespace
 	public:
 		FEditorScriptRunner()
 		{
-			World = UWorld::CreateWorld(EWorldType::Editor, false, TEXT("ScriptLevel"));
+			// The level is a map of the project, so save writes it where the editor would.
+			World = UWorld::CreateWorld(EWorldType::Editor, false, TEXT("ScriptLevel"), CreatePackage(TEXT("/Game/Maps/ScriptLevel")));
+			World->SetFlags(RF_Public | RF_Standalone);
 			InstallDialogEcho();
 		}
 		~FEditorScriptRunner()
@@ -79,6 +85,12 @@ namespace
 				{TEXT("file-dialog"), &FEditorScriptRunner::RunAction<&AnswerNextFileDialog>},
 				{TEXT("content-folders"), &FEditorScriptRunner::RunAction<&SelectContentFolders>},
 				{TEXT("message-box"), &FEditorScriptRunner::RunAction<&AnswerNextMessageBox>},
+				{TEXT("window"), &FEditorScriptRunner::RunAction<&EditorScriptWindows::PrintWindow>},
+				{TEXT("set"), &FEditorScriptRunner::RunAction<&EditorScriptWindows::SetValue>},
+				{TEXT("click"), &FEditorScriptRunner::RunAction<&EditorScriptWindows::Click>},
+				{TEXT("close"), &FEditorScriptRunner::RunAction<&EditorScriptWindows::Close>},
+				{TEXT("save"), &FEditorScriptRunner::Save},
+				{TEXT("exec"), &FEditorScriptRunner::Exec},
 			};
 			for (const TPair<const TCHAR*, FAction>& Entry : Actions)
 			{
@@ -92,6 +104,20 @@ namespace
 		}
 
 	private:
+		bool Save(const TArray<FString>& Args, FString& OutError) { return SaveEditorScriptPackages(*World, Args, OutError); }
+
+		/** exec COMMAND: a console command in the editor level, as the editor's console runs it. */
+		bool Exec(const TArray<FString>& Args, FString& OutError)
+		{
+			const FString Command = FString::Join(Args, TEXT(" "));
+			if (Args.IsEmpty() || RunConsoleCommands({Command}, World) != 0)
+			{
+				OutError = Args.IsEmpty() ? FString(TEXT("usage: exec COMMAND")) : FString::Printf(TEXT("'%s' failed"), *Command);
+				return false;
+			}
+			return true;
+		}
+
 		/** spawn LABEL skeletal|static MESH...: an actor showing one mesh component per named mesh; a name reused is the same mesh. */
 		bool Spawn(const TArray<FString>& Args, FString& OutError)
 		{
@@ -113,13 +139,13 @@ namespace
 				USceneComponent* Component = nullptr;
 				if (bSkeletal)
 				{
-					USkeletalMeshComponent* Skeletal = NewObject<USkeletalMeshComponent>(Actor);
+					USkeletalMeshComponent* Skeletal = NewObject<USkeletalMeshComponent>(Actor, NAME_None, RF_Transactional);
 					Skeletal->SetSkeletalMeshAsset(FindOrMakeMesh<USkeletalMesh>(Args[Index]));
 					Component = Skeletal;
 				}
 				else
 				{
-					UStaticMeshComponent* Static = NewObject<UStaticMeshComponent>(Actor);
+					UStaticMeshComponent* Static = NewObject<UStaticMeshComponent>(Actor, NAME_None, RF_Transactional);
 					Static->SetStaticMesh(FindOrMakeMesh<UStaticMesh>(Args[Index]));
 					Component = Static;
 				}
@@ -151,7 +177,7 @@ namespace
 			}
 			AActor* Actor = World->SpawnActor(AActor::StaticClass());
 			Actor->SetActorLabel(Args[0]);
-			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor, NAME_None, RF_Transactional);
 			Actor->SetRootComponent(Component);
 			Component->RegisterComponent();
 			return true;
@@ -186,7 +212,7 @@ namespace
 			{
 				return false;
 			}
-			USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
+			USubdivComponent* Component = NewObject<USubdivComponent>(Actor, NAME_None, RF_Transactional);
 			Component->AttachToComponent(Actor->GetRootComponent(), FAttachmentTransformRules::KeepRelativeTransform);
 			return true;
 		}
@@ -398,7 +424,10 @@ namespace
 			{
 				return Existing;
 			}
-			return NewObject<MeshType>(Package, FName(*Name), RF_Public);
+			// A new asset is unsaved work, as one made in the editor is.
+			MeshType* Mesh = NewObject<MeshType>(Package, FName(*Name), RF_Public);
+			Mesh->MarkPackageDirty();
+			return Mesh;
 		}
 
 		UWorld* World = nullptr;
@@ -422,13 +451,77 @@ namespace
 		Text.ParseIntoArrayLines(OutLines, false);
 		return true;
 	}
+	/** A `when window TITLE` header and the indented lines under it. */
+	struct FEditorScriptBlock
+	{
+		FString Title;
+		int32 HeaderLine = 0;
+		TArray<int32> BodyLines;
+		bool bAnswered = false;
+	};
+
+	/**
+	 * Queues the block starting at Lines[HeaderIndex] to answer the next modal window, which must
+	 * carry its title; returns the index of the first line after the block.
+	 */
+	int32 QueueWindowBlock(const TArray<FString>& Lines, int32 HeaderIndex, const TArray<FString>& Words, FEditorScriptRunner& Runner,
+		FString& OutBlockError, TArray<TSharedRef<FEditorScriptBlock>>& OutBlocks, FString& OutError)
+	{
+		if (Words.Num() != 3 || Words[1] != TEXT("window"))
+		{
+			OutError = TEXT("usage: when window TITLE, then the lines answering it, indented");
+			return HeaderIndex + 1;
+		}
+		const TSharedRef<FEditorScriptBlock> Block = MakeShared<FEditorScriptBlock>();
+		Block->Title = Words[2];
+		Block->HeaderLine = HeaderIndex;
+		int32 Next = HeaderIndex + 1;
+		for (; Next < Lines.Num() && !Lines[Next].IsEmpty() && FChar::IsWhitespace(Lines[Next][0]); ++Next)
+		{
+			Block->BodyLines.Add(Next);
+		}
+		OutBlocks.Add(Block);
+		FSlateApplicationTestControl::QueueModalHandler([Block, &Lines, &Runner, &OutBlockError](const TSharedRef<SWindow>& Window) {
+			Block->bAnswered = true;
+			if (Window->GetTitle().ToString() != Block->Title)
+			{
+				OutBlockError = FString::Printf(TEXT("line %d: the modal window '%s' opened, not '%s'"), Block->HeaderLine + 1, *Window->GetTitle().ToString(), *Block->Title);
+				return;
+			}
+			EditorScriptWindows::BeginDriving(Window);
+			for (const int32 LineIndex : Block->BodyLines)
+			{
+				const TArray<FString> BodyWords = EditorScriptWindows::SplitWords(Lines[LineIndex]);
+				FString Error;
+				if (!BodyWords.IsEmpty() && !BodyWords[0].StartsWith(TEXT("#")) && !Runner.RunLine(BodyWords, Error))
+				{
+					OutBlockError = FString::Printf(TEXT("line %d: %s"), LineIndex + 1, *Error);
+					break;
+				}
+			}
+			EditorScriptWindows::EndDriving();
+		});
+		return Next;
+	}
 } // namespace
 
 int32 RunEditorScript(const TArray<FString>& Args)
 {
 	if (Args.Num() != 2 || Args[0] != TEXT("--script"))
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] editor --script FILE|-\n");
+		std::fprintf(stderr,
+			"usage: corvane [--project DIR] editor --script FILE|-\n"
+			"One action a line (# starts a comment; \"quoted text\" is one word):\n"
+			"  spawn LABEL skeletal|static MESH...   spawn-legacy LABEL   attach-subdiv LABEL   actors\n"
+			"  select LABEL...|none   menu NAME   run MENU ENTRY   details LABEL   undo   redo   exec COMMAND\n"
+			"  save                   the level's map (/Game/Maps/ScriptLevel) and every changed package\n"
+			"  windows                every open window's widget tree\n"
+			"  window [TITLE]         one window's widget tree (the newest without a title)\n"
+			"  set LABEL VALUE        a spin box, text box or check box (on|off) of the window, by its label\n"
+			"  click LABEL            a button of the window\n"
+			"  close [TITLE]          closes the window\n"
+			"  when window TITLE      the indented lines after it answer the next modal window, which must\n"
+			"                         carry TITLE; put it before the line that opens the window\n");
 		return 2;
 	}
 	TArray<FString> Lines;
@@ -438,18 +531,50 @@ int32 RunEditorScript(const TArray<FString>& Args)
 		return 2;
 	}
 	FEditorScriptRunner Runner;
+	// The handlers of blocks never answered point into this frame.
+	struct FModalHandlersClearedOnExit
+	{
+		~FModalHandlersClearedOnExit() { FSlateApplicationTestControl::ClearModalHandlers(); }
+	} ClearHandlersOnExit;
+	// Lines of a `when window` block answer a modal window; their errors surface after the line that opened it.
+	FString BlockError;
+	TArray<TSharedRef<FEditorScriptBlock>> Blocks;
 	for (int32 Index = 0; Index < Lines.Num(); ++Index)
 	{
-		TArray<FString> Words;
-		Lines[Index].ParseIntoArrayWS(Words);
+		const TArray<FString> Words = EditorScriptWindows::SplitWords(Lines[Index]);
 		if (Words.IsEmpty() || Words[0].StartsWith(TEXT("#")))
 		{
 			continue;
 		}
 		FString Error;
-		if (!Runner.RunLine(Words, Error))
+		if (Words[0] == TEXT("when"))
+		{
+			const int32 HeaderLine = Index;
+			Index = QueueWindowBlock(Lines, Index, Words, Runner, BlockError, Blocks, Error) - 1;
+			if (!Error.IsEmpty())
+			{
+				std::fprintf(stderr, "line %d: %s\n", HeaderLine + 1, TCHAR_TO_UTF8(*Error));
+				return 1;
+			}
+			continue;
+		}
+		const bool bRan = Runner.RunLine(Words, Error);
+		if (!BlockError.IsEmpty())
+		{
+			std::fprintf(stderr, "%s\n", TCHAR_TO_UTF8(*BlockError));
+			return 1;
+		}
+		if (!bRan)
 		{
 			std::fprintf(stderr, "line %d: %s\n", Index + 1, TCHAR_TO_UTF8(*Error));
+			return 1;
+		}
+	}
+	for (const TSharedRef<FEditorScriptBlock>& Block : Blocks)
+	{
+		if (!Block->bAnswered)
+		{
+			std::fprintf(stderr, "line %d: no modal window '%s' opened\n", Block->HeaderLine + 1, TCHAR_TO_UTF8(*Block->Title));
 			return 1;
 		}
 	}

@@ -1,16 +1,15 @@
 // corvane: the headless editor. It boots the host, loads the plug-in through its descriptor and
 // runs what the command line asks for.
 #include "Call.h"
+#include "ConsoleCommands.h"
 #include "CoreMinimal.h"
 #include "Cook.h"
 #include "Demo.h"
 #include "EditorScript.h"
-#include "HAL/IConsoleManager.h"
 #include "HostBoot.h"
 #include "MapCommands.h"
 #include "MeshAssets.h"
 #include "Play.h"
-#include "Misc/SelfRegisteringExec.h"
 #include "Misc/SlowTask.h"
 #include "Render.h"
 
@@ -18,38 +17,6 @@
 
 namespace
 {
-	/** Whether a line at Verbosity reports a failure; Fatal stops the program before it counts. */
-	bool IsErrorVerbosity(ELogVerbosity::Type Verbosity)
-	{
-		return Verbosity == ELogVerbosity::Fatal || Verbosity == ELogVerbosity::Error;
-	}
-
-	/** Prints command output on stdout, where other tools read it, and counts the errors among it. */
-	class FStdOutDevice final : public FOutputDevice
-	{
-	public:
-		virtual void Serialize(const TCHAR* Text, ELogVerbosity::Type Verbosity, const FName&) override
-		{
-			std::FILE* Stream = Verbosity <= ELogVerbosity::Warning ? stderr : stdout;
-			std::fprintf(Stream, "%s\n", TCHAR_TO_UTF8(Text));
-			NumErrors += IsErrorVerbosity(Verbosity) ? 1 : 0;
-		}
-
-		int32 NumErrors = 0;
-	};
-
-	/** Counts the errors logged while it is registered with GLog; console commands answer through the log. */
-	class FLogErrorCounter final : public FOutputDevice
-	{
-	public:
-		virtual void Serialize(const TCHAR*, ELogVerbosity::Type Verbosity, const FName&) override
-		{
-			NumErrors += IsErrorVerbosity(Verbosity) ? 1 : 0;
-		}
-
-		int32 NumErrors = 0;
-	};
-
 	/**
 	 * The program has no progress dialog: a slow task that runs long enough to open one prints its
 	 * frames instead, on stderr so that stdout keeps only what commands produce.
@@ -73,37 +40,6 @@ namespace
 			"       corvane [--project DIR] play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR\n"
 			"       corvane [--project DIR] demo     (project: Saved/DemoProject of the plug-in by default)\n"
 			"       corvane [--project DIR] --map /Game/Maps/Name list | tick FRAMES [SECONDS] | exec \"COMMAND\" ...\n");
-	}
-
-	/**
-	 * Runs the commands in order and stops at the first that fails: one that no handler takes, or one
-	 * that writes an error to its output or to the log while it runs. Exec only says whether a handler
-	 * took the command, as in the engine; a taken command reports failure by writing an error.
-	 */
-	int32 RunExec(const TArray<FString>& Commands, UWorld* World)
-	{
-		FStdOutDevice Out;
-		FLogErrorCounter LogErrors;
-		GLog->AddOutputDevice(&LogErrors);
-		int32 Result = 0;
-		for (const FString& Command : Commands)
-		{
-			const int32 ErrorsBefore = Out.NumErrors + LogErrors.NumErrors;
-			if (!FSelfRegisteringExec::StaticExec(World, *Command, Out) && !UE::Console::ExecuteConsoleCommand(*Command, World))
-			{
-				std::fprintf(stderr, "Command not recognized: %s\n", TCHAR_TO_UTF8(*Command));
-				Result = 1;
-				break;
-			}
-			if (Out.NumErrors + LogErrors.NumErrors > ErrorsBefore)
-			{
-				std::fprintf(stderr, "Command failed: %s\n", TCHAR_TO_UTF8(*Command));
-				Result = 1;
-				break;
-			}
-		}
-		GLog->RemoveOutputDevice(&LogErrors);
-		return Result;
 	}
 }
 
@@ -161,7 +97,7 @@ int main(int ArgC, char** ArgV)
 	int32 Result = 0;
 	if (Args[0] == TEXT("exec"))
 	{
-		Result = Rest.IsEmpty() ? (PrintUsage(), 2) : RunExec(Rest, World);
+		Result = Rest.IsEmpty() ? (PrintUsage(), 2) : RunConsoleCommands(Rest, World);
 	}
 	else if (Args[0] == TEXT("list"))
 	{

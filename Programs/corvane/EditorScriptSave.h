@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CoreMinimal.h"
+
+class UWorld;
+
+/**
+ * save: writes the editor level's map and every other changed package under a mounted root
+ * (/Game/...) through the package save, printing "saved FILE" for each, in package-name order.
+ * Returns false with OutError naming the first package that could not be saved (the rest are
+ * still tried). Game thread.
+ */
+bool SaveEditorScriptPackages(UWorld& World, const TArray<FString>& Args, FString& OutError);
