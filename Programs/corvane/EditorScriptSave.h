@@ -6,7 +6,7 @@ class UWorld;
 
 /**
  * save: writes the editor level's map and every other changed package under a mounted root
- * (/Game/...) through the package save, printing "saved FILE" for each, in package-name order.
+ * (/Game/...) through the editor's package save, printing "saved PACKAGE" for each, map first.
  * Returns false with OutError naming the first package that could not be saved (the rest are
  * still tried). Game thread.
  */

@@ -16,28 +16,6 @@ namespace
 		return Window;
 	}
 
-	/** A widget with the widget holding it, in the order the tree prints. */
-	struct FListedWidget
-	{
-		TSharedRef<SWidget> Widget;
-		int32 ParentIndex;
-	};
-
-	void ListWidgets(const TSharedRef<SWidget>& Widget, int32 ParentIndex, TArray<FListedWidget>& OutWidgets)
-	{
-		const int32 Index = OutWidgets.Add({Widget, ParentIndex});
-		for (const TSharedRef<SWidget>& Child : Widget->GetChildWidgets())
-		{
-			ListWidgets(Child, Index, OutWidgets);
-		}
-	}
-
-	bool IsValueWidget(const SWidget& Widget)
-	{
-		const FName Type = Widget.GetType();
-		return Type == TEXT("SSpinBox<int32>") || Type == TEXT("SSpinBox<float>") || Type == TEXT("SEditableTextBox") || Type == TEXT("SCheckBox");
-	}
-
 	/** The window named by Title (the driven or newest one when Title is empty), or null with OutError. */
 	TSharedPtr<SWindow> FindWindow(const FString& Title, FString& OutError)
 	{
@@ -64,12 +42,6 @@ namespace
 		}
 		OutError = FString::Printf(TEXT("no window titled '%s' is open"), *Title);
 		return nullptr;
-	}
-
-	/** Index of the first widget of Widgets whose text is Label, or INDEX_NONE. */
-	int32 FindLabelled(const TArray<FListedWidget>& Widgets, const FString& Label)
-	{
-		return Widgets.IndexOfByPredicate([&Label](const FListedWidget& Listed) { return Listed.Widget->GetReadableText().Equals(Label, ESearchCase::CaseSensitive); });
 	}
 
 	bool ParseOnOff(const FString& Word, bool& bOutOn)
@@ -151,21 +123,14 @@ bool EditorScriptWindows::SetValue(const TArray<FString>& Args, FString& OutErro
 	{
 		return false;
 	}
-	TArray<FListedWidget> Widgets;
-	ListWidgets(Window.ToSharedRef(), INDEX_NONE, Widgets);
-	const int32 LabelIndex = FindLabelled(Widgets, Args[0]);
-	// The value widget is the labelled one itself, or the first one after its label.
-	for (int32 Index = LabelIndex; Index != INDEX_NONE && Index < Widgets.Num(); ++Index)
+	if (const TSharedPtr<SWidget> Widget = FSlateTestDriver::FindValueWidget(Window.ToSharedRef(), Args[0]))
 	{
-		if (IsValueWidget(*Widgets[Index].Widget))
+		if (!SetWidgetValue(Widget.ToSharedRef(), Args[1], OutError))
 		{
-			if (!SetWidgetValue(Widgets[Index].Widget, Args[1], OutError))
-			{
-				return false;
-			}
-			std::fprintf(stdout, "set %s = %s\n", TCHAR_TO_UTF8(*Args[0]), TCHAR_TO_UTF8(*Widgets[Index].Widget->GetReadableValue()));
-			return true;
+			return false;
 		}
+		std::fprintf(stdout, "set %s = %s\n", TCHAR_TO_UTF8(*Args[0]), TCHAR_TO_UTF8(*Widget->GetReadableValue()));
+		return true;
 	}
 	OutError = FString::Printf(TEXT("window '%s' has no value labelled '%s'"), *Window->GetTitle().ToString(), *Args[0]);
 	return false;
@@ -183,21 +148,15 @@ bool EditorScriptWindows::Click(const TArray<FString>& Args, FString& OutError)
 	{
 		return false;
 	}
-	TArray<FListedWidget> Widgets;
-	ListWidgets(Window.ToSharedRef(), INDEX_NONE, Widgets);
-	// A button shows its label itself or through the text block it holds.
-	for (int32 Index = FindLabelled(Widgets, Args[0]); Index != INDEX_NONE; Index = Widgets[Index].ParentIndex)
+	if (const TSharedPtr<SWidget> Button = FSlateTestDriver::FindButton(Window.ToSharedRef(), Args[0]))
 	{
-		if (Widgets[Index].Widget->GetType() == TEXT("SButton"))
+		if (!FSlateTestDriver::Click(Button.ToSharedRef()))
 		{
-			if (!FSlateTestDriver::Click(Widgets[Index].Widget))
-			{
-				OutError = FString::Printf(TEXT("button '%s' is disabled or hidden"), *Args[0]);
-				return false;
-			}
-			std::fprintf(stdout, "clicked %s\n", TCHAR_TO_UTF8(*Args[0]));
-			return true;
+			OutError = FString::Printf(TEXT("button '%s' is disabled or hidden"), *Args[0]);
+			return false;
 		}
+		std::fprintf(stdout, "clicked %s\n", TCHAR_TO_UTF8(*Args[0]));
+		return true;
 	}
 	OutError = FString::Printf(TEXT("window '%s' has no button '%s'"), *Window->GetTitle().ToString(), *Args[0]);
 	return false;

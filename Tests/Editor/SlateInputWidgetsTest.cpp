@@ -101,3 +101,57 @@ TEST(SlateInputWidgets, UnboundWidgetsKeepWhatWasEnteredAndDisabledOnesRefuse)
 	EXPECT_FALSE(FSlateTestDriver::CommitText(DisabledText, INVTEXT("x")));
 	EXPECT_TRUE(DisabledText->GetText().IsEmpty());
 }
+
+TEST(SlateInputWidgets, TheDriverFindsFieldsAndButtonsByTheirLabels)
+{
+	/**
+	 * +---------------------+
+	 * | [ ] Nanite          |
+	 * | Level [2]           |
+	 * | Name  [.......]     |
+	 * | [Cook] [Cancel]     |
+	 * +---------------------+
+	 * "Cook" is a text block inside its button; "Cancel" is the button's own text.
+	 */
+	const TSharedRef<SWidget> Form = SNew(SVerticalBox) + SVerticalBox::Slot().AutoHeight()[SNew(SCheckBox)[SNew(STextBlock).Text(INVTEXT("Nanite"))]]
+		+ SVerticalBox::Slot().AutoHeight()[SNew(SHorizontalBox) + SHorizontalBox::Slot().AutoWidth()[SNew(STextBlock).Text(INVTEXT("Level"))]
+			+ SHorizontalBox::Slot().AutoWidth()[SNew(SSpinBox<int32>).Value(2)]]
+		+ SVerticalBox::Slot().AutoHeight()[SNew(SHorizontalBox) + SHorizontalBox::Slot().AutoWidth()[SNew(STextBlock).Text(INVTEXT("Name"))]
+			+ SHorizontalBox::Slot().AutoWidth()[SNew(SEditableTextBox)]]
+		+ SVerticalBox::Slot().AutoHeight()[SNew(SHorizontalBox) + SHorizontalBox::Slot().AutoWidth()[SNew(SButton)[SNew(STextBlock).Text(INVTEXT("Cook"))]]
+			+ SHorizontalBox::Slot().AutoWidth()[SNew(SButton).Text(INVTEXT("Cancel"))]];
+
+	struct FCase
+	{
+		const TCHAR* Label;
+		const TCHAR* ValueType;
+		const TCHAR* ButtonType;
+	};
+	const FCase Cases[] = {
+		{TEXT("Nanite"), TEXT("SCheckBox"), nullptr},
+		{TEXT("Level"), TEXT("SSpinBox<int32>"), nullptr},
+		{TEXT("Name"), TEXT("SEditableTextBox"), nullptr},
+		{TEXT("Cook"), nullptr, TEXT("SButton")},
+		{TEXT("Cancel"), nullptr, TEXT("SButton")},
+		{TEXT("Missing"), nullptr, nullptr},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(Case.Label));
+		const TSharedPtr<SWidget> Value = FSlateTestDriver::FindValueWidget(Form, Case.Label);
+		ASSERT_EQ(Value.IsValid(), Case.ValueType != nullptr);
+		if (Value)
+		{
+			EXPECT_EQ(Value->GetType(), FName(Case.ValueType));
+		}
+		const TSharedPtr<SWidget> Button = FSlateTestDriver::FindButton(Form, Case.Label);
+		ASSERT_EQ(Button.IsValid(), Case.ButtonType != nullptr);
+		if (Button)
+		{
+			EXPECT_EQ(Button->GetType(), FName(Case.ButtonType));
+			EXPECT_EQ(FSlateTestDriver::FindByText(Form, Case.Label) == Button, FString(Case.Label) == TEXT("Cancel"));
+		}
+	}
+	ASSERT_TRUE(FSlateTestDriver::SetValue(FSlateTestDriver::FindValueWidget(Form, TEXT("Level")).ToSharedRef(), 3));
+	EXPECT_NE(FSlateTestDriver::DescribeWidgetTree(Form).Find(TEXT("SSpinBox<int32> value=3")), INDEX_NONE);
+}

@@ -33,6 +33,48 @@ namespace
 		return StaticCastSharedRef<WidgetType>(Widget);
 	}
 
+	/** A widget with the index of the widget holding it, in the order the tree prints. */
+	struct FListedWidget
+	{
+		TSharedRef<SWidget> Widget;
+		int32 ParentIndex;
+	};
+
+	void ListWidgets(const TSharedRef<SWidget>& Widget, int32 ParentIndex, TArray<FListedWidget>& OutWidgets)
+	{
+		const int32 Index = OutWidgets.Add({Widget, ParentIndex});
+		for (const TSharedRef<SWidget>& Child : Widget->GetChildWidgets())
+		{
+			ListWidgets(Child, Index, OutWidgets);
+		}
+	}
+
+	/** Index of the first widget showing Text, or INDEX_NONE. */
+	int32 FindShowing(const TArray<FListedWidget>& Widgets, const FString& Text)
+	{
+		return Widgets.IndexOfByPredicate([&Text](const FListedWidget& Listed) { return Listed.Widget->GetReadableText().Equals(Text, ESearchCase::CaseSensitive); });
+	}
+
+	/** The widget at Index or the nearest one holding it that satisfies Predicate, or INDEX_NONE. */
+	template <typename PredicateType>
+	int32 FindSelfOrHolder(const TArray<FListedWidget>& Widgets, int32 Index, const PredicateType& Predicate)
+	{
+		for (; Index != INDEX_NONE; Index = Widgets[Index].ParentIndex)
+		{
+			if (Predicate(*Widgets[Index].Widget))
+			{
+				return Index;
+			}
+		}
+		return INDEX_NONE;
+	}
+
+	bool TakesValue(const SWidget& Widget)
+	{
+		const FName Type = Widget.GetType();
+		return Type == TEXT("SSpinBox<int32>") || Type == TEXT("SSpinBox<float>") || Type == TEXT("SEditableTextBox") || Type == TEXT("SCheckBox");
+	}
+
 	void DescribeWidget(const TSharedRef<SWidget>& Widget, int32 Depth, FString& OutText)
 	{
 		FString Line = FString::ChrN(Depth * 2, TEXT(' ')) + Widget->GetType().ToString();
@@ -76,6 +118,38 @@ TSharedPtr<SWidget> FSlateTestDriver::FindByText(const TSharedRef<SWidget>& Root
 	CollectWidgets(
 		Root, [&Text](const SWidget& Widget) { return Widget.GetReadableText().Equals(Text, ESearchCase::CaseSensitive); }, Found);
 	return Found.IsEmpty() ? TSharedPtr<SWidget>() : TSharedPtr<SWidget>(Found[0]);
+}
+
+TSharedPtr<SWidget> FSlateTestDriver::FindValueWidget(const TSharedRef<SWidget>& Root, const FString& Label)
+{
+	TArray<FListedWidget> Widgets;
+	ListWidgets(Root, INDEX_NONE, Widgets);
+	const int32 LabelIndex = FindShowing(Widgets, Label);
+	if (LabelIndex == INDEX_NONE)
+	{
+		return nullptr;
+	}
+	const int32 Holder = FindSelfOrHolder(Widgets, LabelIndex, &TakesValue);
+	if (Holder != INDEX_NONE)
+	{
+		return Widgets[Holder].Widget;
+	}
+	for (int32 Index = LabelIndex + 1; Index < Widgets.Num(); ++Index)
+	{
+		if (TakesValue(*Widgets[Index].Widget))
+		{
+			return Widgets[Index].Widget;
+		}
+	}
+	return nullptr;
+}
+
+TSharedPtr<SWidget> FSlateTestDriver::FindButton(const TSharedRef<SWidget>& Root, const FString& Label)
+{
+	TArray<FListedWidget> Widgets;
+	ListWidgets(Root, INDEX_NONE, Widgets);
+	const int32 Index = FindSelfOrHolder(Widgets, FindShowing(Widgets, Label), [](const SWidget& Widget) { return Widget.GetType() == TEXT("SButton"); });
+	return Index == INDEX_NONE ? TSharedPtr<SWidget>() : TSharedPtr<SWidget>(Widgets[Index].Widget);
 }
 
 bool FSlateTestDriver::Click(const TSharedRef<SWidget>& Widget)

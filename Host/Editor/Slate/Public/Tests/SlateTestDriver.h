@@ -12,6 +12,14 @@ struct SLATE_API FSlateTestDriver
 	static TArray<TSharedRef<SWidget>> FindByType(const TSharedRef<SWidget>& Root, FName Type);
 	/** The first widget under Root (Root included) whose readable text is Text, or null. */
 	static TSharedPtr<SWidget> FindByText(const TSharedRef<SWidget>& Root, const FString& Text);
+	/**
+	 * The spin box, text box or check box a person takes Label to name: the first widget showing Label
+	 * when it takes a value or holds it (a check box's own label), else the first one after it (the
+	 * field after its label); null when there is none.
+	 */
+	static TSharedPtr<SWidget> FindValueWidget(const TSharedRef<SWidget>& Root, const FString& Label);
+	/** The button showing Label, or holding the first widget that shows it; null when there is none. */
+	static TSharedPtr<SWidget> FindButton(const TSharedRef<SWidget>& Root, const FString& Label);
 	/** Clicks a button as a person would: only a visible, enabled button. Returns whether it was clicked. */
 	static bool Click(const TSharedRef<SWidget>& Widget);
 	/** Toggles a check box as a click would: only a visible, enabled one. Returns whether it toggled. */

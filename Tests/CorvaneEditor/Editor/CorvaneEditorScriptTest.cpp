@@ -1,0 +1,140 @@
+// corvane editor --script, run as a user runs it: undoing and redoing a conversion, saving the level
+// and what it made, console commands, and the window actions refusing what names nothing.
+
+#include "../CorvaneProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace
+{
+	/** A fresh project folder for one test, removed when the test ends. */
+	class FEditorScriptProject
+	{
+	public:
+		explicit FEditorScriptProject(const char* Name)
+			: Dir(std::filesystem::temp_directory_path() / (std::string("CorvaneEditorScriptTest-") + Name + "-" + std::to_string(getpid())))
+		{
+			std::filesystem::remove_all(Dir);
+			std::filesystem::create_directories(Dir / "Project" / "Content");
+		}
+		~FEditorScriptProject() { std::filesystem::remove_all(Dir); }
+
+		/** Runs Script through `corvane editor` in the project. */
+		FProgramResult RunScript(const std::string& Script) const
+		{
+			const std::filesystem::path Path = Dir / "script.txt";
+			std::ofstream(Path, std::ios::binary | std::ios::trunc) << Script;
+			return RunCorvane(ProjectArgument() + "editor --script \"" + Path.string() + "\"");
+		}
+
+		std::string ProjectArgument() const { return "--project \"" + (Dir / "Project").string() + "\" "; }
+		std::filesystem::path Content() const { return Dir / "Project" / "Content"; }
+
+	private:
+		std::filesystem::path Dir;
+	};
+
+	/** The part of Output from the line Start up to the next line that does not start with two spaces. */
+	std::string Listing(const std::string& Output, const std::string& Start, size_t From = 0)
+	{
+		const size_t At = Output.find(Start, From);
+		if (At == std::string::npos)
+		{
+			return std::string();
+		}
+		size_t End = At + Start.size();
+		while (End < Output.size() && Output.compare(End, 2, "  ") == 0)
+		{
+			End = Output.find('\n', End);
+			End = End == std::string::npos ? Output.size() : End + 1;
+		}
+		return Output.substr(At, End - At);
+	}
+} // namespace
+
+TEST(CorvaneEditorScript, UndoAndRedoOfAConversionFromTheActorContextMenuSwapTheActorsBackAndForth)
+{
+	const FEditorScriptProject Project("convert");
+	const FProgramResult Result = Project.RunScript("spawn-legacy Surface\n"
+													"spawn Rock static RockMesh\n"
+													"select Surface Rock\n"
+													"run LevelEditor.ActorContextMenu ConvertToSubdivActor\n"
+													"actors\n"
+													"undo\n"
+													"actors\n"
+													"menu LevelEditor.ActorContextMenu\n"
+													"redo\n"
+													"actors\n"
+													"save\n");
+	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+	const std::string& Out = Result.Output;
+	const size_t Converted = Out.find("ran ConvertToSubdivActor\n");
+	ASSERT_NE(Converted, std::string::npos) << Out;
+	EXPECT_EQ(Listing(Out, "actors\n", Converted), "actors\n  Rock Actor selected\n  Surface SubdivActor selected\n") << Out;
+	const size_t Undone = Out.find("undid \"Convert to Subdiv Actor\"\n", Converted);
+	ASSERT_NE(Undone, std::string::npos) << Out;
+	// The legacy actor is back where it was in the level, and selected as it was; the entry is offered again.
+	EXPECT_EQ(Listing(Out, "actors\n", Undone), "actors\n  Surface Actor selected\n  Rock Actor selected\n") << Out;
+	EXPECT_NE(Out.find("    ConvertToSubdivActor \"Convert to Subdiv Actor\" enabled", Undone), std::string::npos) << Out;
+	const size_t Redone = Out.find("redid\n", Undone);
+	ASSERT_NE(Redone, std::string::npos) << Out;
+	EXPECT_EQ(Listing(Out, "actors\n", Redone), "actors\n  Rock Actor selected\n  Surface SubdivActor selected\n") << Out;
+
+	// Saved for real: the map and the mesh the script made, which the saved map opens with.
+	EXPECT_NE(Out.find("saved /Game/Maps/ScriptLevel\nsaved /Game/ScriptMeshes/RockMesh\n", Redone), std::string::npos) << Out;
+	EXPECT_TRUE(std::filesystem::exists(Project.Content() / "Maps" / "ScriptLevel.umap"));
+	EXPECT_TRUE(std::filesystem::exists(Project.Content() / "ScriptMeshes" / "RockMesh.uasset"));
+	const FProgramResult Listed = RunCorvane(Project.ProjectArgument() + "--map /Game/Maps/ScriptLevel list");
+	ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
+	EXPECT_NE(Listed.Output.find("\"Surface\" (SubdivActor)\n"), std::string::npos) << Listed.Output;
+	EXPECT_NE(Listed.Output.find("\"Rock\" (Actor)\n"), std::string::npos) << Listed.Output;
+	EXPECT_EQ(Listed.Output.find("cannot find"), std::string::npos) << Listed.Output;
+}
+
+TEST(CorvaneEditorScript, ConsoleCommandsRunInTheEditorLevel)
+{
+	const FEditorScriptProject Project("exec");
+	const FProgramResult Released = Project.RunScript("exec Corvane.ReleaseUnusedLevels\nactors\n");
+	EXPECT_EQ(Released.ExitCode, 0) << Released.Output;
+	EXPECT_NE(Released.Output.find("actors\n"), std::string::npos) << Released.Output;
+	const FProgramResult Unknown = Project.RunScript("actors\nexec Corvane.NoSuchCommand 3\nactors\n");
+	EXPECT_EQ(Unknown.ExitCode, 1) << Unknown.Output;
+	EXPECT_NE(Unknown.Output.find("line 2: 'Corvane.NoSuchCommand 3' failed\n"), std::string::npos) << Unknown.Output;
+}
+
+TEST(CorvaneEditorScript, WindowActionsRefuseWhatNamesNoWindowWithTheLineNumber)
+{
+	const FEditorScriptProject Project("windows");
+	struct FCase
+	{
+		const char* Name;
+		const char* Script;
+		const char* Expected;
+	};
+	const FCase Cases[] = {
+		{"print without a window", "actors\nwindow\n", "line 2: no window is open\n"},
+		{"print an unknown window", "window \"Cook Subdiv\"\n", "line 1: no window titled 'Cook Subdiv' is open\n"},
+		{"click without a window", "click Cook\n", "line 1: no window is open\n"},
+		{"set without a value", "set Level\n", "line 1: usage: set LABEL VALUE\n"},
+		{"close without a window", "# none\nclose\n", "line 2: no window is open\n"},
+		{"a block never answered", "actors\nwhen window \"Cook Subdiv\"\n  set Level 3\n  click Cook\nactors\n", "line 2: no modal window 'Cook Subdiv' opened\n"},
+		{"a block without a title", "when window\n", "line 1: usage: when window TITLE"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FProgramResult Result = Project.RunScript(Case.Script);
+		EXPECT_EQ(Result.ExitCode, 1) << Result.Output;
+		EXPECT_NE(Result.Output.find(Case.Expected), std::string::npos) << Result.Output;
+	}
+	// A block's lines run only when its window opens: the actions after it still run.
+	const FProgramResult Unanswered = Project.RunScript("when window Dialog\n  click Cook\nactors\n");
+	EXPECT_NE(Unanswered.Output.find("actors\n"), std::string::npos) << Unanswered.Output;
+	EXPECT_EQ(Unanswered.Output.find("clicked"), std::string::npos) << Unanswered.Output;
+}
