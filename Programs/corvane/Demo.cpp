@@ -1,5 +1,7 @@
 #include "Demo.h"
 
+#include "EditorScript.h"
+
 #include "GpuDemo.h"
 #include "MeshDemo.h"
 #include "HAL/FileManager.h"
@@ -155,6 +157,18 @@ namespace
 	}
 }
 
+FString GetEditorDemoScriptPath()
+{
+	return FString(TEXT(CORVANE_PLUGIN_DIR)) / TEXT("Programs/corvane/Scripts/EditorDemo.txt");
+}
+
+int32 RunEditorDemo()
+{
+	const FString Script = GetEditorDemoScriptPath();
+	std::printf("\nEditor script %s:\n", TCHAR_TO_UTF8(*Script));
+	return RunEditorScript({TEXT("--script"), Script});
+}
+
 FString GetDefaultDemoProjectDir()
 {
 	return FString(TEXT(CORVANE_PLUGIN_DIR)) / TEXT("Saved/DemoProject");
@@ -205,5 +219,6 @@ int32 RunDemo()
 		return GpuResult;
 	}
 	const int32 MapResult = RunMapDemo(*Loaded, DemoLevel, DemoKeptLevel);
-	return MapResult != 0 ? MapResult : RunMeshDemo();
+	const int32 MeshResult = MapResult != 0 ? MapResult : RunMeshDemo();
+	return MeshResult != 0 ? MeshResult : RunEditorDemo();
 }

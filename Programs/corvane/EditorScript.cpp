@@ -3,6 +3,7 @@
 
 #include "ConsoleCommands.h"
 #include "EditorScriptMigrate.h"
+#include "EditorScriptPlace.h"
 #include "EditorScriptSave.h"
 #include "EditorScriptWindows.h"
 #include "Components/SkeletalMeshComponent.h"
@@ -91,6 +92,7 @@ namespace
 				{TEXT("close"), &FEditorScriptRunner::RunAction<&EditorScriptWindows::Close>},
 				{TEXT("save"), &FEditorScriptRunner::Save},
 				{TEXT("exec"), &FEditorScriptRunner::Exec},
+				{TEXT("place"), &FEditorScriptRunner::Place},
 			};
 			for (const TPair<const TCHAR*, FAction>& Entry : Actions)
 			{
@@ -105,6 +107,7 @@ namespace
 
 	private:
 		bool Save(const TArray<FString>& Args, FString& OutError) { return SaveEditorScriptPackages(*World, Args, OutError); }
+		bool Place(const TArray<FString>& Args, FString& OutError) { return PlaceEditorScriptAsset(*World, Args, OutError); }
 
 		/** exec COMMAND: a console command in the editor level, as the editor's console runs it. */
 		bool Exec(const TArray<FString>& Args, FString& OutError)
@@ -514,6 +517,7 @@ int32 RunEditorScript(const TArray<FString>& Args)
 			"One action a line (# starts a comment; \"quoted text\" is one word):\n"
 			"  spawn LABEL skeletal|static MESH...   spawn-legacy LABEL   attach-subdiv LABEL   actors\n"
 			"  select LABEL...|none   menu NAME   run MENU ENTRY   details LABEL   undo   redo   exec COMMAND\n"
+			"  place ASSET LABEL      drops an asset (/Game/Path/Name.Name) into the level through the actor factories\n"
 			"  save                   the level's map (/Game/Maps/ScriptLevel) and every changed package\n"
 			"  windows                every open window's widget tree\n"
 			"  window [TITLE]         one window's widget tree (the newest without a title)\n"

@@ -76,7 +76,8 @@ int main(int ArgC, char** ArgV)
 	{
 		ProjectDir = GetDefaultDemoProjectDir();
 	}
-	if (!BootHost(ProjectDir, Args[0] == TEXT("editor")))
+	// The demo ends with an editor script, so it boots the editor's interface as `editor` does.
+	if (!BootHost(ProjectDir, Args[0] == TEXT("editor") || Args[0] == TEXT("demo")))
 	{
 		// What did start (the RHI, the render thread, some modules) still stops in order.
 		ShutdownHost();

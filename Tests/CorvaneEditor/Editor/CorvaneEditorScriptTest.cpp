@@ -30,11 +30,16 @@ namespace
 		{
 			const std::filesystem::path Path = Dir / "script.txt";
 			std::ofstream(Path, std::ios::binary | std::ios::trunc) << Script;
+			return RunScriptFile(Path);
+		}
+		FProgramResult RunScriptFile(const std::filesystem::path& Path) const
+		{
 			return RunCorvane(ProjectArgument() + "editor --script \"" + Path.string() + "\"");
 		}
 
 		std::string ProjectArgument() const { return "--project \"" + (Dir / "Project").string() + "\" "; }
 		std::filesystem::path Content() const { return Dir / "Project" / "Content"; }
+		const std::filesystem::path& GetDir() const { return Dir; }
 
 	private:
 		std::filesystem::path Dir;
@@ -137,4 +142,33 @@ TEST(CorvaneEditorScript, WindowActionsRefuseWhatNamesNoWindowWithTheLineNumber)
 	const FProgramResult Unanswered = Project.RunScript("when window Dialog\n  click Cook\nactors\n");
 	EXPECT_NE(Unanswered.Output.find("actors\n"), std::string::npos) << Unanswered.Output;
 	EXPECT_EQ(Unanswered.Output.find("clicked"), std::string::npos) << Unanswered.Output;
+}
+
+TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoesItAndReportsItsSize)
+{
+	const FEditorScriptProject Project("demo");
+	// The demo's script works on what the demo cooked; a small cache cooked the same way stands in.
+	const FProgramResult Cooked = RunCorvane(Project.ProjectArgument() + "cook alembic \"" + WriteMovingCubeCache(Project.GetDir()) + "\" --level 1 --asset /Game/Demo/WavyTorus");
+	ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+
+	const FProgramResult Result = Project.RunScriptFile(CORVANE_EDITOR_DEMO_SCRIPT);
+	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+	const std::string& Out = Result.Output;
+	const size_t Placed = Out.find("placed Torus SubdivActor\n");
+	ASSERT_NE(Placed, std::string::npos) << Out;
+	EXPECT_EQ(Listing(Out, "actors\n", Placed), "actors\n  Torus SubdivActor selected\n") << Out;
+	// A subdiv actor is neither mesh the selection cook takes.
+	EXPECT_NE(Out.find("    CookSubdivSkeletalFromSelection \"Cook SKM\" disabled", Placed), std::string::npos) << Out;
+	EXPECT_NE(Out.find("details Torus\n  category Zephrel \"Zephrel\"\n", Placed), std::string::npos) << Out;
+	EXPECT_NE(Out.find("DumpAssetSize /Game/Demo/WavyTorus.WavyTorus (format v2)\n"), std::string::npos) << Out;
+	EXPECT_NE(Out.find("\n    1 |"), std::string::npos) << Out;
+	const size_t Undone = Out.find("undid \"Create Actor\"\nactors\nredid\n", Placed);
+	ASSERT_NE(Undone, std::string::npos) << Out;
+	EXPECT_EQ(Listing(Out, "actors\n", Undone + std::string("undid \"Create Actor\"\nactors\nredid\n").size()), "actors\n  Torus SubdivActor selected\n") << Out;
+	EXPECT_NE(Out.find("saved /Game/Maps/ScriptLevel\n", Undone), std::string::npos) << Out;
+
+	const FProgramResult Listed = RunCorvane(Project.ProjectArgument() + "--map /Game/Maps/ScriptLevel list");
+	ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
+	EXPECT_NE(Listed.Output.find("\"Torus\" (SubdivActor)\n    SubdivComponent SubdivComponent: asset /Game/Demo/WavyTorus.WavyTorus"), std::string::npos)
+		<< Listed.Output;
 }
