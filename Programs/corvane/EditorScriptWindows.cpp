@@ -44,19 +44,19 @@ namespace
 		return nullptr;
 	}
 
-	bool ParseOnOff(const FString& Word, bool& bOutOn)
+	/**
+	 * The window an action works on, once its arguments are counted: an action that may name a title
+	 * (NumArgs 0) takes it as its one optional argument; the others take NumArgs and the driven or newest window.
+	 */
+	TSharedPtr<SWindow> FindActionWindow(const TArray<FString>& Args, int32 NumArgs, const TCHAR* Usage, FString& OutError)
 	{
-		if (Word == TEXT("on") || Word == TEXT("true") || Word == TEXT("checked"))
+		const bool bTitled = NumArgs == 0;
+		if (bTitled ? Args.Num() > 1 : Args.Num() != NumArgs)
 		{
-			bOutOn = true;
-			return true;
+			OutError = FString::Printf(TEXT("usage: %s"), Usage);
+			return nullptr;
 		}
-		if (Word == TEXT("off") || Word == TEXT("false") || Word == TEXT("unchecked"))
-		{
-			bOutOn = false;
-			return true;
-		}
-		return false;
+		return FindWindow(bTitled && !Args.IsEmpty() ? Args[0] : FString(), OutError);
 	}
 
 	bool SetWidgetValue(const TSharedRef<SWidget>& Widget, const FString& Value, FString& OutError)
@@ -65,8 +65,8 @@ namespace
 		bool bDone = false;
 		if (Type == TEXT("SCheckBox"))
 		{
-			bool bOn = false;
-			if (!ParseOnOff(Value, bOn))
+			const bool bOn = Value == TEXT("on");
+			if (!bOn && Value != TEXT("off"))
 			{
 				OutError = FString::Printf(TEXT("a check box is set on or off, not '%s'"), *Value);
 				return false;
@@ -97,12 +97,7 @@ namespace
 
 bool EditorScriptWindows::PrintWindow(const TArray<FString>& Args, FString& OutError)
 {
-	if (Args.Num() > 1)
-	{
-		OutError = TEXT("usage: window [TITLE]");
-		return false;
-	}
-	const TSharedPtr<SWindow> Window = FindWindow(Args.IsEmpty() ? FString() : Args[0], OutError);
+	const TSharedPtr<SWindow> Window = FindActionWindow(Args, 0, TEXT("window [TITLE]"), OutError);
 	if (!Window)
 	{
 		return false;
@@ -113,12 +108,7 @@ bool EditorScriptWindows::PrintWindow(const TArray<FString>& Args, FString& OutE
 
 bool EditorScriptWindows::SetValue(const TArray<FString>& Args, FString& OutError)
 {
-	if (Args.Num() != 2)
-	{
-		OutError = TEXT("usage: set LABEL VALUE");
-		return false;
-	}
-	const TSharedPtr<SWindow> Window = FindWindow(FString(), OutError);
+	const TSharedPtr<SWindow> Window = FindActionWindow(Args, 2, TEXT("set LABEL VALUE"), OutError);
 	if (!Window)
 	{
 		return false;
@@ -138,12 +128,7 @@ bool EditorScriptWindows::SetValue(const TArray<FString>& Args, FString& OutErro
 
 bool EditorScriptWindows::Click(const TArray<FString>& Args, FString& OutError)
 {
-	if (Args.Num() != 1)
-	{
-		OutError = TEXT("usage: click LABEL");
-		return false;
-	}
-	const TSharedPtr<SWindow> Window = FindWindow(FString(), OutError);
+	const TSharedPtr<SWindow> Window = FindActionWindow(Args, 1, TEXT("click LABEL"), OutError);
 	if (!Window)
 	{
 		return false;
@@ -164,12 +149,7 @@ bool EditorScriptWindows::Click(const TArray<FString>& Args, FString& OutError)
 
 bool EditorScriptWindows::Close(const TArray<FString>& Args, FString& OutError)
 {
-	if (Args.Num() > 1)
-	{
-		OutError = TEXT("usage: close [TITLE]");
-		return false;
-	}
-	const TSharedPtr<SWindow> Window = FindWindow(Args.IsEmpty() ? FString() : Args[0], OutError);
+	const TSharedPtr<SWindow> Window = FindActionWindow(Args, 0, TEXT("close [TITLE]"), OutError);
 	if (!Window)
 	{
 		return false;
