@@ -1,10 +1,13 @@
 #include "CoreUObject.h"
+#include "Editor/EditorEngine.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
+#include "ScopedTransaction.h"
 #include "SubdivCookedAsset.h"
 #include "UObject/UObjectGlobals.h"
 #include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
+#include "Tests/EditorEngineTestControl.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PackageTestControl.h"
 #include "UObject/Linker.h"
@@ -298,4 +301,33 @@ TEST_F(SubdivInfoStorage, AChangedPayloadIsLeftUnloadedAloneWithItsWarningInEith
 		}
 		CollectGarbage();
 	}
+}
+
+TEST_F(SubdivInfoStorage, AnUndoPutsBackTheLevelArraysOfARecookInline)
+{
+	FEditorEngineTestControl::Create();
+	FString Error;
+	USubdivInfo* Asset = MakeCookedAsset(MakeCubeCage(ESubdivTestCubeUVs::Seams), CookLevel, CreatePackage(TEXT("/Game/StorageTest/Undo")), TEXT("Cage"), Error);
+	ASSERT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
+	Asset->SetFlags(RF_Transactional);
+	const TArray<FSubdivLevel> Cooked = Asset->Levels;
+	{
+		FScopedTransaction Transaction(INVTEXT("Recook"));
+		Asset->Modify();
+		Asset->Levels.SetNum(1);
+		Asset->MaxLevel = 0;
+	}
+	ASSERT_TRUE(GEditor->UndoTransaction());
+	EXPECT_EQ(Asset->MaxLevel, CookLevel);
+	ASSERT_EQ(Asset->Levels.Num(), Cooked.Num());
+	for (int32 Level = 0; Level < Cooked.Num(); ++Level)
+	{
+		SCOPED_TRACE(Level);
+		ExpectBitExactArrays(Asset->Levels[Level], Cooked[Level]);
+		ExpectSameResidentFields(Asset->Levels[Level], Cooked[Level]);
+	}
+	ASSERT_TRUE(GEditor->RedoTransaction());
+	EXPECT_EQ(Asset->MaxLevel, 0);
+	EXPECT_EQ(Asset->Levels.Num(), 1);
+	FEditorEngineTestControl::Destroy();
 }

@@ -22,6 +22,7 @@ namespace
 			, References(InReferences)
 		{
 			SetIsPersistent(true);
+			SetIsTransacting(true);
 		}
 
 		virtual FArchive& operator<<(UObject*& Value) override
@@ -50,7 +51,10 @@ void FTransactionBuffer::CaptureState(UObject& Object, FRecordedState& OutState)
 
 void FTransactionBuffer::RestoreState(UObject& Object, const FRecordedState& State)
 {
-	FObjectReader(&Object, State.Bytes);
+	FObjectReader Reader(State.Bytes);
+	Reader.SetIsPersistent(true);
+	Reader.SetIsTransacting(true);
+	Object.Serialize(Reader);
 	if (State.bGarbage && !Object.IsGarbage() && ensureMsgf(!Object.IsRooted(), TEXT("Undo cannot destroy rooted object %s"), *Object.GetName()))
 	{
 		Object.MarkAsGarbage();
