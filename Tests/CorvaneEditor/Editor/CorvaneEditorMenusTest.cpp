@@ -274,6 +274,8 @@ TEST_F(FCorvaneEditorMenusTest, UndoingTheConversionBringsBackTheLegacyActorUnde
 	USubdivComponent* LegacyRoot = CastChecked<USubdivComponent>(Legacy->GetRootComponent());
 	LegacyRoot->SubdivLevel = 1;
 	const FName OriginalName = Legacy->GetFName();
+	AActor* Child = SpawnLegacyActor();
+	ASSERT_TRUE(Child->AttachToActor(Legacy, FAttachmentTransformRules::KeepWorldTransform));
 	Select({Legacy});
 	const FToolMenuEntry* Entry = GenerateConvertEntry();
 	ASSERT_NE(Entry, nullptr);
@@ -284,6 +286,7 @@ TEST_F(FCorvaneEditorMenusTest, UndoingTheConversionBringsBackTheLegacyActorUnde
 	ASubdivActor* Converted = Cast<ASubdivActor>(Selected[0]);
 	ASSERT_NE(Converted, nullptr);
 	EXPECT_EQ(Converted->GetFName(), OriginalName);
+	EXPECT_EQ(Child->GetAttachParentActor(), Converted);
 	const auto IsInLevel = [this](AActor* Actor) { return World->PersistentLevel->Actors.Contains(TObjectPtr<AActor>(Actor)); };
 
 	ASSERT_TRUE(GEditor->UndoTransaction());
@@ -297,6 +300,8 @@ TEST_F(FCorvaneEditorMenusTest, UndoingTheConversionBringsBackTheLegacyActorUnde
 	EXPECT_EQ(Legacy->GetRootComponent(), LegacyRoot);
 	EXPECT_TRUE(LegacyRoot->IsRegistered());
 	EXPECT_EQ(LegacyRoot->SubdivLevel, 1);
+	EXPECT_EQ(Child->GetAttachParentActor(), Legacy);
+	EXPECT_TRUE(LegacyRoot->GetAttachChildren().Contains(Child->GetRootComponent()));
 	// Renaming is not part of undo, as the entry's tool tip warns.
 	EXPECT_NE(Legacy->GetFName(), OriginalName);
 	CollectGarbage();
@@ -310,6 +315,7 @@ TEST_F(FCorvaneEditorMenusTest, UndoingTheConversionBringsBackTheLegacyActorUnde
 	EXPECT_FALSE(IsValid(Legacy));
 	EXPECT_FALSE(IsInLevel(Legacy));
 	EXPECT_FALSE(LegacyRoot->IsRegistered());
+	EXPECT_EQ(Child->GetAttachParentActor(), Converted);
 }
 
 TEST_F(FCorvaneEditorMenusTest, ABakedStaticMeshIsCookedAsItsSource)

@@ -2,6 +2,7 @@
 
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
+#include "Misc/ITransaction.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogSceneComponent, Log, All)
 
@@ -205,6 +206,12 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
 		return true;
 	}
 
+	if (GUndo)
+	{
+		// Both ends of the attachment, so undo puts the component back under its old parent.
+		Modify();
+		InParent->Modify();
+	}
 	const FTransform OldComponentToWorld = ComponentToWorld;
 	if (AttachParent)
 	{
@@ -258,8 +265,13 @@ void USceneComponent::DetachFromComponent(const FDetachmentTransformRules& Detac
 	{
 		return;
 	}
-	const FTransform OldComponentToWorld = ComponentToWorld;
 	USceneComponent* OldParent = AttachParent;
+	if (GUndo && DetachmentRules.bCallModify)
+	{
+		Modify();
+		OldParent->Modify();
+	}
+	const FTransform OldComponentToWorld = ComponentToWorld;
 	OldParent->AttachChildren.Remove(this);
 	OldParent->OnChildDetached(this);
 	AttachParent = nullptr;
@@ -439,4 +451,20 @@ void USceneComponent::OnComponentDestroyed(bool bDestroyingHierarchy)
 	}
 	DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
 	Super::OnComponentDestroyed(bDestroyingHierarchy);
+}
+
+void USceneComponent::PostEditUndo()
+{
+	// The children list is not recorded: it follows each child's restored parent, as after a load.
+	AttachChildren.RemoveAll([this](const TObjectPtr<USceneComponent>& Child) { return !Child || Child->AttachParent.Get() != this; });
+	if (AttachParent && !AttachParent->AttachChildren.Contains(this))
+	{
+		AttachParent->AttachChildren.Add(this);
+	}
+	Super::PostEditUndo();
+	// The restored attachment and relative transform decide where the component is now.
+	if (IsValid(this))
+	{
+		UpdateComponentToWorld();
+	}
 }

@@ -156,6 +156,8 @@ protected:
 	//~ Begin UObject Interface
 	/** A loaded component is among its parent's children again. */
 	virtual void PostLoad() override;
+	/** Places the component where its restored attachment and relative transform say. */
+	virtual void PostEditUndo() override;
 	//~ End UObject Interface
 
 	//~ Begin UActorComponent Interface
