@@ -23,7 +23,6 @@
 #include "Misc/FileHelper.h"
 #include "Selection.h"
 #include "SubdivComponent.h"
-#include "Tests/SlateApplicationTestControl.h"
 #include "ToolMenus.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
@@ -454,58 +453,6 @@ namespace
 		Text.ParseIntoArrayLines(OutLines, false);
 		return true;
 	}
-	/** A `when window TITLE` header and the indented lines under it. */
-	struct FEditorScriptBlock
-	{
-		FString Title;
-		int32 HeaderLine = 0;
-		TArray<int32> BodyLines;
-		bool bAnswered = false;
-	};
-
-	/**
-	 * Queues the block starting at Lines[HeaderIndex] to answer the next modal window, which must
-	 * carry its title; returns the index of the first line after the block.
-	 */
-	int32 QueueWindowBlock(const TArray<FString>& Lines, int32 HeaderIndex, const TArray<FString>& Words, FEditorScriptRunner& Runner,
-		FString& OutBlockError, TArray<TSharedRef<FEditorScriptBlock>>& OutBlocks, FString& OutError)
-	{
-		if (Words.Num() != 3 || Words[1] != TEXT("window"))
-		{
-			OutError = TEXT("usage: when window TITLE, then the lines answering it, indented");
-			return HeaderIndex + 1;
-		}
-		const TSharedRef<FEditorScriptBlock> Block = MakeShared<FEditorScriptBlock>();
-		Block->Title = Words[2];
-		Block->HeaderLine = HeaderIndex;
-		int32 Next = HeaderIndex + 1;
-		for (; Next < Lines.Num() && !Lines[Next].IsEmpty() && FChar::IsWhitespace(Lines[Next][0]); ++Next)
-		{
-			Block->BodyLines.Add(Next);
-		}
-		OutBlocks.Add(Block);
-		FSlateApplicationTestControl::QueueModalHandler([Block, &Lines, &Runner, &OutBlockError](const TSharedRef<SWindow>& Window) {
-			Block->bAnswered = true;
-			if (Window->GetTitle().ToString() != Block->Title)
-			{
-				OutBlockError = FString::Printf(TEXT("line %d: the modal window '%s' opened, not '%s'"), Block->HeaderLine + 1, *Window->GetTitle().ToString(), *Block->Title);
-				return;
-			}
-			EditorScriptWindows::BeginDriving(Window);
-			for (const int32 LineIndex : Block->BodyLines)
-			{
-				const TArray<FString> BodyWords = EditorScriptWindows::SplitWords(Lines[LineIndex]);
-				FString Error;
-				if (!BodyWords.IsEmpty() && !BodyWords[0].StartsWith(TEXT("#")) && !Runner.RunLine(BodyWords, Error))
-				{
-					OutBlockError = FString::Printf(TEXT("line %d: %s"), LineIndex + 1, *Error);
-					break;
-				}
-			}
-			EditorScriptWindows::EndDriving();
-		});
-		return Next;
-	}
 } // namespace
 
 int32 RunEditorScript(const TArray<FString>& Args)
@@ -535,14 +482,8 @@ int32 RunEditorScript(const TArray<FString>& Args)
 		return 2;
 	}
 	FEditorScriptRunner Runner;
-	// The handlers of blocks never answered point into this frame.
-	struct FModalHandlersClearedOnExit
-	{
-		~FModalHandlersClearedOnExit() { FSlateApplicationTestControl::ClearModalHandlers(); }
-	} ClearHandlersOnExit;
-	// Lines of a `when window` block answer a modal window; their errors surface after the line that opened it.
-	FString BlockError;
-	TArray<TSharedRef<FEditorScriptBlock>> Blocks;
+	FEditorScriptWindowBlocks WindowBlocks;
+	const auto RunLine = [&Runner](const TArray<FString>& Words, FString& OutError) { return Runner.RunLine(Words, OutError); };
 	for (int32 Index = 0; Index < Lines.Num(); ++Index)
 	{
 		const TArray<FString> Words = EditorScriptWindows::SplitWords(Lines[Index]);
@@ -554,7 +495,7 @@ int32 RunEditorScript(const TArray<FString>& Args)
 		if (Words[0] == TEXT("when"))
 		{
 			const int32 HeaderLine = Index;
-			Index = QueueWindowBlock(Lines, Index, Words, Runner, BlockError, Blocks, Error) - 1;
+			Index = WindowBlocks.Queue(Lines, Index, Words, RunLine, Error) - 1;
 			if (!Error.IsEmpty())
 			{
 				std::fprintf(stderr, "line %d: %s\n", HeaderLine + 1, TCHAR_TO_UTF8(*Error));
@@ -563,9 +504,10 @@ int32 RunEditorScript(const TArray<FString>& Args)
 			continue;
 		}
 		const bool bRan = Runner.RunLine(Words, Error);
-		if (!BlockError.IsEmpty())
+		// A failure inside a window's block is reported before the line that opened the window.
+		if (!WindowBlocks.GetError().IsEmpty())
 		{
-			std::fprintf(stderr, "%s\n", TCHAR_TO_UTF8(*BlockError));
+			std::fprintf(stderr, "%s\n", TCHAR_TO_UTF8(*WindowBlocks.GetError()));
 			return 1;
 		}
 		if (!bRan)
@@ -574,13 +516,11 @@ int32 RunEditorScript(const TArray<FString>& Args)
 			return 1;
 		}
 	}
-	for (const TSharedRef<FEditorScriptBlock>& Block : Blocks)
+	FString Unanswered;
+	if (!WindowBlocks.AreAllAnswered(Unanswered))
 	{
-		if (!Block->bAnswered)
-		{
-			std::fprintf(stderr, "line %d: no modal window '%s' opened\n", Block->HeaderLine + 1, TCHAR_TO_UTF8(*Block->Title));
-			return 1;
-		}
+		std::fprintf(stderr, "%s\n", TCHAR_TO_UTF8(*Unanswered));
+		return 1;
 	}
 	return 0;
 }

@@ -1,6 +1,7 @@
 #include "EditorScriptWindows.h"
 
 #include "Framework/Application/SlateApplication.h"
+#include "Tests/SlateApplicationTestControl.h"
 #include "Tests/SlateTestDriver.h"
 #include "Widgets/Input/SCheckBox.h"
 #include "Widgets/SWindow.h"
@@ -203,4 +204,62 @@ TArray<FString> EditorScriptWindows::SplitWords(const FString& Line)
 		Words.Add(MoveTemp(Word));
 	}
 	return Words;
+}
+
+FEditorScriptWindowBlocks::~FEditorScriptWindowBlocks()
+{
+	// The handlers of blocks never answered point into the script's lines.
+	FSlateApplicationTestControl::ClearModalHandlers();
+}
+
+int32 FEditorScriptWindowBlocks::Queue(const TArray<FString>& Lines, int32 HeaderIndex, const TArray<FString>& Words, FRunLine RunLine, FString& OutError)
+{
+	if (Words.Num() != 3 || Words[1] != TEXT("window"))
+	{
+		OutError = TEXT("usage: when window TITLE, then the lines answering it, indented");
+		return HeaderIndex + 1;
+	}
+	const TSharedRef<FBlock> Block = MakeShared<FBlock>();
+	Block->Title = Words[2];
+	Block->HeaderLine = HeaderIndex;
+	int32 Next = HeaderIndex + 1;
+	for (; Next < Lines.Num() && !Lines[Next].IsEmpty() && FChar::IsWhitespace(Lines[Next][0]); ++Next)
+	{
+		Block->BodyLines.Add(Next);
+	}
+	Blocks.Add(Block);
+	FSlateApplicationTestControl::QueueModalHandler([this, Block, &Lines, RunLine = MoveTemp(RunLine)](const TSharedRef<SWindow>& Window) {
+		Block->bAnswered = true;
+		if (Window->GetTitle().ToString() != Block->Title)
+		{
+			Error = FString::Printf(TEXT("line %d: the modal window '%s' opened, not '%s'"), Block->HeaderLine + 1, *Window->GetTitle().ToString(), *Block->Title);
+			return;
+		}
+		EditorScriptWindows::BeginDriving(Window);
+		for (const int32 LineIndex : Block->BodyLines)
+		{
+			const TArray<FString> BodyWords = EditorScriptWindows::SplitWords(Lines[LineIndex]);
+			FString LineError;
+			if (!BodyWords.IsEmpty() && !BodyWords[0].StartsWith(TEXT("#")) && !RunLine(BodyWords, LineError))
+			{
+				Error = FString::Printf(TEXT("line %d: %s"), LineIndex + 1, *LineError);
+				break;
+			}
+		}
+		EditorScriptWindows::EndDriving();
+	});
+	return Next;
+}
+
+bool FEditorScriptWindowBlocks::AreAllAnswered(FString& OutError) const
+{
+	for (const TSharedRef<FBlock>& Block : Blocks)
+	{
+		if (!Block->bAnswered)
+		{
+			OutError = FString::Printf(TEXT("line %d: no modal window '%s' opened"), Block->HeaderLine + 1, *Block->Title);
+			return false;
+		}
+	}
+	return true;
 }

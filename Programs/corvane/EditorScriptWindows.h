@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Templates/Function.h"
 #include "Templates/SharedPointer.h"
 
 class SWindow;
@@ -29,3 +30,41 @@ namespace EditorScriptWindows
 	/** The words of a script line: split at white space, a "quoted text" is one word without its quotes. */
 	TArray<FString> SplitWords(const FString& Line);
 } // namespace EditorScriptWindows
+
+/**
+ * The script's `when window TITLE` blocks: each header with the indented lines under it is queued to
+ * answer the next modal window, which must carry its title, by running those lines against it.
+ * Handlers still queued when this goes are dropped. Game thread.
+ */
+class FEditorScriptWindowBlocks
+{
+public:
+	using FRunLine = TFunction<bool(const TArray<FString>& Words, FString& OutError)>;
+
+	FEditorScriptWindowBlocks() = default;
+	FEditorScriptWindowBlocks(const FEditorScriptWindowBlocks&) = delete;
+	FEditorScriptWindowBlocks& operator=(const FEditorScriptWindowBlocks&) = delete;
+	~FEditorScriptWindowBlocks();
+
+	/**
+	 * Queues the block whose header is Lines[HeaderIndex] (split into Words); Lines must outlive the
+	 * queue. Returns the index of the first line after the block; OutError is set for a bad header.
+	 */
+	int32 Queue(const TArray<FString>& Lines, int32 HeaderIndex, const TArray<FString>& Words, FRunLine RunLine, FString& OutError);
+	/** "line N: ..." for the first block line that failed, or the wrong window that opened; empty while all is well. */
+	const FString& GetError() const { return Error; }
+	/** Whether every queued block answered a window; else OutError names the first that did not. */
+	bool AreAllAnswered(FString& OutError) const;
+
+private:
+	struct FBlock
+	{
+		FString Title;
+		int32 HeaderLine = 0;
+		TArray<int32> BodyLines;
+		bool bAnswered = false;
+	};
+
+	TArray<TSharedRef<FBlock>> Blocks;
+	FString Error;
+};
