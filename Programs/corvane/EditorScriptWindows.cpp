@@ -1,6 +1,7 @@
 #include "EditorScriptWindows.h"
 
 #include "Framework/Application/SlateApplication.h"
+#include "Misc/Paths.h"
 #include "Tests/SlateApplicationTestControl.h"
 #include "Tests/SlateTestDriver.h"
 #include "Widgets/Input/SCheckBox.h"
@@ -202,6 +203,20 @@ TArray<FString> EditorScriptWindows::SplitWords(const FString& Line)
 	if (bInWord)
 	{
 		Words.Add(MoveTemp(Word));
+	}
+	// Scripts checked in with the program name folders of whichever project they run in.
+	const FString ProjectMarker = TEXT("$PROJECT");
+	for (FString& Each : Words)
+	{
+		if (Each.StartsWith(ProjectMarker, ESearchCase::CaseSensitive))
+		{
+			FString ProjectDir = FPaths::ProjectDir();
+			if (ProjectDir.EndsWith(TEXT("/")))
+			{
+				ProjectDir.LeftChopInline(1);
+			}
+			Each = ProjectDir + Each.RightChop(ProjectMarker.Len());
+		}
 	}
 	return Words;
 }

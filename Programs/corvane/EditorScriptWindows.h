@@ -27,7 +27,10 @@ namespace EditorScriptWindows
 	void BeginDriving(const TSharedRef<SWindow>& Window);
 	void EndDriving();
 
-	/** The words of a script line: split at white space, a "quoted text" is one word without its quotes. */
+	/**
+	 * The words of a script line: split at white space, a "quoted text" is one word without its quotes,
+	 * and a word starting with $PROJECT starts with the project folder instead.
+	 */
 	TArray<FString> SplitWords(const FString& Line);
 } // namespace EditorScriptWindows
 

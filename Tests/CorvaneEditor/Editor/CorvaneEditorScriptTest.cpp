@@ -147,8 +147,11 @@ TEST(CorvaneEditorScript, WindowActionsRefuseWhatNamesNoWindowWithTheLineNumber)
 TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoesItAndReportsItsSize)
 {
 	const FEditorScriptProject Project("demo");
-	// The demo's script works on what the demo cooked; a small cache cooked the same way stands in.
-	const FProgramResult Cooked = RunCorvane(Project.ProjectArgument() + "cook alembic \"" + WriteMovingCubeCache(Project.GetDir()) + "\" --level 1 --asset /Game/Demo/WavyTorus");
+	// The demo's script works on what the demo cooked; a small cache in the project's AlembicSource
+	// folder, cooked the same way, stands in.
+	const std::filesystem::path CacheDir = Project.GetDir() / "Project" / "AlembicSource";
+	std::filesystem::create_directories(CacheDir);
+	const FProgramResult Cooked = RunCorvane(Project.ProjectArgument() + "cook alembic \"" + WriteMovingCubeCache(CacheDir) + "\" --level 1 --asset /Game/Demo/WavyTorus");
 	ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
 
 	const FProgramResult Result = Project.RunScriptFile(CORVANE_EDITOR_DEMO_SCRIPT);
@@ -166,6 +169,11 @@ TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoe
 	ASSERT_NE(Undone, std::string::npos) << Out;
 	EXPECT_EQ(Listing(Out, "actors\n", Undone + std::string("undid \"Create Actor\"\nactors\nredid\n").size()), "actors\n  Torus SubdivActor selected\n") << Out;
 	EXPECT_NE(Out.find("saved /Game/Maps/ScriptLevel\n", Undone), std::string::npos) << Out;
+	// Migrated into a second project folder inside the first, the cache carried along.
+	const std::filesystem::path Migrated = Project.GetDir() / "Project" / "Saved" / "MigratedProject";
+	EXPECT_NE(Out.find("migrate 1 package(s) to " + (Migrated / "Content").string() + ": "), std::string::npos) << Out;
+	EXPECT_TRUE(std::filesystem::exists(Migrated / "Content" / "Demo" / "WavyTorus.uasset"));
+	EXPECT_TRUE(std::filesystem::exists(Migrated / "AlembicSource" / "movingcube.abc")) << Out;
 
 	const FProgramResult Listed = RunCorvane(Project.ProjectArgument() + "--map /Game/Maps/ScriptLevel list");
 	ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
