@@ -52,6 +52,14 @@ TEST_F(FActorFactorySubdivInfoTest, SpawnsSubdivActorsUnderItsOwnName)
 	EXPECT_EQ(Factory->DisplayName.GetKey(), FString(TEXT("SubdivInfoFactoryName")));
 }
 
+TEST_F(FActorFactorySubdivInfoTest, ItsHeaderIsNamedAsTheEngineNamesAPrivateHeaderInASubfolder)
+{
+	// Include path below Private/, module-relative path below the module's folder.
+	const UClass* Class = UActorFactorySubdivInfo::StaticClass();
+	EXPECT_EQ(Class->GetMetaData(TEXT("IncludePath")), FString(TEXT("Factories/ActorFactorySubdivInfo.h")));
+	EXPECT_EQ(Class->GetMetaData(TEXT("ModuleRelativePath")), FString(TEXT("Private/Factories/ActorFactorySubdivInfo.h")));
+}
+
 TEST_F(FActorFactorySubdivInfoTest, AcceptsOnlyAlembicCookedSubdivInfoAndSaysWhyOtherwise)
 {
 	FText Error;
