@@ -80,6 +80,10 @@ namespace
 		{
 			bDone = FSlateTestDriver::CommitText(Widget, FText::FromString(Value));
 		}
+		else if (Type == TEXT("SFilePathPicker"))
+		{
+			bDone = FSlateTestDriver::PickFilePath(Widget, Value);
+		}
 		else
 		{
 			if (!Value.IsNumeric())
@@ -115,7 +119,14 @@ bool EditorScriptWindows::SetValue(const TArray<FString>& Args, FString& OutErro
 	{
 		return false;
 	}
-	if (const TSharedPtr<SWidget> Widget = FSlateTestDriver::FindValueWidget(Window.ToSharedRef(), Args[0]))
+	// A field without a label is named by its type, the first of that type standing for it.
+	const TArray<TSharedRef<SWidget>> OfType = FSlateTestDriver::FindByType(Window.ToSharedRef(), FName(*Args[0]));
+	TSharedPtr<SWidget> Widget = FSlateTestDriver::FindValueWidget(Window.ToSharedRef(), Args[0]);
+	if (!Widget && !OfType.IsEmpty())
+	{
+		Widget = OfType[0];
+	}
+	if (Widget)
 	{
 		if (!SetWidgetValue(Widget.ToSharedRef(), Args[1], OutError))
 		{

@@ -16,7 +16,7 @@ namespace EditorScriptWindows
 {
 	/** window [TITLE]: the widget tree of the named open window (the newest without a title). */
 	bool PrintWindow(const TArray<FString>& Args, FString& OutError);
-	/** set LABEL VALUE: a spin box's number, a text box's text (committed) or a check box's on/off. */
+	/** set LABEL VALUE: a spin box's number, a text box's text (committed), a check box's on/off or a file path picker's path. */
 	bool SetValue(const TArray<FString>& Args, FString& OutError);
 	/** click LABEL: the button showing LABEL, or holding it. */
 	bool Click(const TArray<FString>& Args, FString& OutError);

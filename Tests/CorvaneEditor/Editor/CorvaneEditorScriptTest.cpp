@@ -180,3 +180,40 @@ TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoe
 	EXPECT_NE(Listed.Output.find("\"Torus\" (SubdivActor)\n    SubdivComponent SubdivComponent: asset /Game/Demo/WavyTorus.WavyTorus"), std::string::npos)
 		<< Listed.Output;
 }
+
+TEST(CorvaneEditorScript, TheScriptFillsInTheCookWindowTheToolbarOpensAndClosesIt)
+{
+	const FEditorScriptProject Project("cookwindow");
+	const FProgramResult Result = Project.RunScript("spawn Rock static RockMesh\n"
+													"select Rock\n"
+													"run LevelEditor.LevelEditorToolBar.User CookSubdivStaticFromSelection\n"
+													"set \"Subdiv Levels\" 3\n"
+													"set \"Enable Nanite\" on\n"
+													"set \"Output mesh\" /Game/Baked/Rock\n"
+													"set SFilePathPicker /nonexistent/rock.fbx\n"
+													"window \"Cook Zephrel\"\n"
+													"click Cancel\n"
+													"windows\n");
+	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+	const std::string& Out = Result.Output;
+	// The window printed its tree as it opened, before the entry's run was reported.
+	const size_t Opened = Out.find("window opened\nSWindow \"Cook Zephrel\"\n");
+	ASSERT_NE(Opened, std::string::npos) << Out;
+	EXPECT_LT(Opened, Out.find("ran CookSubdivStaticFromSelection\n")) << Out;
+	EXPECT_NE(Out.find("set Subdiv Levels = 3\nset Enable Nanite = checked\nset Output mesh = \"/Game/Baked/Rock\"\n"
+					   "set SFilePathPicker = \"/nonexistent/rock.fbx\"\n"),
+		std::string::npos)
+		<< Out;
+	const std::string Tree = Listing(Out, "SWindow \"Cook Zephrel\"\n", Out.find("set SFilePathPicker"));
+	EXPECT_NE(Tree.find("SSpinBox<int32> value=3\n"), std::string::npos) << Out;
+	EXPECT_NE(Tree.find("SCheckBox value=checked\n              STextBlock \"Enable Nanite\"\n"), std::string::npos) << Out;
+	EXPECT_NE(Tree.find("SEditableTextBox value=\"/Game/Baked/Rock\"\n"), std::string::npos) << Out;
+	EXPECT_NE(Tree.find("SFilePathPicker value=\"/nonexistent/rock.fbx\"\n"), std::string::npos) << Out;
+	EXPECT_NE(Out.find("clicked Cancel\nwindows 0\n"), std::string::npos) << Out;
+
+	const FProgramResult Missing = Project.RunScript("spawn Rock static RockMesh\nselect Rock\n"
+													 "run LevelEditor.LevelEditorToolBar.User CookSubdivStaticFromSelection\n"
+													 "set Ghost 3\n");
+	EXPECT_EQ(Missing.ExitCode, 1) << Missing.Output;
+	EXPECT_NE(Missing.Output.find("line 4: window 'Cook Zephrel' has no value labelled 'Ghost'\n"), std::string::npos) << Missing.Output;
+}

@@ -72,7 +72,8 @@ namespace
 	bool TakesValue(const SWidget& Widget)
 	{
 		const FName Type = Widget.GetType();
-		return Type == TEXT("SSpinBox<int32>") || Type == TEXT("SSpinBox<float>") || Type == TEXT("SEditableTextBox") || Type == TEXT("SCheckBox");
+		return Type == TEXT("SSpinBox<int32>") || Type == TEXT("SSpinBox<float>") || Type == TEXT("SEditableTextBox") || Type == TEXT("SCheckBox")
+			|| Type == TEXT("SFilePathPicker");
 	}
 
 	void DescribeWidget(const TSharedRef<SWidget>& Widget, int32 Depth, FString& OutText)

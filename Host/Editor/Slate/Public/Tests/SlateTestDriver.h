@@ -13,7 +13,7 @@ struct SLATE_API FSlateTestDriver
 	/** The first widget under Root (Root included) whose readable text is Text, or null. */
 	static TSharedPtr<SWidget> FindByText(const TSharedRef<SWidget>& Root, const FString& Text);
 	/**
-	 * The spin box, text box or check box a person takes Label to name: the first widget showing Label
+	 * The spin box, text box, check box or file path picker a person takes Label to name: the first widget showing Label
 	 * when it takes a value or holds it (a check box's own label), else the first one after it (the
 	 * field after its label); null when there is none.
 	 */
