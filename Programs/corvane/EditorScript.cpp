@@ -53,6 +53,8 @@ namespace
 			World = UWorld::CreateWorld(EWorldType::Editor, false, TEXT("ScriptLevel"), CreatePackage(TEXT("/Game/Maps/ScriptLevel")));
 			World->SetFlags(RF_Public | RF_Standalone);
 			InstallDialogEcho();
+			// The level is the editor's world, the one editor actions such as a bake's swap work on.
+			GEditor->GetEditorWorldContext().SetCurrentWorld(World);
 		}
 		~FEditorScriptRunner()
 		{
@@ -60,6 +62,7 @@ namespace
 			if (GEditor)
 			{
 				GEditor->GetSelectedActors()->DeselectAll();
+				GEditor->GetEditorWorldContext().SetCurrentWorld(nullptr);
 			}
 			World->DestroyWorld(false);
 		}
@@ -134,6 +137,14 @@ namespace
 				return false;
 			}
 			const bool bSkeletal = Args[1] == TEXT("skeletal");
+			for (int32 Index = 2; Index < Args.Num(); ++Index)
+			{
+				if (!(bSkeletal ? static_cast<UObject*>(FindOrMakeMesh<USkeletalMesh>(Args[Index])) : FindOrMakeMesh<UStaticMesh>(Args[Index])))
+				{
+					OutError = FString::Printf(TEXT("no %s mesh '%s'"), *Args[1], *Args[Index]);
+					return false;
+				}
+			}
 			AActor* Actor = World->SpawnActor(AActor::StaticClass());
 			Actor->SetActorLabel(Args[0]);
 			for (int32 Index = 2; Index < Args.Num(); ++Index)
@@ -421,6 +432,11 @@ namespace
 		template <typename MeshType>
 		MeshType* FindOrMakeMesh(const FString& Name)
 		{
+			// An object path names a saved mesh of the project.
+			if (Name.StartsWith(TEXT("/")))
+			{
+				return LoadObject<MeshType>(nullptr, *Name);
+			}
 			UPackage* Package = CreatePackage(*(FString(TEXT("/Game/ScriptMeshes/")) + Name));
 			if (MeshType* Existing = FindObject<MeshType>(Package, *Name))
 			{
@@ -462,7 +478,7 @@ int32 RunEditorScript(const TArray<FString>& Args)
 		std::fprintf(stderr,
 			"usage: corvane [--project DIR] editor --script FILE|-\n"
 			"One action a line (# starts a comment; \"quoted text\" is one word):\n"
-			"  spawn LABEL skeletal|static MESH...   spawn-legacy LABEL   attach-subdiv LABEL   actors\n"
+			"  spawn LABEL skeletal|static MESH|/Game/Path/Mesh.Mesh...   spawn-legacy LABEL   attach-subdiv LABEL   actors\n"
 			"  select LABEL...|none   menu NAME   run MENU ENTRY   details LABEL   undo   redo   exec COMMAND\n"
 			"  place ASSET LABEL      drops an asset (/Game/Path/Name.Name) into the level through the actor factories\n"
 			"  save                   the level's map (/Game/Maps/ScriptLevel) and every changed package\n"

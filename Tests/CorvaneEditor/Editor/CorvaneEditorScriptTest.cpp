@@ -153,6 +153,9 @@ TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoe
 	std::filesystem::create_directories(CacheDir);
 	const FProgramResult Cooked = RunCorvane(Project.ProjectArgument() + "cook alembic \"" + WriteMovingCubeCache(CacheDir) + "\" --level 1 --asset /Game/Demo/WavyTorus");
 	ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+	// The cube stands in for the demo's imported spider as well.
+	const FProgramResult Imported = RunCorvane(Project.ProjectArgument() + "import fbx \"" + WriteCubeFbx(Project.GetDir()) + "\" --static --asset /Game/Demo/Meshes/SpiderStatic");
+	ASSERT_EQ(Imported.ExitCode, 0) << Imported.Output;
 
 	const FProgramResult Result = Project.RunScriptFile(CORVANE_EDITOR_DEMO_SCRIPT);
 	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
@@ -168,6 +171,11 @@ TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoe
 	const size_t Undone = Out.find("undid \"Create Actor\"\nactors\nredid\n", Placed);
 	ASSERT_NE(Undone, std::string::npos) << Out;
 	EXPECT_EQ(Listing(Out, "actors\n", Undone + std::string("undid \"Create Actor\"\nactors\nredid\n").size()), "actors\n  Torus SubdivActor selected\n") << Out;
+	// The cook window bakes the placed spider's mesh and points the placed actor at the bake (the log
+	// line is on stderr, which is not ordered with stdout).
+	EXPECT_NE(Out.find("Cooked SpiderStatic_1_Subdiv; swapped 1 placed instance(s)."), std::string::npos) << Out;
+	EXPECT_NE(Out.find("clicked Cook Subdiv\nwindows 0\n", Undone), std::string::npos) << Out;
+	EXPECT_TRUE(std::filesystem::exists(Project.Content() / "Demo" / "Meshes" / "SpiderStatic_1_Subdiv.uasset"));
 	EXPECT_NE(Out.find("saved /Game/Maps/ScriptLevel\n", Undone), std::string::npos) << Out;
 	// Migrated into a second project folder inside the first, the cache carried along.
 	const std::filesystem::path Migrated = Project.GetDir() / "Project" / "Saved" / "MigratedProject";
@@ -179,6 +187,7 @@ TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoe
 	ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
 	EXPECT_NE(Listed.Output.find("\"Torus\" (SubdivActor)\n    SubdivComponent SubdivComponent: asset /Game/Demo/WavyTorus.WavyTorus"), std::string::npos)
 		<< Listed.Output;
+	EXPECT_NE(Listed.Output.find("\"Spider\" (Actor)\n"), std::string::npos) << Listed.Output;
 }
 
 TEST(CorvaneEditorScript, TheScriptFillsInTheCookWindowTheToolbarOpensAndClosesIt)
