@@ -1,7 +1,7 @@
 #include "EditorScript.h"
-#include "EditorScriptDialogs.h"
 
 #include "ConsoleCommands.h"
+#include "EditorScriptDialogs.h"
 #include "EditorScriptMigrate.h"
 #include "EditorScriptPlace.h"
 #include "EditorScriptSave.h"
