@@ -226,3 +226,34 @@ TEST(CorvaneEditorScript, TheScriptFillsInTheCookWindowTheToolbarOpensAndClosesI
 	EXPECT_EQ(Missing.ExitCode, 1) << Missing.Output;
 	EXPECT_NE(Missing.Output.find("line 4: window 'Cook Zephrel' has no value labelled 'Ghost'\n"), std::string::npos) << Missing.Output;
 }
+
+TEST(CorvaneEditorScript, AWhenWindowBlockAnswersTheModalCookWindowOfTheAlembicCookAction)
+{
+	const FEditorScriptProject Project("modal");
+	const std::filesystem::path CacheDir = Project.GetDir() / "Project" / "AlembicSource";
+	std::filesystem::create_directories(CacheDir);
+	const std::string Cache = WriteMovingCubeCache(CacheDir);
+	const std::string Opening = "content-folders /All/Game/Chars\n"
+								"file-dialog \""
+		+ Cache + "\"\n";
+	const FProgramResult Result = Project.RunScript(Opening + "when window \"Cook Zephrel from Alembic\"\n"
+															  "  set \"Subdiv Levels\" 1\n"
+															  "  click \"Cook Subdiv\"\n"
+															  "run ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\n"
+															  "windows\n");
+	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+	// The block's lines ran while the modal window was open, before the entry that opened it returned.
+	EXPECT_NE(Result.Output.find("window opened (modal)\nSWindow \"Cook Zephrel from Alembic\"\n"), std::string::npos) << Result.Output;
+	EXPECT_NE(Result.Output.find("set Subdiv Levels = 1\nclicked Cook Subdiv\nran Corvane_SubdivFromAlembic\nwindows 0\n"), std::string::npos)
+		<< Result.Output;
+	EXPECT_TRUE(std::filesystem::exists(Project.Content() / "Chars" / "movingcube_1_Subdiv.uasset")) << Result.Output;
+
+	// A block waiting for another title does not answer the window, and says which one opened.
+	const FProgramResult Wrong = Project.RunScript(Opening + "when window Other\n"
+															 "  click \"Cook Subdiv\"\n"
+															 "run ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\n"
+															 "actors\n");
+	EXPECT_EQ(Wrong.ExitCode, 1) << Wrong.Output;
+	EXPECT_NE(Wrong.Output.find("line 3: the modal window 'Cook Zephrel from Alembic' opened, not 'Other'\n"), std::string::npos) << Wrong.Output;
+	EXPECT_EQ(Wrong.Output.find("clicked"), std::string::npos) << Wrong.Output;
+}
