@@ -144,15 +144,13 @@ TEST(CorvaneEditorScript, WindowActionsRefuseWhatNamesNoWindowWithTheLineNumber)
 	EXPECT_EQ(Unanswered.Output.find("clicked"), std::string::npos) << Unanswered.Output;
 }
 
-TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoesItAndReportsItsSize)
+TEST(CorvaneEditorScript, TheDemosEditorScriptCooksTheCacheFromTheMenuPlacesItUndoesAndRedoesItAndReportsItsSize)
 {
 	const FEditorScriptProject Project("demo");
-	// The demo's script works on what the demo cooked; a small cache in the project's AlembicSource
-	// folder, cooked the same way, stands in.
+	// A small cache under the demo cache's name in the project's AlembicSource folder stands in for it.
 	const std::filesystem::path CacheDir = Project.GetDir() / "Project" / "AlembicSource";
 	std::filesystem::create_directories(CacheDir);
-	const FProgramResult Cooked = RunCorvane(Project.ProjectArgument() + "cook alembic \"" + WriteMovingCubeCache(CacheDir) + "\" --level 1 --asset /Game/Demo/WavyTorus");
-	ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+	std::filesystem::rename(WriteMovingCubeCache(CacheDir), CacheDir / "WavyTorus.abc");
 	// The cube stands in for the demo's imported spider as well.
 	const FProgramResult Imported = RunCorvane(Project.ProjectArgument() + "import fbx \"" + WriteCubeFbx(Project.GetDir()) + "\" --static --asset /Game/Demo/Meshes/SpiderStatic");
 	ASSERT_EQ(Imported.ExitCode, 0) << Imported.Output;
@@ -160,14 +158,22 @@ TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoe
 	const FProgramResult Result = Project.RunScriptFile(CORVANE_EDITOR_DEMO_SCRIPT);
 	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
 	const std::string& Out = Result.Output;
+	// The menu's file dialog was answered with the cache, and the modal cook window set to level 2 and cooked.
+	const size_t CookWindow = Out.find("SWindow \"Cook Zephrel from Alembic\"\n");
+	ASSERT_NE(CookWindow, std::string::npos) << Out;
+	EXPECT_NE(Out.find("set Subdiv Levels = 2\n", CookWindow), std::string::npos) << Out;
+	EXPECT_NE(Out.find("SSpinBox<int32> value=2\n", CookWindow), std::string::npos) << Out;
+	EXPECT_NE(Out.find("ran Corvane_SubdivFromAlembic\n", CookWindow), std::string::npos) << Out;
+	EXPECT_TRUE(std::filesystem::exists(Project.Content() / "Demo" / "WavyTorus_2_Subdiv.uasset"));
+
 	const size_t Placed = Out.find("placed Torus SubdivActor\n");
 	ASSERT_NE(Placed, std::string::npos) << Out;
 	EXPECT_EQ(Listing(Out, "actors\n", Placed), "actors\n  Torus SubdivActor selected\n") << Out;
 	// A subdiv actor is neither mesh the selection cook takes.
 	EXPECT_NE(Out.find("    CookSubdivSkeletalFromSelection \"Cook SKM\" disabled", Placed), std::string::npos) << Out;
 	EXPECT_NE(Out.find("details Torus\n  category Zephrel \"Zephrel\"\n", Placed), std::string::npos) << Out;
-	EXPECT_NE(Out.find("DumpAssetSize /Game/Demo/WavyTorus.WavyTorus (format v2)\n"), std::string::npos) << Out;
-	EXPECT_NE(Out.find("\n    1 |"), std::string::npos) << Out;
+	EXPECT_NE(Out.find("DumpAssetSize /Game/Demo/WavyTorus_2_Subdiv.WavyTorus_2_Subdiv (format v2)\n"), std::string::npos) << Out;
+	EXPECT_NE(Out.find("\n    2 |"), std::string::npos) << Out;
 	const size_t Undone = Out.find("undid \"Create Actor\"\nactors\nredid\n", Placed);
 	ASSERT_NE(Undone, std::string::npos) << Out;
 	EXPECT_EQ(Listing(Out, "actors\n", Undone + std::string("undid \"Create Actor\"\nactors\nredid\n").size()), "actors\n  Torus SubdivActor selected\n") << Out;
@@ -180,12 +186,13 @@ TEST(CorvaneEditorScript, TheDemosEditorScriptPlacesTheCookedCacheUndoesAndRedoe
 	// Migrated into a second project folder inside the first, the cache carried along.
 	const std::filesystem::path Migrated = Project.GetDir() / "Project" / "Saved" / "MigratedProject";
 	EXPECT_NE(Out.find("migrate 1 package(s) to " + (Migrated / "Content").string() + ": "), std::string::npos) << Out;
-	EXPECT_TRUE(std::filesystem::exists(Migrated / "Content" / "Demo" / "WavyTorus.uasset"));
-	EXPECT_TRUE(std::filesystem::exists(Migrated / "AlembicSource" / "movingcube.abc")) << Out;
+	EXPECT_TRUE(std::filesystem::exists(Migrated / "Content" / "Demo" / "WavyTorus_2_Subdiv.uasset"));
+	EXPECT_TRUE(std::filesystem::exists(Migrated / "AlembicSource" / "WavyTorus.abc")) << Out;
 
 	const FProgramResult Listed = RunCorvane(Project.ProjectArgument() + "--map /Game/Maps/ScriptLevel list");
 	ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
-	EXPECT_NE(Listed.Output.find("\"Torus\" (SubdivActor)\n    SubdivComponent SubdivComponent: asset /Game/Demo/WavyTorus.WavyTorus"), std::string::npos)
+	EXPECT_NE(Listed.Output.find("\"Torus\" (SubdivActor)\n    SubdivComponent SubdivComponent: asset /Game/Demo/WavyTorus_2_Subdiv.WavyTorus_2_Subdiv"),
+		std::string::npos)
 		<< Listed.Output;
 	EXPECT_NE(Listed.Output.find("\"Spider\" (Actor)\n"), std::string::npos) << Listed.Output;
 }
