@@ -1,6 +1,7 @@
 #include "EditorScriptWindows.h"
 
 #include "Framework/Application/SlateApplication.h"
+#include "Misc/Parse.h"
 #include "Misc/Paths.h"
 #include "Tests/SlateApplicationTestControl.h"
 #include "Tests/SlateTestDriver.h"
@@ -185,35 +186,12 @@ void EditorScriptWindows::EndDriving()
 TArray<FString> EditorScriptWindows::SplitWords(const FString& Line)
 {
 	TArray<FString> Words;
+	const FString Trimmed = Line.TrimStartAndEnd();
+	const TCHAR* Stream = *Trimmed;
 	FString Word;
-	bool bInWord = false;
-	bool bQuoted = false;
-	for (int32 Index = 0; Index < Line.Len(); ++Index)
+	while (FParse::Token(Stream, Word, false))
 	{
-		const TCHAR Character = Line[Index];
-		if (Character == TEXT('"'))
-		{
-			bQuoted = !bQuoted;
-			bInWord = true;
-		}
-		else if (!bQuoted && FChar::IsWhitespace(Character))
-		{
-			if (bInWord)
-			{
-				Words.Add(MoveTemp(Word));
-				Word.Reset();
-			}
-			bInWord = false;
-		}
-		else
-		{
-			Word.AppendChar(Character);
-			bInWord = true;
-		}
-	}
-	if (bInWord)
-	{
-		Words.Add(MoveTemp(Word));
+		Words.Add(Word);
 	}
 	// Scripts checked in with the program name folders of whichever project they run in.
 	const FString ProjectMarker = TEXT("$PROJECT");

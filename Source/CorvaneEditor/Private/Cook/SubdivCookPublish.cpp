@@ -1,6 +1,7 @@
 #include "Cook/SubdivCookPublish.h"
 
 #include "Containers/Map.h"
+#include "RenderingThread.h"
 #include "SubdivInfo.h"
 
 void CopyCookedLevelToSubdivLevel(FSubdivLevel& Dst, const SubdivCookedLevel& Src)
@@ -112,6 +113,8 @@ bool CanPublishCook(const USubdivInfo* Out, const FSubdivCookResult& Result, FSt
 void PublishCook(USubdivInfo& Out, const FSubdivCookResult& Result, TFunctionRef<void(USubdivInfo&)> WriteSourceFields)
 {
 	check(IsInGameThread());
+	// Proxies of placed components read the asset's tables on the render thread; none may be in flight while they are rewritten.
+	FlushRenderingCommands();
 	Out.Modify(true);
 	Out.CookVersion = FGuid::NewGuid();
 	Out.CageVertices = Result.CagePositions;

@@ -7,7 +7,6 @@
 #include "Engine/StaticMesh.h"
 #include "Engine/World.h"
 #include "FileHelpers.h"
-#include "RenderingThread.h"
 #include "SubdivAssetUserData.h"
 #include "SubdivComponent.h"
 #include "SubdivCookBPF.h"
@@ -108,11 +107,6 @@ FReply SSubdivCookDialog::CookSkeletal(const FString& FbxOverride)
 	{
 		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: missing SubdivInfo or source mesh"));
 		return FReply::Handled();
-	}
-	// Proxies of placed components read the asset's tables on the render thread; none may be in flight while the cook rewrites them.
-	if (!FindComponentsDrawing(Asset).IsEmpty())
-	{
-		FlushRenderingCommands();
 	}
 	if (!USubdivCookBPF::CookFromSkeletalMesh(Mesh, Level, Asset, FbxOverride))
 	{

@@ -84,12 +84,7 @@ public:
 	static FSlot Slot() { return FSlot(); }
 
 	SLATE_BEGIN_ARGS(TBoxPanel) {}
-	FArguments& operator+(const FSlot& InSlot)
-	{
-		_Slots.Add(InSlot);
-		return *this;
-	}
-	TArray<FSlot> _Slots;
+	SLATE_SLOT_ARGUMENT(FSlot, Slots);
 	SLATE_END_ARGS()
 
 	void Construct(const FArguments& InArgs) { Slots = InArgs._Slots; }

@@ -88,6 +88,15 @@ public: \
 	} \
 	ArgType _##ArgName
 
+/** Children added with "+ Slot()": each slot is appended to _SlotName in order. */
+#define SLATE_SLOT_ARGUMENT(SlotType, SlotName) \
+	WidgetArgsType& operator+(const SlotType& InSlot) \
+	{ \
+		_##SlotName.Add(InSlot); \
+		return *this; \
+	} \
+	TArray<SlotType> _##SlotName
+
 #define SLATE_ATTRIBUTE(AttrType, AttrName) \
 	WidgetArgsType& AttrName(const TAttribute<AttrType>& InAttribute) \
 	{ \

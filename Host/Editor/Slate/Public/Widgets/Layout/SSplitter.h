@@ -30,12 +30,7 @@ public:
 	SLATE_BEGIN_ARGS(SSplitter)
 		: _Orientation(EOrientation::Orient_Horizontal) {}
 	SLATE_ARGUMENT(EOrientation, Orientation);
-	FArguments& operator+(const FSlot& InSlot)
-	{
-		_Slots.Add(InSlot);
-		return *this;
-	}
-	TArray<FSlot> _Slots;
+	SLATE_SLOT_ARGUMENT(FSlot, Slots);
 	SLATE_END_ARGS()
 
 	void Construct(const FArguments& InArgs);

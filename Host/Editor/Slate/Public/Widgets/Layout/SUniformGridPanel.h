@@ -27,12 +27,7 @@ public:
 	SLATE_BEGIN_ARGS(SUniformGridPanel)
 		: _SlotPadding(FMargin(0.0f)) {}
 	SLATE_ARGUMENT(FMargin, SlotPadding);
-	FArguments& operator+(const FSlot& InSlot)
-	{
-		_Slots.Add(InSlot);
-		return *this;
-	}
-	TArray<FSlot> _Slots;
+	SLATE_SLOT_ARGUMENT(FSlot, Slots);
 	SLATE_END_ARGS()
 
 	void Construct(const FArguments& InArgs);
