@@ -10,6 +10,7 @@
 #include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
 #include "UObject/GarbageCollection.h"
+#include "UObject/Linker.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -79,7 +80,7 @@ namespace
 		if (Loaded)
 		{
 			Fixture.PackageBytes = static_cast<int64>(std::filesystem::file_size(TCHAR_TO_UTF8(*Fixture.Filename)));
-			Fixture.SidecarBytes = static_cast<int64>(std::filesystem::file_size(TCHAR_TO_UTF8(*FPaths::ChangeExtension(Fixture.Filename, TEXT(".ubulk")))));
+			Fixture.SidecarBytes = static_cast<int64>(std::filesystem::file_size(TCHAR_TO_UTF8(*FLinker::FindSidecarFilename(Fixture.Filename))));
 			Fixture.ResidentAfterLoad = ResidentBytes(*Loaded);
 			Loaded->EnsureLevelsLoaded(Loaded->MaxLevel);
 			Fixture.ResidentAfterEnsure = ResidentBytes(*Loaded);
@@ -188,7 +189,7 @@ namespace
 			State.SkipWithError(TCHAR_TO_UTF8(*Fixture.Error));
 			return;
 		}
-		const std::string Sidecar = TCHAR_TO_UTF8(*FPaths::ChangeExtension(Fixture.Filename, TEXT(".ubulk")));
+		const std::string Sidecar = TCHAR_TO_UTF8(*FLinker::FindSidecarFilename(Fixture.Filename));
 		const int64 Bytes = Fixture.SidecarBytes - Fixture.UpperLevelsOffset;
 		double LoadSeconds = 0.0;
 		double ReadSeconds = 0.0;

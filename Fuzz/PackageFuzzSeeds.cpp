@@ -7,6 +7,7 @@
 #include "Misc/PackageName.h"
 #include "SubdivInfo.h"
 #include "UObject/GarbageCollection.h"
+#include "UObject/Linker.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -106,11 +107,17 @@ namespace
 			std::fprintf(stderr, "PackageFuzzSeeds: saving %s failed\n", OutPath.string().c_str());
 			return false;
 		}
-		const std::vector<uint8_t> Sidecar = std::filesystem::exists(WorkDir / "Seed.ubulk") ? ReadFile(WorkDir / "Seed.ubulk") : std::vector<uint8_t>();
+		// The package names its sidecar; the loader fuzzer writes the sidecar under that name beside the package.
+		const FString SidecarName = FLinker::FindSidecarFilename(UTF8_TO_TCHAR(Package.string().c_str()));
+		const std::filesystem::path SidecarPath = SidecarName.IsEmpty() ? std::filesystem::path() : std::filesystem::path(TCHAR_TO_UTF8(*SidecarName));
+		const std::vector<uint8_t> Sidecar = !SidecarPath.empty() && std::filesystem::exists(SidecarPath) ? ReadFile(SidecarPath) : std::vector<uint8_t>();
 		const std::vector<uint8_t> Seed = PackageFrame::Join(ReadFile(Package), Sidecar);
 		std::ofstream(OutPath, std::ios::binary).write(reinterpret_cast<const char*>(Seed.data()), static_cast<std::streamsize>(Seed.size()));
 		std::filesystem::remove(Package);
-		std::filesystem::remove(WorkDir / "Seed.ubulk");
+		if (!SidecarPath.empty())
+		{
+			std::filesystem::remove(SidecarPath);
+		}
 		return std::filesystem::file_size(OutPath) == Seed.size();
 	}
 }

@@ -11,6 +11,7 @@
 #include "SubdivInfo.h"
 #include "Templates/Casts.h"
 #include "UObject/GarbageCollection.h"
+#include "UObject/Linker.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObject/UObjectIterator.h"
@@ -71,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	const PackageFrame::FView Input = PackageFrame::Split(Data, Size);
 	const std::string Path = FuzzInputFile::Write("Asset.uasset", Input.Package, Input.PackageSize);
-	FuzzInputFile::Write("Asset.ubulk", Input.Sidecar, Input.SidecarSize);
+	// The sidecar goes under the name the package's header gives, a file beside it.
+	const FString SidecarName = FPaths::GetCleanFilename(FLinker::FindSidecarFilename(UTF8_TO_TCHAR(Path.c_str())));
+	FuzzInputFile::Write(SidecarName.IsEmpty() ? std::string("Asset.ubulk") : std::string(TCHAR_TO_UTF8(*SidecarName)), Input.Sidecar, Input.SidecarSize);
 	if (UPackage* Package = LoadPackage(nullptr, UTF8_TO_TCHAR(Path.c_str()), LOAD_NoWarn))
 	{
 		ForEachObjectWithOuter(Package, [](UObject* Object) {

@@ -7,6 +7,7 @@
 #include "SubdivCookBPF.h"
 #include "SubdivInfo.h"
 #include "UObject/Package.h"
+#include "UObject/Linker.h"
 #include "UObject/SavePackage.h"
 #include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
@@ -190,8 +191,12 @@ int32 RunCook(const TArray<FString>& Args)
 		std::printf("frames %d to %d (%d samples at %g fps), cache stored as %s\n", Info->AlembicStartFrame, Info->AlembicEndFrame,
 			Info->AlembicNumSamples, static_cast<double>(Info->AlembicFrameRate), TCHAR_TO_UTF8(*Info->SourceAlembicPath));
 	}
-	for (const FString& File : {Filename, FPaths::ChangeExtension(Filename, TEXT(".ubulk"))})
+	for (const FString& File : {Filename, FLinker::FindSidecarFilename(Filename)})
 	{
+		if (File.IsEmpty())
+		{
+			continue;
+		}
 		std::printf("saved %s (%lld bytes)\n", TCHAR_TO_UTF8(*File), static_cast<long long>(IFileManager::Get().FileSize(*File)));
 	}
 	return 0;

@@ -12,6 +12,7 @@
 #include "SubdivCookBPF.h"
 #include "SubdivInfo.h"
 #include "UObject/GarbageCollection.h"
+#include "UObject/Linker.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -119,7 +120,7 @@ namespace
 		}
 		const TArray<FSubdivLevel> Saved = Info->Levels;
 		std::printf("\nSaved %s; files on disk:\n", TCHAR_TO_UTF8(DemoPackageName));
-		PrintFilesOnDisk({Filename, FPaths::ChangeExtension(Filename, TEXT(".ubulk")), CachePath});
+		PrintFilesOnDisk({Filename, FLinker::FindSidecarFilename(Filename), CachePath});
 		std::printf("\nResident bytes per level (arrays/payloads):\n");
 		PrintResidency("cooked and saved", *Info);
 

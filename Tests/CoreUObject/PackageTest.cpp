@@ -52,8 +52,8 @@ namespace
 			return Filename;
 		}
 
-		/** SaveBulkPackage as builds before XXH3 wrote it: format version 1, FNV-1a payload hashes. */
-		FString SaveFnvHashedBulkPackage(const TCHAR* PackageName, const TArray<uint8>& Bytes, const char* FileName)
+		/** SaveBulkPackage as an older build wrote it, through one of FPackageTestControl's saves. */
+		FString SaveOlderBulkPackage(bool (*Save)(UPackage*, const TCHAR*), const TCHAR* PackageName, const TArray<uint8>& Bytes, const char* FileName)
 		{
 			UPackage* Package = CreatePackage(PackageName);
 			UBulkTestObject* Object = NewObject<UBulkTestObject>(Package, TEXT("Bulk"), RF_Public | RF_Standalone);
@@ -61,7 +61,7 @@ namespace
 			Object->SetPayload(Bytes);
 			Object->Payload.SetBulkDataFlags(BULKDATA_Force_NOT_InlinePayload);
 			const FString Filename = File(FileName);
-			EXPECT_TRUE(FPackageTestControl::SaveFnvHashedPackage(Package, *Filename));
+			EXPECT_TRUE(Save(Package, *Filename));
 			Object->ClearFlags(RF_Standalone);
 			CollectGarbage();
 			EXPECT_EQ(FindPackage(nullptr, PackageName), nullptr);
@@ -165,7 +165,7 @@ TEST_F(PackageFiles, PayloadsGoToTheSidecarAndAreReadOnlyWhenNeeded)
 {
 	const TArray<uint8> Bytes = MakeBytes(5000, 3);
 	const FString Filename = SaveBulkPackage(TEXT("/Game/Tests/Lazy"), Bytes, "Lazy.uasset");
-	const FString Sidecar = FLinker::SidecarFilenameFor(Filename);
+	const FString Sidecar = FLinker::FindSidecarFilename(Filename);
 	EXPECT_EQ(IFileManager::Get().FileSize(*Sidecar), 5000);
 	EXPECT_LT(IFileManager::Get().FileSize(*Filename), 1000);
 
@@ -195,28 +195,27 @@ TEST_F(PackageFiles, ABrokenSidecarFailsWithAWarningNeverWithPartialBytes)
 	struct FCase
 	{
 		const char* Name;
-		void (*Break)(const FString& Sidecar);
+		void (*Break)(const FString& Package, const FString& Sidecar);
 		const TCHAR* Reason;
 	};
 	const FCase Cases[] = {
-		{"missing", [](const FString& Sidecar) { IFileManager::Get().Delete(*Sidecar); }, TEXT("the file is missing")},
-		{"truncated", [](const FString& Sidecar) {
+		{"missing", [](const FString&, const FString& Sidecar) { IFileManager::Get().Delete(*Sidecar); }, TEXT("the file is missing")},
+		{"truncated", [](const FString&, const FString& Sidecar) {
 			 TArray<uint8> Bytes;
 			 ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Sidecar));
 			 Bytes.SetNum(Bytes.Num() - 1);
 			 ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
 		 },
 			TEXT("the file is shorter than the payload")},
-		{"changed", [](const FString& Sidecar) {
+		{"changed", [](const FString&, const FString& Sidecar) {
 			 TArray<uint8> Bytes;
 			 ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Sidecar));
 			 Bytes[100] ^= 0xFF;
 			 ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
 		 },
 			TEXT("the file has changed since the package was saved")},
-		{"offset near the int64 limit", [](const FString& Sidecar) {
+		{"offset near the int64 limit", [](const FString& Package, const FString&) {
 			 // The package's record of the payload: its size (4096), then its offset in the sidecar (0).
-			 const FString Package = FPaths::ChangeExtension(Sidecar, TEXT(".uasset"));
 			 TArray<uint8> Bytes;
 			 ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Package));
 			 const int32 At = FindInt64Pair(Bytes, [](int32, int64 Size, int64 Offset) { return Size == 4096 && Offset == 0; });
@@ -231,7 +230,7 @@ TEST_F(PackageFiles, ABrokenSidecarFailsWithAWarningNeverWithPartialBytes)
 		SCOPED_TRACE(Case.Name);
 		const FString PackageName = FString(TEXT("/Game/Tests/Broken_")) + UTF8_TO_TCHAR(Case.Name);
 		const FString Filename = SaveBulkPackage(*PackageName, MakeBytes(4096, 9), (std::string(Case.Name) + ".uasset").c_str());
-		Case.Break(FLinker::SidecarFilenameFor(Filename));
+		Case.Break(Filename, FLinker::FindSidecarFilename(Filename));
 		UBulkTestObject* Loaded = LoadBulk(Filename);
 		ASSERT_NE(Loaded, nullptr);
 		FLogCapture Capture;
@@ -280,10 +279,16 @@ TEST_F(PackageFiles, PayloadsOfBothFormatVersionsLoadCheckedByTheirOwnHash)
 	struct FFormatCase
 	{
 		const char* Name;
+		/** Null: the current save. */
+		bool (*OlderSave)(UPackage*, const TCHAR*);
 		bool bFnvHashed;
 		int32 Version;
 	};
-	const FFormatCase Cases[] = {{"version 2: XXH3", false, 2}, {"version 1: FNV-1a", true, 1}};
+	const FFormatCase Cases[] = {
+		{"version 3: XXH3, named sidecar", nullptr, false, 3},
+		{"version 2: XXH3", &FPackageTestControl::SaveUnnamedSidecarPackage, false, 2},
+		{"version 1: FNV-1a", &FPackageTestControl::SaveFnvHashedPackage, true, 1},
+	};
 	// Large enough that a read crosses the reader's internal chunks, with a tail that is not whole.
 	const TArray<uint8> Bytes = MakeBytes(1024 * 1024 + 123, 11);
 	const uint64 Xxh3 = XXH3_64bits(Bytes.GetData(), static_cast<size_t>(Bytes.Num()));
@@ -293,8 +298,8 @@ TEST_F(PackageFiles, PayloadsOfBothFormatVersionsLoadCheckedByTheirOwnHash)
 		SCOPED_TRACE(Case.Name);
 		const FString PackageName = FString::Printf(TEXT("/Game/Tests/Format%d"), Case.Version);
 		const std::string FileName = "Format" + std::to_string(Case.Version) + ".uasset";
-		const FString Filename =
-			Case.bFnvHashed ? SaveFnvHashedBulkPackage(*PackageName, Bytes, FileName.c_str()) : SaveBulkPackage(*PackageName, Bytes, FileName.c_str());
+		const FString Filename = Case.OlderSave ? SaveOlderBulkPackage(Case.OlderSave, *PackageName, Bytes, FileName.c_str())
+												: SaveBulkPackage(*PackageName, Bytes, FileName.c_str());
 		TArray<uint8> File;
 		ASSERT_TRUE(FFileHelper::LoadFileToArray(File, *Filename));
 		EXPECT_EQ(HeaderVersion(File), Case.Version);
@@ -311,7 +316,7 @@ TEST_F(PackageFiles, PayloadsOfBothFormatVersionsLoadCheckedByTheirOwnHash)
 		Loaded->Payload.Unlock();
 
 		// One changed byte anywhere, the last chunk included, and the payload is refused whole.
-		const FString Sidecar = FLinker::SidecarFilenameFor(Filename);
+		const FString Sidecar = FLinker::FindSidecarFilename(Filename);
 		TArray<uint8> Changed = Bytes;
 		Changed.Last() ^= 0x01;
 		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Changed, *Sidecar));
@@ -328,8 +333,8 @@ TEST_F(PackageFiles, AHeaderVersionThatDoesNotMatchThePayloadHashesNeverYieldsBy
 {
 	// Each format's hashes read as the other's: the payload is refused, never handed out unchecked.
 	const TArray<uint8> Bytes = MakeBytes(6000, 4);
-	const FString Files[] = {SaveBulkPackage(TEXT("/Game/Tests/Relabel2"), Bytes, "Relabel2.uasset"),
-		SaveFnvHashedBulkPackage(TEXT("/Game/Tests/Relabel1"), Bytes, "Relabel1.uasset")};
+	const FString Files[] = {SaveOlderBulkPackage(&FPackageTestControl::SaveUnnamedSidecarPackage, TEXT("/Game/Tests/Relabel2"), Bytes, "Relabel2.uasset"),
+		SaveOlderBulkPackage(&FPackageTestControl::SaveFnvHashedPackage, TEXT("/Game/Tests/Relabel1"), Bytes, "Relabel1.uasset")};
 	for (const FString& Filename : Files)
 	{
 		SCOPED_TRACE(TCHAR_TO_UTF8(*Filename));
@@ -389,7 +394,7 @@ TEST_F(PackageFiles, ACopyIntoTheCallersBufferIsReadStraightThereOrSaysItFailed)
 
 	// Without its sidecar the copy fails: the pointer comes back null and the buffer stays the caller's.
 	Loaded->Payload.UnloadBulkData();
-	ASSERT_TRUE(IFileManager::Get().Delete(*FLinker::SidecarFilenameFor(Filename)));
+	ASSERT_TRUE(IFileManager::Get().Delete(*FLinker::FindSidecarFilename(Filename)));
 	TArray<uint8> Buffer;
 	Buffer.SetNumZeroed(Bytes.Num());
 	void* Destination = Buffer.GetData();
@@ -409,7 +414,7 @@ TEST_F(PackageFiles, SavingAgainCarriesPayloadsThatWereNeverLoaded)
 	const FString Second = File("Resave2.uasset");
 	FSavePackageArgs Args;
 	ASSERT_TRUE(UPackage::SavePackage(Loaded->GetPackage(), Loaded, *Second, Args));
-	IFileManager::Get().Delete(*FLinker::SidecarFilenameFor(First));
+	IFileManager::Get().Delete(*FLinker::FindSidecarFilename(First));
 	Loaded->ClearFlags(RF_Standalone);
 	CollectGarbage();
 	UBulkTestObject* Reloaded = LoadBulk(Second);
@@ -421,7 +426,7 @@ TEST_F(PackageFiles, InlinePayloadsAreReadWithTheObject)
 {
 	const TArray<uint8> Bytes = MakeBytes(100, 1);
 	const FString Filename = SaveBulkPackage(TEXT("/Game/Tests/Inline"), Bytes, "Inline.uasset", BULKDATA_ForceInlinePayload);
-	EXPECT_FALSE(IFileManager::Get().FileExists(*FLinker::SidecarFilenameFor(Filename)));
+	EXPECT_FALSE(IFileManager::Get().FileExists(*FLinker::FindSidecarFilename(Filename)));
 	UBulkTestObject* Loaded = LoadBulk(Filename);
 	ASSERT_NE(Loaded, nullptr);
 	EXPECT_TRUE(Loaded->Payload.IsBulkDataLoaded());
@@ -468,7 +473,7 @@ TEST_F(PackageFiles, FilesThatAreNotPackagesAreRefused)
 	TArray<uint8> BadMagic = Bytes;
 	BadMagic[0] ^= 1;
 	TArray<uint8> NewerFormat = Bytes;
-	NewerFormat[4] = 3;
+	NewerFormat[4] = 4;
 	// The one export's data offset and size: the offset is where the header ends, just after the pair.
 	const int32 ExportData = FindInt64Pair(Bytes, [&Bytes](int32 At, int64 Offset, int64 Size) { return Offset == At + 16 && Offset + Size == Bytes.Num(); });
 	ASSERT_NE(ExportData, INDEX_NONE);
@@ -479,7 +484,7 @@ TEST_F(PackageFiles, FilesThatAreNotPackagesAreRefused)
 	const FCase Cases[] = {
 		{"empty", TArray<uint8>(), TEXT("not a package file")},
 		{"bad magic", BadMagic, TEXT("not a package file")},
-		{"newer format", NewerFormat, TEXT("package format version 3 is not one this build reads")},
+		{"newer format", NewerFormat, TEXT("package format version 4 is not one this build reads")},
 		{"header cut short", TArray<uint8>(Bytes.GetData(), 20), TEXT("truncated")},
 		{"data cut short", TArray<uint8>(Bytes.GetData(), Bytes.Num() - 3), TEXT("lies outside the file")},
 		{"data offset near the int64 limit", OffsetNearLimit, TEXT("lies outside the file")},
@@ -507,7 +512,7 @@ TEST_F(PackageFiles, LegacyLayoutHasNoCustomVersionAndNoPayloads)
 	ASSERT_TRUE(FPackageTestControl::SaveLegacyInlinePackage(Package, *Filename));
 	Object->ClearFlags(RF_Standalone);
 	CollectGarbage();
-	EXPECT_FALSE(IFileManager::Get().FileExists(*FLinker::SidecarFilenameFor(Filename)));
+	EXPECT_FALSE(IFileManager::Get().FileExists(*FLinker::FindSidecarFilename(Filename)));
 	UBulkTestObject* Loaded = LoadBulk(Filename);
 	ASSERT_NE(Loaded, nullptr);
 	EXPECT_EQ(Loaded->Value, 4);

@@ -6,6 +6,7 @@
 #include "SubdivInfoTestSupport.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PackageTestControl.h"
+#include "UObject/Linker.h"
 #include "UObject/ObjectWriter.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace
 
 	FString SidecarOf(const FString& PackageFilename)
 	{
-		return FPaths::ChangeExtension(PackageFilename, TEXT(".ubulk"));
+		return FLinker::FindSidecarFilename(PackageFilename);
 	}
 
 	/** Saves a fixture asset "Cage" of four levels to Filename and lets it go; the copy on disk is all that is left. */

@@ -271,7 +271,7 @@ TEST_F(SubdivInfoStorage, AChangedPayloadIsLeftUnloadedAloneWithItsWarningInEith
 		ASSERT_EQ(Cooked.Num(), CookLevel + 1);
 		// Payloads follow each other in level and stream order, so the sidecar's last byte is in
 		// the top level's reference positions, whose length still matches.
-		const FString Sidecar = FLinker::SidecarFilenameFor(Filename);
+		const FString Sidecar = FLinker::FindSidecarFilename(Filename);
 		TArray<uint8> Bytes;
 		ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Sidecar));
 		Bytes.Last() ^= 0x40;

@@ -8,6 +8,7 @@
 #include "PackageMigrationContext.h"
 #include "Tests/AssetToolsTestControl.h"
 #include "Tests/FileManagerTestControl.h"
+#include "Tests/PackageTestControl.h"
 #include "Tests/PathsTestControl.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Linker.h"
@@ -84,14 +85,14 @@ namespace
 			IFileManager::Get().DeleteDirectory(*RootDir, false, true);
 		}
 
-		FString SaveMesh(const FString& PackageName)
+		FString SaveMesh(const FString& PackageName, bool (*SaveOlderLayout)(UPackage*, const TCHAR*) = nullptr)
 		{
 			UPackage* Package = CreatePackage(*PackageName);
 			UStaticMesh* Mesh = NewObject<UStaticMesh>(Package, FName(*FPackageName::GetShortName(PackageName)), RF_Public | RF_Standalone);
 			Meshes.Add(Mesh);
 			const FString Filename = FPackageName::LongPackageNameToFilename(PackageName, FPackageName::GetAssetPackageExtension());
 			FSavePackageArgs Args;
-			EXPECT_TRUE(UPackage::SavePackage(Package, Mesh, *Filename, Args));
+			EXPECT_TRUE(SaveOlderLayout ? SaveOlderLayout(Package, *Filename) : UPackage::SavePackage(Package, Mesh, *Filename, Args));
 			return Filename;
 		}
 
@@ -122,8 +123,9 @@ namespace
 
 TEST_F(AssetToolsMigrationTest, CopiesPackagesAndTheirSidecarsBroadcastingEveryStepInOrder)
 {
-	const FString Rock = SaveMesh(TEXT("/Game/Meshes/Rock"));
-	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("payloads"), *FLinker::SidecarFilenameFor(Rock)));
+	// Saved as builds before named sidecars did, so its sidecar is "Rock.ubulk" whether it has payloads or not.
+	const FString Rock = SaveMesh(TEXT("/Game/Meshes/Rock"), &FPackageTestControl::SaveUnnamedSidecarPackage);
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("payloads"), *FLinker::FindSidecarFilename(Rock)));
 	const FString Tree = SaveMesh(TEXT("/Game/Tree"));
 	// A sidecar left by an earlier migration of a package that has none now must not stay beside it.
 	const FString DestContent = RootDir / TEXT("Dest/Content");

@@ -5,6 +5,7 @@
 #include "EngineTestFixture.h"
 #include "EngineUtils.h"
 #include "Engine/Level.h"
+#include "HAL/FileManager.h"
 #include "UObject/Package.h"
 #include "UObject/SavePackage.h"
 
@@ -127,4 +128,38 @@ TEST_F(MapPackage, SavedWorldLoadsWithItsLevelsActorsComponentsAndEditorState)
 	AActor* Spawned = LoadedWorld->SpawnActor(AActor::StaticClass());
 	ASSERT_NE(Spawned, nullptr);
 	EXPECT_EQ(Spawned->GetLevel(), LoadedWorld->PersistentLevel);
+}
+
+TEST_F(MapPackage, AClosedMapLeavesNoDirtyPackageAndItsFileAsSaved)
+{
+	const FString Filename = MakeMapFilename("ClosedWorld.umap");
+	UPackage* Package = CreatePackage(TEXT("/Game/Maps/ClosedWorld"));
+	UWorld* World = UWorld::CreateWorld(EWorldType::Editor, false, FName(TEXT("ClosedWorld")), Package);
+	World->SetFlags(RF_Public | RF_Standalone);
+	FActorSpawnParameters Parameters;
+	Parameters.Name = FName(TEXT("Kept"));
+	World->SpawnActor(AActor::StaticClass(), static_cast<const FVector*>(nullptr), nullptr, Parameters);
+	FSavePackageArgs Args;
+	ASSERT_TRUE(UPackage::SavePackage(Package, World, *Filename, Args));
+	const int64 SavedSize = IFileManager::Get().FileSize(*Filename);
+
+	// Edited after the save, then closed: the edits go with the world, as the editor drops an unsaved level it closes.
+	World->PersistentLevel->Modify();
+	ASSERT_TRUE(Package->IsDirty());
+	World->DestroyWorld(false);
+	EXPECT_FALSE(Package->IsDirty());
+	// Whoever saves it anyway is refused, and the map on disk stays whole.
+	EXPECT_FALSE(UPackage::SavePackage(Package, nullptr, *Filename, Args));
+	EXPECT_EQ(IFileManager::Get().FileSize(*Filename), SavedSize);
+	Package->MarkAsGarbage();
+	CollectGarbage();
+
+	UPackage* Loaded = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Loaded, nullptr);
+	UWorld* LoadedWorld = UWorld::FindWorldInPackage(Loaded);
+	ASSERT_NE(LoadedWorld, nullptr);
+	Worlds.Add(TWeakObjectPtr<UWorld>(LoadedWorld));
+	LoadedWorld->WorldType = EWorldType::Editor;
+	LoadedWorld->InitWorld();
+	EXPECT_NE(FindActor(LoadedWorld, TEXT("Kept")), nullptr);
 }

@@ -111,7 +111,7 @@ bool IPlatformFile::CreateDirectoryTree(const TCHAR* Directory)
 bool IPlatformFile::CopyFile(const TCHAR* To, const TCHAR* From)
 {
 	using namespace UE::FileManager::Private;
-	if (ShouldForceFailure(EForcedFailure::Copy, From) || ShouldForceFailure(EForcedFailure::Copy, To))
+	if (ShouldForceFailure(EForcedFailure::Copy, From, To))
 	{
 		return false;
 	}

@@ -12,8 +12,16 @@ namespace UE::FileManager::Private
 		Copy,
 		Delete,
 		MakeDirectory,
+		/** A file opened for writing takes only so many bytes. */
+		WriteLimit,
 	};
 
-	/** Whether a test switch makes this operation on this path fail now; counts the failure when it does. */
-	bool ShouldForceFailure(EForcedFailure Operation, const TCHAR* Path);
+	/**
+	 * Whether a test switch makes this operation on Path (or, for a move or copy, on Path or OtherPath)
+	 * fail now; the operation is counted once either way.
+	 */
+	bool ShouldForceFailure(EForcedFailure Operation, const TCHAR* Path, const TCHAR* OtherPath = nullptr);
+
+	/** Bytes a file opened for writing at Path may hold under a test switch, or -1 when unlimited; counts the switch when it applies. */
+	int64 GetForcedWriteLimit(const TCHAR* Path);
 }

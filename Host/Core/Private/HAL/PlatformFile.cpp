@@ -5,10 +5,12 @@
 #include "Misc/DateTime.h"
 #include "Misc/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +36,8 @@ namespace
 	class FFileHandleUnix final : public IFileHandle
 	{
 	public:
-		explicit FFileHandleUnix(int InDescriptor)
-			: Descriptor(InDescriptor) {}
+		FFileHandleUnix(int InDescriptor, int64 InMaxSize = -1)
+			: Descriptor(InDescriptor), MaxSize(InMaxSize) {}
 		virtual ~FFileHandleUnix() override { close(Descriptor); }
 
 		virtual int64 Tell() override
@@ -75,6 +77,14 @@ namespace
 
 		virtual bool Write(const uint8* Source, int64 BytesToWrite) override
 		{
+			// A test limit stops the file where a full disk would: what fits is written, then the write fails.
+			bool bBeyondLimit = false;
+			if (MaxSize >= 0)
+			{
+				const int64 Room = std::max<int64>(MaxSize - Tell(), 0);
+				bBeyondLimit = BytesToWrite > Room;
+				BytesToWrite = std::min(BytesToWrite, Room);
+			}
 			while (BytesToWrite > 0)
 			{
 				const ssize_t Done = write(Descriptor, Source, static_cast<size_t>(BytesToWrite));
@@ -89,7 +99,7 @@ namespace
 				Source += Done;
 				BytesToWrite -= Done;
 			}
-			return true;
+			return !bBeyondLimit;
 		}
 
 		virtual bool Flush(const bool bFullFlush) override
@@ -108,6 +118,19 @@ namespace
 			struct stat Stat;
 			return fstat(Descriptor, &Stat) == 0 ? static_cast<int64>(Stat.st_size) : -1;
 		}
+
+	private:
+		int Descriptor;
+		/** Bytes the file may hold under a test's write limit; negative when unlimited. */
+		int64 MaxSize;
+	};
+
+	class FDirectoryLockUnix final : public IFileLock
+	{
+	public:
+		explicit FDirectoryLockUnix(int InDescriptor)
+			: Descriptor(InDescriptor) {}
+		virtual ~FDirectoryLockUnix() override { close(Descriptor); }
 
 	private:
 		int Descriptor;
@@ -156,7 +179,7 @@ namespace
 
 		virtual bool MoveFile(const TCHAR* To, const TCHAR* From) override
 		{
-			if (ShouldForceFailure(EForcedFailure::Move, From) || ShouldForceFailure(EForcedFailure::Move, To))
+			if (ShouldForceFailure(EForcedFailure::Move, From, To))
 			{
 				return false;
 			}
@@ -254,7 +277,28 @@ namespace
 				close(Descriptor);
 				return nullptr;
 			}
-			return new FFileHandleUnix(Descriptor);
+			return new FFileHandleUnix(Descriptor, UE::FileManager::Private::GetForcedWriteLimit(Filename));
+		}
+
+		virtual IFileLock* LockDirectory(const TCHAR* Directory) override
+		{
+			const std::string Path = ToSystemPath(Directory);
+			const int Descriptor = Path.empty() ? -1 : open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+			if (Descriptor < 0)
+			{
+				return nullptr;
+			}
+			// Each lock opens the directory anew, so threads of one process exclude each other as processes do.
+			int Result = 0;
+			while ((Result = flock(Descriptor, LOCK_EX)) != 0 && errno == EINTR)
+			{
+			}
+			if (Result != 0)
+			{
+				close(Descriptor);
+				return nullptr;
+			}
+			return new FDirectoryLockUnix(Descriptor);
 		}
 
 		virtual bool DirectoryExists(const TCHAR* Directory) override

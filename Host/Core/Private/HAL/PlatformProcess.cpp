@@ -3,7 +3,9 @@
 
 #include "Logging/LogMacros.h"
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <dlfcn.h>
 #include <mutex>
 #include <thread>
@@ -109,6 +111,12 @@ FString FPlatformProcess::GetLastDllError()
 uint32 FPlatformProcess::GetCurrentProcessId()
 {
 	return static_cast<uint32>(getpid());
+}
+
+bool FPlatformProcess::IsApplicationRunning(uint32 ProcessId)
+{
+	// Signal 0 only asks whether the process exists; EPERM means it does, under another user.
+	return ProcessId != 0 && (kill(static_cast<pid_t>(ProcessId), 0) == 0 || errno == EPERM);
 }
 
 const TCHAR* FPlatformProcess::ExecutableName(bool bRemoveExtension)

@@ -27,6 +27,13 @@ public:
 	virtual int64 Size() = 0;
 };
 
+/** An exclusive advisory lock held until deleted; the system drops it when its process ends, however it ends. */
+class CORE_API IFileLock
+{
+public:
+	virtual ~IFileLock() = default;
+};
+
 /**
  * The platform's file system, one call per system operation. Relative paths are taken against
  * FPlatformProcess::BaseDir(). Nothing here creates missing parent directories unless it says so.
@@ -69,6 +76,13 @@ public:
 	 * cannot be written. A read-only file refuses even root, as it refuses every other user.
 	 */
 	virtual IFileHandle* OpenWrite(const TCHAR* Filename, bool bAppend = false, bool bAllowRead = false) = 0;
+
+	/**
+	 * Takes the exclusive advisory lock of Directory, waiting while another holder (a thread or a
+	 * process) has it; null when the directory cannot be opened. Only callers that lock agree.
+	 * The caller owns the lock.
+	 */
+	virtual IFileLock* LockDirectory(const TCHAR* Directory) = 0;
 
 	virtual bool DirectoryExists(const TCHAR* Directory) = 0;
 	/** Creates one directory; true when it exists afterwards. */

@@ -21,6 +21,8 @@ struct CORE_API FPlatformProcess
 	static FString GetLastDllError();
 
 	static uint32 GetCurrentProcessId();
+	/** Whether a process with this id exists now (it may belong to another user). */
+	static bool IsApplicationRunning(uint32 ProcessId);
 
 	/** The name of the running executable, without its directory. */
 	static const TCHAR* ExecutableName(bool bRemoveExtension = true);

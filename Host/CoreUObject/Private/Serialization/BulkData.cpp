@@ -313,9 +313,17 @@ void FBulkData::Serialize(FArchive& Ar, UObject* Owner, bool, int32 ElementSize,
 		Ar << StoredFlags << Size;
 		if (bToSidecar)
 		{
-			int64 Offset = Linker->AppendToSidecar(Data.GetData(), Size);
+			FString Error;
+			int64 Offset = Linker->AppendToSidecar(Data.GetData(), Size, Error);
+			if (Offset == INDEX_NONE)
+			{
+				UE_LOG(LogSerialization, Error, TEXT("Cannot save the bulk data of '%s': %s"), *OwnerName, *Error);
+				Ar.SetError();
+				return;
+			}
 			uint64 Hash = HashPayload(Data.GetData(), Size, Linker->GetPackageFileVersion());
 			Ar << Offset << Hash;
+			Linker->AddSavedPayload(*this, Offset, Hash);
 		}
 		else
 		{
@@ -346,6 +354,13 @@ void FBulkData::Serialize(FArchive& Ar, UObject* Owner, bool, int32 ElementSize,
 			return;
 		}
 		SidecarFilename = Linker->GetSidecarFilename();
+		if (SidecarFilename.IsEmpty())
+		{
+			// The header names no sidecar, so a payload cannot be in one.
+			Ar.SetError();
+			BulkDataSize = 0;
+			return;
+		}
 		PackageFileVersion = Linker->GetPackageFileVersion();
 		return;
 	}

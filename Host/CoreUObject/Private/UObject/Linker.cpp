@@ -1,25 +1,51 @@
 #include "UObject/Linker.h"
 
-#include "Misc/Paths.h"
+#include "HAL/FileManager.h"
 #include "PackageFormat.h"
+#include "PackageSidecarWriter.h"
+#include "Serialization/BulkData.h"
+#include "Templates/UniquePtr.h"
 
 FLinker::FLinker(UPackage* InPackage, const FString& InFilename)
 	: Package(InPackage)
 	, Filename(InFilename)
-	, SidecarFilename(SidecarFilenameFor(InFilename))
+	, SidecarFilename(UE::CoreUObject::Private::LegacySidecarFilenameOf(InFilename))
 	, PackageFileVersion(UE::CoreUObject::Private::PackageFileVersion)
 {
 }
 
-int64 FLinker::AppendToSidecar(const void* Bytes, int64 Size)
+int64 FLinker::AppendToSidecar(const void* Bytes, int64 Size, FString& OutError)
 {
-	const int64 Offset = SidecarBytes.Num();
-	check(Offset + Size <= 0x7fffffff);
-	SidecarBytes.Append(static_cast<const uint8*>(Bytes), static_cast<int32>(Size));
-	return Offset;
+	checkf(SidecarWriter, TEXT("payloads go to a sidecar only while a package is saved"));
+	return SidecarWriter->Append(Bytes, Size, OutError);
 }
 
-FString FLinker::SidecarFilenameFor(const FString& PackageFilename)
+void FLinker::AddSavedPayload(FBulkData& Payload, int64 Offset, uint64 Hash)
 {
-	return FPaths::ChangeExtension(PackageFilename, TEXT(".ubulk"));
+	SavedPayloads.Add({&Payload, Offset, Hash});
+}
+
+void FLinker::CommitSavedPayloads(const FString& InSidecarFilename)
+{
+	for (const FSavedPayload& Saved : SavedPayloads)
+	{
+		Saved.Payload->SidecarFilename = InSidecarFilename;
+		Saved.Payload->OffsetInSidecar = Saved.Offset;
+		Saved.Payload->PayloadHash = Saved.Hash;
+		Saved.Payload->PackageFileVersion = PackageFileVersion;
+	}
+	SavedPayloads.Empty();
+}
+
+FString FLinker::FindSidecarFilename(const FString& PackageFilename)
+{
+	using namespace UE::CoreUObject::Private;
+	TUniquePtr<FArchive> Reader(IFileManager::Get().CreateFileReader(*PackageFilename, FILEREAD_Silent));
+	if (!Reader)
+	{
+		return FString();
+	}
+	FPackageSummary Summary;
+	FString Error;
+	return SerializeSummary(*Reader, Summary, Error) ? SidecarFilenameOf(PackageFilename, Summary) : FString();
 }

@@ -207,6 +207,7 @@ namespace
 		UPackage* Package = CreatePackage(*Summary.PackageName);
 		FLinker Linker(Package, Filename);
 		Linker.SetPackageFileVersion(Summary.FileVersion);
+		Linker.SetSidecarFilename(SidecarFilenameOf(Filename, Summary));
 		TArray<UObject*> Exports;
 		if (!CreateExports(Package, Summary, Exports, Error) || !SerializeExports(FileBytes, Linker, Summary, Exports, Error))
 		{

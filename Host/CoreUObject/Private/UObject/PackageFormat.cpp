@@ -1,7 +1,17 @@
 #include "PackageFormat.h"
 
+#include "Misc/Paths.h"
+
 namespace UE::CoreUObject::Private
 {
+	namespace
+	{
+		bool IsSidecarLeafName(const FString& Name)
+		{
+			return Name.IsEmpty() || (Name != TEXT(".") && Name != TEXT("..") && !Name.Contains(TEXT("/")) && !Name.Contains(TEXT("\\")) && !Name.Contains(TEXT(":")));
+		}
+	}
+
 	bool SerializeSummary(FArchive& Ar, FPackageSummary& Summary, FString& OutError)
 	{
 		uint32 Magic = PackageFileMagic;
@@ -20,6 +30,17 @@ namespace UE::CoreUObject::Private
 			return false;
 		}
 		Ar << Summary.PackageName;
+		if (Summary.FileVersion >= FirstPackageFileVersionWithNamedSidecar)
+		{
+			Ar << Summary.SidecarName;
+			// Only a file beside the package: a path would let a package file reach anywhere on disk.
+			if (!Ar.IsError() && !IsSidecarLeafName(Summary.SidecarName))
+			{
+				OutError = TEXT("the sidecar name in the package header is damaged");
+				Ar.SetError();
+				return false;
+			}
+		}
 		Summary.CustomVersions.Serialize(Ar);
 		Ar << Summary.Names;
 		int32 NumImports = Summary.Imports.Num();
@@ -52,5 +73,19 @@ namespace UE::CoreUObject::Private
 			return false;
 		}
 		return true;
+	}
+
+	FString SidecarFilenameOf(const FString& PackageFilename, const FPackageSummary& Summary)
+	{
+		if (Summary.FileVersion < FirstPackageFileVersionWithNamedSidecar)
+		{
+			return LegacySidecarFilenameOf(PackageFilename);
+		}
+		return Summary.SidecarName.IsEmpty() ? FString() : FPaths::GetPath(PackageFilename) / Summary.SidecarName;
+	}
+
+	FString LegacySidecarFilenameOf(const FString& PackageFilename)
+	{
+		return FPaths::ChangeExtension(PackageFilename, TEXT(".ubulk"));
 	}
 }

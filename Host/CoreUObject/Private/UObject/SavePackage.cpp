@@ -1,5 +1,7 @@
 #include "HAL/FileManager.h"
+#include "PackageFileCommit.h"
 #include "PackageFormat.h"
+#include "PackageSidecarWriter.h"
 #include "Templates/UniquePtr.h"
 #include "Tests/PackageTestControl.h"
 #include "UObject/Linker.h"
@@ -69,7 +71,25 @@ namespace
 		LegacyInline,
 		/** As builds before XXH3: package format version 1, sidecar payloads checked with FNV-1a. */
 		FnvPayloadHashes,
+		/** As builds before named sidecars: package format version 2, payloads in "<Name>.ubulk". */
+		UnnamedSidecar,
 	};
+
+	int32 FileVersionOf(ESaveLayout Layout)
+	{
+		switch (Layout)
+		{
+		case ESaveLayout::Current:
+			return PackageFileVersion;
+		case ESaveLayout::UnnamedSidecar:
+			return FirstPackageFileVersionWithNamedSidecar - 1;
+		case ESaveLayout::LegacyInline:
+		case ESaveLayout::FnvPayloadHashes:
+			// Both come from builds that wrote version 1.
+			return 1;
+		}
+		return PackageFileVersion;
+	}
 
 	TArray<UObject*> GatherExports(UPackage* Package)
 	{
@@ -77,34 +97,6 @@ namespace
 		GetObjectsWithOuter(Package, Exports, true);
 		Exports.RemoveAll([](UObject* Object) { return Object->HasAnyFlags(RF_Transient | RF_ClassDefaultObject) || Object->IsGarbage(); });
 		return Exports;
-	}
-
-	/** Writes Bytes to Filename through a temporary file, so a failed save leaves the old file. */
-	bool WriteFileReplacing(const FString& Filename, const TArray<uint8>& Bytes, FString& OutError)
-	{
-		const FString Temporary = Filename + TEXT(".tmp");
-		{
-			TUniquePtr<FArchive> Writer(IFileManager::Get().CreateFileWriter(*Temporary));
-			if (!Writer)
-			{
-				OutError = FString::Printf(TEXT("cannot write %s"), *Temporary);
-				return false;
-			}
-			Writer->Serialize(const_cast<uint8*>(Bytes.GetData()), Bytes.Num());
-			if (!Writer->Close())
-			{
-				OutError = FString::Printf(TEXT("cannot write %s"), *Temporary);
-				IFileManager::Get().Delete(*Temporary);
-				return false;
-			}
-		}
-		if (!IFileManager::Get().Move(*Filename, *Temporary, true, true))
-		{
-			OutError = FString::Printf(TEXT("cannot replace %s"), *Filename);
-			IFileManager::Get().Delete(*Temporary);
-			return false;
-		}
-		return true;
 	}
 
 	bool SerializeExports(UPackage* Package, const TArray<UObject*>& Exports, ESaveLayout Layout, FLinker& Linker, FPackageSummary& Summary,
@@ -172,39 +164,79 @@ namespace
 		return File;
 	}
 
+	/**
+	 * Writes the exports' data and the sidecar to temporaries and commits them as a pair. On failure
+	 * the temporaries are gone and the old files untouched; on success the payloads read from the new sidecar.
+	 */
+	bool WritePackageFiles(UPackage* Package, const FString& File, const TArray<UObject*>& Exports, ESaveLayout Layout, FString& OutError)
+	{
+		FLinker Linker(Package, File);
+		FPackageSummary Summary;
+		Summary.FileVersion = FileVersionOf(Layout);
+		Linker.SetPackageFileVersion(Summary.FileVersion);
+		Summary.PackageName = Package->GetName();
+		FPackageSidecarWriter SidecarWriter(File, Summary.FileVersion);
+		Linker.SetSidecarWriter(&SidecarWriter);
+		TArray<TArray<uint8>> ExportData;
+		FPackageFilesToCommit Files;
+		Files.PackageFilename = File;
+		if (!SerializeExports(Package, Exports, Layout, Linker, Summary, ExportData, OutError))
+		{
+			return false;
+		}
+		if (SidecarWriter.HasPayloads())
+		{
+			if (!SidecarWriter.Finish(Files.SidecarFilename, OutError))
+			{
+				return false;
+			}
+			Files.SidecarTemporary = SidecarWriter.GetTemporaryFilename();
+			if (Summary.FileVersion >= FirstPackageFileVersionWithNamedSidecar)
+			{
+				Summary.SidecarName = FPaths::GetCleanFilename(Files.SidecarFilename);
+			}
+		}
+		Files.PackageTemporary = WriteTemporaryFile(File, ComposePackageFile(Summary, ExportData), OutError);
+		if (Files.PackageTemporary.IsEmpty())
+		{
+			return false;
+		}
+		if (!CommitPackageFiles(Files, OutError))
+		{
+			IFileManager::Get().Delete(*Files.PackageTemporary, false, true, true);
+			return false;
+		}
+		SidecarWriter.KeepTemporary();
+		Linker.CommitSavedPayloads(Files.SidecarFilename);
+		return true;
+	}
+
 	bool SavePackageWithLayout(UPackage* Package, const TCHAR* Filename, ESaveLayout Layout, FOutputDevice* ErrorDevice)
 	{
 		check(Package);
 		const FString File = FPaths::ConvertRelativePathToFull(FString(Filename));
 		const TArray<UObject*> Exports = GatherExports(Package);
-		if (Layout != ESaveLayout::LegacyInline)
+		FString Error;
+		bool bSaved = true;
+		if (Exports.IsEmpty())
+		{
+			// A package whose objects are gone (a closed map, say) would replace a good file with an empty one.
+			Error = TEXT("the package holds no objects to save; the file on disk is left as it was");
+			bSaved = false;
+		}
+		else if (!IFileManager::Get().MakeDirectory(*FPaths::GetPath(File), true))
+		{
+			Error = FString::Printf(TEXT("cannot make the folder %s"), *FPaths::GetPath(File));
+			bSaved = false;
+		}
+		if (bSaved && Layout != ESaveLayout::LegacyInline)
 		{
 			for (UObject* Export : Exports)
 			{
 				Export->PreSave(FObjectPreSaveContext(File));
 			}
 		}
-		FLinker Linker(Package, File);
-		FPackageSummary Summary;
-		// Both older layouts come from builds that wrote version 1.
-		if (Layout != ESaveLayout::Current)
-		{
-			Summary.FileVersion = 1;
-			Linker.SetPackageFileVersion(1);
-		}
-		Summary.PackageName = Package->GetName();
-		TArray<TArray<uint8>> ExportData;
-		FString Error;
-		bool bSaved = SerializeExports(Package, Exports, Layout, Linker, Summary, ExportData, Error);
-		bSaved = bSaved && WriteFileReplacing(File, ComposePackageFile(Summary, ExportData), Error);
-		if (bSaved && !Linker.GetSidecarBytes().IsEmpty())
-		{
-			bSaved = WriteFileReplacing(Linker.GetSidecarFilename(), Linker.GetSidecarBytes(), Error);
-		}
-		else if (bSaved)
-		{
-			IFileManager::Get().Delete(*Linker.GetSidecarFilename(), false, true, true);
-		}
+		bSaved = bSaved && WritePackageFiles(Package, File, Exports, Layout, Error);
 		if (!bSaved)
 		{
 			UE_LOG(LogSavePackage, Error, TEXT("Save of %s to %s failed: %s"), *Package->GetName(), *File, *Error);
@@ -234,4 +266,14 @@ bool FPackageTestControl::SaveLegacyInlinePackage(UPackage* Package, const TCHAR
 bool FPackageTestControl::SaveFnvHashedPackage(UPackage* Package, const TCHAR* Filename)
 {
 	return SavePackageWithLayout(Package, Filename, ESaveLayout::FnvPayloadHashes, nullptr);
+}
+
+bool FPackageTestControl::SaveUnnamedSidecarPackage(UPackage* Package, const TCHAR* Filename)
+{
+	return SavePackageWithLayout(Package, Filename, ESaveLayout::UnnamedSidecar, nullptr);
+}
+
+void FPackageTestControl::SetSidecarHoleForNextSave(int64 Bytes)
+{
+	SetNextSidecarHoleBytes(Bytes);
 }

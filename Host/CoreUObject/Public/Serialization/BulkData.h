@@ -85,6 +85,9 @@ public:
 	void Serialize(FArchive& Ar, UObject* Owner, bool bAttemptFileMapping = false, int32 ElementSize = 1, EFileRegionType FileRegionType = EFileRegionType::None);
 
 private:
+	/** A save points the payloads it wrote at the new sidecar once the files are in place. */
+	friend class FLinker;
+
 	/** Reads the payload from the sidecar into Destination (GetBulkDataSize() bytes) and checks it; false with a warning. */
 	bool LoadFromSidecar(uint8* Destination) const;
 	bool MakeResident();

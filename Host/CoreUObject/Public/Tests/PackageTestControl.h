@@ -21,6 +21,18 @@ struct COREUOBJECT_API FPackageTestControl
 	 */
 	static bool SaveFnvHashedPackage(UPackage* Package, const TCHAR* Filename);
 
+	/**
+	 * Saves the package as a build from before named sidecars did: package format version 2, the
+	 * payloads in "<file without extension>.ubulk". Otherwise as a save.
+	 */
+	static bool SaveUnnamedSidecarPackage(UPackage* Package, const TCHAR* Filename);
+
+	/**
+	 * The next package save that writes a sidecar starts it with a hole of Bytes zero bytes (sparse
+	 * on disk), so the payloads lie past it: offsets beyond 2 GiB without writing 2 GiB.
+	 */
+	static void SetSidecarHoleForNextSave(int64 Bytes);
+
 	/** Number of payload reads from sidecar files since start-up. */
 	static int64 GetNumSidecarReads();
 };

@@ -18,8 +18,9 @@ public:
 	bool IsFullyLoaded() const { return bFullyLoaded; }
 	/**
 	 * Writes the package to Filename: every object inside it that is not transient, with custom
-	 * versions in the header and payloads that ask for it in "<file>.ubulk". The files are replaced
-	 * only when the whole save succeeds. Returns false with the reason logged.
+	 * versions in the header and payloads that ask for it in the sidecar the header names,
+	 * "<file>.<hash of its bytes>.ubulk". Package and sidecar are replaced together, and only when
+	 * the whole save succeeds; a package without objects is refused. Returns false with the reason logged.
 	 */
 	static bool SavePackage(UPackage* InOuter, UObject* InAsset, const TCHAR* Filename, FSavePackageArgs& SaveArgs);
 

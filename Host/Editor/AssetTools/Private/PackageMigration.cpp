@@ -49,7 +49,11 @@ namespace
 		return FString(TEXT("/Game/"));
 	}
 
-	/** Copies a package file and its bulk-data sidecar; a sidecar left at the destination by an earlier copy goes, so it never pairs with the new file. */
+	/**
+	 * Copies a package file and the bulk-data sidecar it names, the sidecar first; a sidecar left at
+	 * the destination by an earlier copy (the one the replaced file named, or one under the name
+	 * older builds used) goes, so it never pairs with the new file.
+	 */
 	bool CopyPackageFiles(const FString& SourceFile, const FString& DestFile)
 	{
 		IFileManager& FileManager = IFileManager::Get();
@@ -57,20 +61,25 @@ namespace
 		{
 			return false;
 		}
-		const FString SourceSidecar = FLinker::SidecarFilenameFor(SourceFile);
-		const FString DestSidecar = FLinker::SidecarFilenameFor(DestFile);
-		if (FileManager.FileExists(*SourceSidecar))
+		const FString SourceSidecar = FLinker::FindSidecarFilename(SourceFile);
+		const FString DestSidecar = SourceSidecar.IsEmpty() ? FString() : FPaths::GetPath(DestFile) / FPaths::GetCleanFilename(SourceSidecar);
+		const FString ReplacedSidecars[] = {FLinker::FindSidecarFilename(DestFile), FPaths::ChangeExtension(DestFile, TEXT(".ubulk"))};
+		if (FileManager.FileExists(*SourceSidecar) && FileManager.Copy(*DestSidecar, *SourceSidecar, true, true) != COPY_OK)
 		{
-			if (FileManager.Copy(*DestSidecar, *SourceSidecar, true, true) != COPY_OK)
+			return false;
+		}
+		if (FileManager.Copy(*DestFile, *SourceFile, true, true) != COPY_OK)
+		{
+			return false;
+		}
+		for (const FString& Replaced : ReplacedSidecars)
+		{
+			if (!Replaced.IsEmpty() && Replaced != DestSidecar && !FileManager.Delete(*Replaced, false, true, true))
 			{
 				return false;
 			}
 		}
-		else if (!FileManager.Delete(*DestSidecar, false, true, true))
-		{
-			return false;
-		}
-		return FileManager.Copy(*DestFile, *SourceFile, true, true) == COPY_OK;
+		return true;
 	}
 
 	/** Ends a migration: the report is kept for the tests and written to the log, line by line. */

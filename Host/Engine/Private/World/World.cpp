@@ -205,6 +205,16 @@ UWorldSubsystem* UWorld::GetSubsystemBase(UClass* SubsystemClass) const
 	return nullptr;
 }
 
+namespace
+{
+	bool HoldsLiveObjects(const UPackage& Package)
+	{
+		TArray<UObject*> Objects;
+		GetObjectsWithOuter(&Package, Objects, false);
+		return Objects.ContainsByPredicate([](const UObject* Object) { return !Object->IsGarbage(); });
+	}
+}
+
 void UWorld::DestroyWorld(bool bInformEngineOfWorld, UWorld* NewWorld)
 {
 	(void)bInformEngineOfWorld;
@@ -220,6 +230,11 @@ void UWorld::DestroyWorld(bool bInformEngineOfWorld, UWorld* NewWorld)
 		this, [](UObject* Object) { Object->MarkAsGarbage(); }, true);
 	RemoveFromRoot();
 	MarkAsGarbage();
+	// A map's package holds nothing once its world is gone: its unsaved changes went with it, so no save picks it up.
+	if (UPackage* Package = Cast<UPackage>(GetOuter()); Package && !HoldsLiveObjects(*Package))
+	{
+		Package->SetDirtyFlag(false);
+	}
 }
 
 void UWorld::CleanupWorld()

@@ -1,0 +1,353 @@
+// Saving a package over an older one: the package and its sidecar are replaced together or not at
+// all, whatever step fails, whoever else saves the same package, and however large the sidecar.
+
+#include "BulkTestObject.h"
+#include "CoreUObject.h"
+#include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
+#include "Tests/FileManagerTestControl.h"
+#include "Tests/LogCapture.h"
+#include "Tests/PackageTestControl.h"
+#include "UObject/Linker.h"
+
+#include <gtest/gtest.h>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+	/**
+	 * One asset "/Game/Tests/Pair" in Pair.uasset: two bulk objects, A and B, whose payloads go to
+	 * the sidecar. A version k of the asset has Value k in both and payloads made from k.
+	 */
+	class PackageSaves : public testing::Test
+	{
+	protected:
+		static constexpr const TCHAR* PackageName = TEXT("/Game/Tests/Pair");
+
+		void SetUp() override
+		{
+			const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
+			Directory = std::filesystem::path(testing::TempDir()) / (std::string("PackageSaves_") + Info->name());
+			std::filesystem::remove_all(Directory);
+			std::filesystem::create_directories(Directory);
+			Filename = FString(UTF8_TO_TCHAR((Directory / "Pair.uasset").c_str()));
+		}
+		void TearDown() override
+		{
+			CollectGarbage();
+			std::filesystem::remove_all(Directory);
+		}
+
+		static TArray<uint8> PayloadOf(int32 Version, int32 Object)
+		{
+			TArray<uint8> Bytes;
+			for (int32 Index = 0; Index < 3000 + 100 * Version + Object; ++Index)
+			{
+				Bytes.Add(static_cast<uint8>(Index * 7 + Version * 13 + Object));
+			}
+			return Bytes;
+		}
+
+		/** Sets both objects of Package (made when missing) to Version. */
+		static void SetVersion(UPackage* Package, int32 Version)
+		{
+			for (int32 Object = 0; Object < 2; ++Object)
+			{
+				const TCHAR* Name = Object == 0 ? TEXT("A") : TEXT("B");
+				UBulkTestObject* Found = FindObject<UBulkTestObject>(Package, Name);
+				UBulkTestObject* Bulk = Found ? Found : NewObject<UBulkTestObject>(Package, Name, RF_Public | RF_Standalone);
+				Bulk->Value = Version;
+				Bulk->SetPayload(PayloadOf(Version, Object));
+				Bulk->Payload.SetBulkDataFlags(BULKDATA_Force_NOT_InlinePayload);
+			}
+		}
+
+		static bool Save(UPackage* Package, const FString& File)
+		{
+			FSavePackageArgs Args;
+			return UPackage::SavePackage(Package, FindObject<UBulkTestObject>(Package, TEXT("A")), *File, Args);
+		}
+
+		/** Saves version Version of the asset as a fresh package, then lets it go. */
+		void SaveVersion(int32 Version)
+		{
+			UPackage* Package = CreatePackage(PackageName);
+			SetVersion(Package, Version);
+			ASSERT_TRUE(Save(Package, Filename));
+			Forget();
+		}
+
+		static void Forget()
+		{
+			if (UPackage* Package = FindPackage(nullptr, PackageName))
+			{
+				ForEachObjectWithOuter(Package, [](UObject* Object) { Object->ClearFlags(RF_Standalone); });
+			}
+			CollectGarbage();
+		}
+
+		/** Loads the asset from disk afresh: which version it holds whole, or -1 when any part is missing or mixed. */
+		int32 LoadedVersion()
+		{
+			Forget();
+			UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_NoWarn);
+			if (!Package)
+			{
+				return -1;
+			}
+			int32 Version = -1;
+			for (int32 Object = 0; Object < 2; ++Object)
+			{
+				UBulkTestObject* Bulk = FindObject<UBulkTestObject>(Package, Object == 0 ? TEXT("A") : TEXT("B"));
+				if (!Bulk || (Object == 1 && Bulk->Value != Version))
+				{
+					Version = -1;
+					break;
+				}
+				Version = Bulk->Value;
+				if (Bulk->CopyPayload(true) != PayloadOf(Version, Object))
+				{
+					Version = -1;
+					break;
+				}
+			}
+			Forget();
+			return Version;
+		}
+
+		/** The names of the files in the test's folder, sorted. */
+		std::vector<std::string> Files() const
+		{
+			std::vector<std::string> Names;
+			for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Directory))
+			{
+				Names.push_back(Entry.path().filename().string());
+			}
+			std::sort(Names.begin(), Names.end());
+			return Names;
+		}
+
+		/** Pair.uasset and the one sidecar it names, "Pair.<XXH3 of the sidecar, 16 hex digits>.ubulk". */
+		testing::AssertionResult HoldsOnlyTheNamedPair() const
+		{
+			const FString Sidecar = FLinker::FindSidecarFilename(Filename);
+			TArray<uint8> Bytes;
+			if (Sidecar.IsEmpty() || !FFileHelper::LoadFileToArray(Bytes, *Sidecar))
+			{
+				return testing::AssertionFailure() << "the package names no readable sidecar";
+			}
+			char Expected[64];
+			std::snprintf(Expected, sizeof(Expected), "Pair.%016llx.ubulk", static_cast<unsigned long long>(XXH3_64bits(Bytes.GetData(), Bytes.Num())));
+			const std::vector<std::string> Want = {Expected, "Pair.uasset"};
+			if (Files() != Want || std::string(TCHAR_TO_UTF8(*FPaths::GetCleanFilename(Sidecar))) != Expected)
+			{
+				std::string Seen;
+				for (const std::string& Name : Files())
+				{
+					Seen += Name + " ";
+				}
+				return testing::AssertionFailure() << "the folder holds " << Seen << "; expected " << Expected << " Pair.uasset";
+			}
+			return testing::AssertionSuccess();
+		}
+
+		FString Folder() const { return FString(UTF8_TO_TCHAR(Directory.c_str())); }
+
+		std::filesystem::path Directory;
+		FString Filename;
+	};
+}
+
+TEST_F(PackageSaves, AFailureAtAnyStepLeavesTheOldAssetWholeAndNoTemporaries)
+{
+	// Writes and renames of a save, in order: sidecar temporary, package temporary, sidecar rename, package rename.
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(const FString& Folder)> Fail;
+	};
+	const FCase Cases[] = {
+		{"the sidecar cannot be created", [](const FString& Folder) { FFileManagerTestControl::FailWritesUnder(Folder, 1); }},
+		{"the disk fills while the sidecar is written", [](const FString& Folder) { FFileManagerTestControl::LimitWrittenFilesUnder(Folder, 4000, 1); }},
+		{"the package cannot be created", [](const FString& Folder) { FFileManagerTestControl::FailWritesUnder(Folder, 1, 1); }},
+		{"the disk fills while the package is written", [](const FString& Folder) { FFileManagerTestControl::LimitWrittenFilesUnder(Folder, 40, 1, 1); }},
+		{"the sidecar cannot be renamed", [](const FString& Folder) { FFileManagerTestControl::FailMovesUnder(Folder, 1); }},
+		{"the package cannot be renamed", [](const FString& Folder) { FFileManagerTestControl::FailMovesUnder(Folder, 1, 1); }},
+	};
+	SaveVersion(1);
+	ASSERT_TRUE(HoldsOnlyTheNamedPair());
+	const std::vector<std::string> OldFiles = Files();
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_None);
+		ASSERT_NE(Package, nullptr);
+		SetVersion(Package, 2);
+		{
+			FFileManagerTestControl::FScopedReset Reset;
+			Case.Fail(Folder());
+			FLogCapture Capture;
+			EXPECT_FALSE(Save(Package, Filename));
+			EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, TEXT("Save of /Game/Tests/Pair"))) << TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Error));
+		}
+		EXPECT_EQ(Files(), OldFiles);
+		EXPECT_EQ(LoadedVersion(), 1);
+	}
+
+	// The same save without a failure replaces the pair, and the old sidecar goes.
+	UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Package, nullptr);
+	SetVersion(Package, 2);
+	ASSERT_TRUE(Save(Package, Filename));
+	EXPECT_TRUE(HoldsOnlyTheNamedPair());
+	EXPECT_NE(Files(), OldFiles);
+	EXPECT_EQ(LoadedVersion(), 2);
+}
+
+TEST_F(PackageSaves, SavedPayloadsReloadFromTheNewSidecar)
+{
+	SaveVersion(1);
+	UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Package, nullptr);
+	SetVersion(Package, 2);
+	ASSERT_TRUE(Save(Package, Filename));
+	ASSERT_TRUE(HoldsOnlyTheNamedPair());
+	// The payloads were written by hand, yet after the save they can be dropped and read again from disk.
+	for (int32 Object = 0; Object < 2; ++Object)
+	{
+		SCOPED_TRACE(Object);
+		UBulkTestObject* Bulk = FindObject<UBulkTestObject>(Package, Object == 0 ? TEXT("A") : TEXT("B"));
+		ASSERT_NE(Bulk, nullptr);
+		EXPECT_EQ(Bulk->Payload.GetSidecarFilename(), FLinker::FindSidecarFilename(Filename));
+		EXPECT_TRUE(Bulk->Payload.UnloadBulkData());
+		const int64 ReadsBefore = FPackageTestControl::GetNumSidecarReads();
+		EXPECT_EQ(Bulk->CopyPayload(true), PayloadOf(2, Object));
+		EXPECT_EQ(FPackageTestControl::GetNumSidecarReads(), ReadsBefore + 1);
+	}
+}
+
+TEST_F(PackageSaves, ASaveRemovesStaleTemporariesAndSidecarsNothingNames)
+{
+	SaveVersion(1);
+	const std::string Live = "Pair.uasset." + std::to_string(getpid()) + "-999.tmp";
+	// A process id above the system's largest names a writer that cannot be running.
+	const std::vector<std::string> Stale = {"Pair.uasset.999999999-3.tmp", "Pair.ubulk.999999999-4.tmp", "Pair.uasset.tmp", "Pair.ubulk.tmp",
+		"Pair.0123456789abcdef.ubulk", "Pair.ubulk"};
+	const std::vector<std::string> Unrelated = {Live, "Other.0123456789abcdef.ubulk", "Pair2.0123456789abcdef.ubulk", "Pair.notes.tmp"};
+	for (const std::string& Name : Stale)
+	{
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("left over"), UTF8_TO_TCHAR((Directory / Name).c_str())));
+	}
+	for (const std::string& Name : Unrelated)
+	{
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("kept"), UTF8_TO_TCHAR((Directory / Name).c_str())));
+	}
+	SaveVersion(2);
+	for (const std::string& Name : Stale)
+	{
+		EXPECT_FALSE(std::filesystem::exists(Directory / Name)) << Name;
+	}
+	for (const std::string& Name : Unrelated)
+	{
+		EXPECT_TRUE(std::filesystem::exists(Directory / Name)) << Name;
+		std::filesystem::remove(Directory / Name);
+	}
+	EXPECT_TRUE(HoldsOnlyTheNamedPair());
+	EXPECT_EQ(LoadedVersion(), 2);
+}
+
+TEST_F(PackageSaves, ProcessesSavingOnePackageAtOnceLeaveOneWholeAsset)
+{
+	SaveVersion(1);
+	constexpr int32 NumWriters = 4;
+	constexpr int32 SavesPerWriter = 5;
+	std::vector<pid_t> Writers;
+	for (int32 Writer = 0; Writer < NumWriters; ++Writer)
+	{
+		const pid_t Child = fork();
+		ASSERT_GE(Child, 0);
+		if (Child == 0)
+		{
+			// Each writer saves versions of its own, so the winner's payloads tell whose they are.
+			bool bSaved = true;
+			for (int32 Save = 0; Save < SavesPerWriter && bSaved; ++Save)
+			{
+				UPackage* Package = CreatePackage(*FString::Printf(TEXT("/Game/Tests/Writer%d_%d"), Writer, Save));
+				const int32 Version = 10 + Writer * SavesPerWriter + Save;
+				SetVersion(Package, Version);
+				bSaved = PackageSaves::Save(Package, Filename);
+			}
+			_exit(bSaved ? 0 : 1);
+		}
+		Writers.push_back(Child);
+	}
+	for (const pid_t Writer : Writers)
+	{
+		int Status = 0;
+		ASSERT_EQ(waitpid(Writer, &Status, 0), Writer);
+		EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+	}
+	EXPECT_TRUE(HoldsOnlyTheNamedPair());
+	Forget();
+	UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Package, nullptr);
+	UBulkTestObject* A = FindObject<UBulkTestObject>(Package, TEXT("A"));
+	UBulkTestObject* B = FindObject<UBulkTestObject>(Package, TEXT("B"));
+	ASSERT_TRUE(A && B);
+	EXPECT_EQ(A->Value, B->Value);
+	EXPECT_EQ((A->Value - 10) % SavesPerWriter, SavesPerWriter - 1) << "the last save of one writer wins";
+	EXPECT_EQ(A->CopyPayload(true), PayloadOf(A->Value, 0));
+	EXPECT_EQ(B->CopyPayload(true), PayloadOf(B->Value, 1));
+	ForEachObjectWithOuter(Package, [](UObject* Object) { Object->ClearFlags(RF_Standalone); });
+}
+
+TEST_F(PackageSaves, ASidecarPastTwoGibibytesSavesAndLoads)
+{
+	// A hole before the payloads stays sparse on disk: offsets past 2 GiB without writing 2 GiB.
+	constexpr int64 Hole = (int64(1) << 31) + 4096;
+	FPackageTestControl::SetSidecarHoleForNextSave(Hole);
+	SaveVersion(3);
+	const FString Sidecar = FLinker::FindSidecarFilename(Filename);
+	const int64 SidecarSize = IFileManager::Get().FileSize(*Sidecar);
+	EXPECT_EQ(SidecarSize, Hole + PayloadOf(3, 0).Num() + PayloadOf(3, 1).Num());
+	struct stat Stat;
+	ASSERT_EQ(stat(TCHAR_TO_UTF8(*Sidecar), &Stat), 0);
+	EXPECT_LT(int64(Stat.st_blocks) * 512, int64(1) << 24) << "the hole was written out";
+	EXPECT_EQ(Files(), (std::vector<std::string>{TCHAR_TO_UTF8(*FPaths::GetCleanFilename(Sidecar)), "Pair.uasset"}));
+	EXPECT_EQ(LoadedVersion(), 3);
+}
+
+TEST_F(PackageSaves, APackageWhoseObjectsAreGoneIsNotSavedOverItsFile)
+{
+	SaveVersion(1);
+	TArray<uint8> Before;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Before, *Filename));
+	UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Package, nullptr);
+	// As a closed map's package: its objects are garbage, the package itself still there and dirty.
+	ForEachObjectWithOuter(Package, [](UObject* Object) { Object->MarkAsGarbage(); });
+	Package->SetDirtyFlag(true);
+	FLogCapture Capture;
+	FSavePackageArgs Args;
+	EXPECT_FALSE(UPackage::SavePackage(Package, nullptr, *Filename, Args));
+	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, TEXT("Save of /Game/Tests/Pair to ")));
+	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, TEXT("the package holds no objects to save; the file on disk is left as it was")))
+		<< TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Error));
+	EXPECT_TRUE(Package->IsDirty());
+	TArray<uint8> After;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(After, *Filename));
+	EXPECT_EQ(After, Before);
+	Package->MarkAsGarbage();
+	CollectGarbage();
+	EXPECT_EQ(LoadedVersion(), 1);
+}
