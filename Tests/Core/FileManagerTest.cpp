@@ -555,6 +555,28 @@ TEST_F(FileManagerTest, ForcedFailuresChangeNothingOnDisk)
 	EXPECT_FALSE(fs::exists(Root / "Elsewhere.txt"));
 }
 
+TEST_F(FileManagerTest, AWriteLimitFailsLikeAFullDiskAfterTheSkippedFiles)
+{
+	FFileManagerTestControl::FScopedReset Scope;
+	fs::create_directories(Root / "Full");
+	IPlatformFile& PlatformFile = FPlatformFileManager::Get().GetPlatformFile();
+	// The first file opened is skipped, the second takes 5 bytes, the third is unlimited again.
+	FFileManagerTestControl::LimitWrittenFilesUnder(Path("Full"), 5, 1, 1);
+	const uint8 Bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+	const char* Names[] = {"Full/First.bin", "Full/Second.bin", "Full/Third.bin"};
+	const bool Expected[] = {true, false, true};
+	for (int32 Index = 0; Index < 3; ++Index)
+	{
+		SCOPED_TRACE(Names[Index]);
+		TUniquePtr<IFileHandle> Handle(PlatformFile.OpenWrite(*Path(Names[Index])));
+		ASSERT_TRUE(Handle.IsValid());
+		EXPECT_TRUE(Handle->Write(Bytes, 3));
+		EXPECT_EQ(Handle->Write(Bytes + 3, 5), Expected[Index]);
+		Handle.Reset();
+		EXPECT_EQ(fs::file_size(Root / Names[Index]), Expected[Index] ? 8u : 5u) << "what fits is written";
+	}
+}
+
 TEST_F(FileManagerTest, SaveStringWritesEachEncodingAndLoadsItBack)
 {
 	using EEncoding = FFileHelper::EEncodingOptions;

@@ -59,7 +59,7 @@ namespace
 		ESaveFormat Format;
 		int32 HeaderVersion;
 	};
-	constexpr FSaveFormatCase SaveFormats[] = {{"current", ESaveFormat::Current, 2}, {"saved before XXH3", ESaveFormat::FnvHashed, 1}};
+	constexpr FSaveFormatCase SaveFormats[] = {{"current", ESaveFormat::Current, 3}, {"saved before XXH3", ESaveFormat::FnvHashed, 1}};
 
 	bool SaveInFormat(USubdivInfo* Asset, const FString& Filename, ESaveFormat Format)
 	{
@@ -239,7 +239,7 @@ TEST_F(SubdivInfoStorage, ResavingWithUnloadedLevelsKeepsTheirStoredPayloads)
 		Loaded->Levels[1].StencilWeights[0] = 0.125f;
 		FSavePackageArgs Args;
 		ASSERT_TRUE(UPackage::SavePackage(Loaded->GetPackage(), Loaded, *Filename, Args));
-		EXPECT_EQ(ReadHeaderVersion(Filename), 2);
+		EXPECT_EQ(ReadHeaderVersion(Filename), 3);
 		for (const int32 LevelIndex : {0, 2, 3})
 		{
 			EXPECT_EQ(SubdivBulk::ResidentArrayBytes(Loaded->Levels[LevelIndex]), 0) << LevelIndex;
