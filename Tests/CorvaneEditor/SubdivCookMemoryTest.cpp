@@ -119,6 +119,8 @@ TEST(SubdivCookMemory, OutputEstimateBoundsWhatTheCookHoldsWithinAFactorOfTwo)
 		{"mixed sample, level 4", MakeMixedSampleCage(), 4},
 		{"valence-8 pole, level 4", MakePoleCage(8), 4},
 		{"torus of 2000 quads, level 3", MakeTorusCage(2000), 3},
+		{"open 5 x 3 grid, level 4", MakeOpenGridCage(5, 3), 4},
+		{"shared UVs, level 5", MakeSharedUVCage(), 5},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -126,8 +128,14 @@ TEST(SubdivCookMemory, OutputEstimateBoundsWhatTheCookHoldsWithinAFactorOfTwo)
 		TArray<SubdivCookedLevel> Levels;
 		FString Error;
 		ASSERT_TRUE(BuildAllLevels(Case.Cage, Case.Level, Levels, Error)) << TCHAR_TO_UTF8(*Error);
+		TArray<FSubdivLevelSizes> Sizes;
+		EstimateLevelSizes(Case.Cage, Case.Level, Sizes);
+		for (int32 Level = 1; Level <= Case.Level; ++Level)
+		{
+			EXPECT_GE(Sizes[Level].MaxMergedStencilEntries, Levels[Level].StencilIndices.Num()) << "level " << Level;
+		}
 		const int64 Held = CookedBytes(Levels);
-		const FSubdivCookMemory Memory = EstimateUpToLevel(Case.Cage, Case.Level);
+		const FSubdivCookMemory Memory = EstimateCookMemory(Sizes);
 		EXPECT_GE(Memory.OutputBytes, Held);
 		EXPECT_LE(Memory.OutputBytes, 2 * Held);
 	}

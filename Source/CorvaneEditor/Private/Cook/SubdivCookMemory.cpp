@@ -29,18 +29,24 @@ namespace
 
 	// OpenSubdiv's refiner keeps every level's full topology (face, edge and vertex relations with
 	// their local indices, tags and sharpness), the refinement between each pair of levels, and the
-	// face-varying channel's values and their relations.
-	constexpr int64 RefinerBytesPerFaceCorner = 60;
-	constexpr int64 RefinerBytesPerVertex = 48;
-	constexpr int64 RefinerBytesPerFVarValue = 16;
+	// face-varying channel's values and their relations. Measured: 53 bytes a face corner without UVs,
+	// 64 with them; the figures below leave a margin over that.
+	constexpr int64 RefinerBytesPerFaceCorner = 56;
+	constexpr int64 RefinerBytesPerFVarValue = 28;
 
-	// The stencil table: a size and an offset per stencil, an index and a weight per entry. While it is
-	// built, OpenSubdiv's builder holds each entry's destination, source and weight in vectors that grow
-	// by doubling, and the finished table is copied out of them.
+	// The finished stencil table: a size and an offset per stencil, an index and a weight per entry.
 	constexpr int64 TableBytesPerStencil = 4 + 4;
 	constexpr int64 TableBytesPerEntry = 4 + 4;
-	constexpr int64 BuilderBytesPerStencil = 2 * (4 + 4);
-	constexpr int64 BuilderBytesPerEntry = 2 * (4 + 4 + 4);
+
+	// While the table is made, OpenSubdiv's builder holds each entry's destination, source and weight in
+	// vectors that grow by doubling (up to 1.5 times their capacity at once while one moves), and the
+	// finished table is copied out of them: 36 + 8 bytes an entry at worst. Measured: 26 to 35.
+	constexpr int64 FactoryBytesPerStencil = 2 * (4 + 4);
+	constexpr int64 FactoryBytesPerEntry = 36 + 8;
+
+	// Publishing copies the levels into the asset; the package writer then holds the asset's levels and
+	// its payload, whose buffer grows by doubling. Measured: three times the levels.
+	constexpr int64 PublishAndSaveHalvesOfOutput = 7;
 
 	/** Render vertices of a level: its face-varying values with UVs, its vertices without. */
 	int64 RenderVertexBound(const FSubdivLevelSizes& Level)
@@ -58,9 +64,7 @@ namespace
 
 	int64 RefinerLevelBytes(const FSubdivLevelSizes& Level)
 	{
-		int64 Bytes = MultiplyBytes(Level.NumFaceCorners, RefinerBytesPerFaceCorner);
-		Bytes = AddBytes(Bytes, MultiplyBytes(Level.NumVertices, RefinerBytesPerVertex));
-		return AddBytes(Bytes, MultiplyBytes(Level.MaxFVarValues, RefinerBytesPerFVarValue));
+		return AddBytes(MultiplyBytes(Level.NumFaceCorners, RefinerBytesPerFaceCorner), MultiplyBytes(Level.MaxFVarValues, RefinerBytesPerFVarValue));
 	}
 }
 
@@ -71,33 +75,31 @@ FSubdivCookMemory EstimateCookMemory(const TArray<FSubdivLevelSizes>& Sizes)
 	{
 		return Memory;
 	}
-	// Level 0's stencils are the identity over the cage; above it, each level adds its share of the
-	// one table's entries, which are counted from the cage's identity stencils on.
-	int64 PreviousEntries = Sizes[0].NumVertices;
-	int64 NumStencils = 0;
-	int64 RefinerBytes = 0;
-	for (int32 Level = 0; Level < Sizes.Num(); ++Level)
+	// Level 0's stencils are the identity over the cage; the table holds the stencils of every level.
+	int64 Level0Bytes = CookedLevelBytes(Sizes[0], Sizes[0].NumVertices);
+	int64 NumStencils = Sizes[0].NumVertices;
+	int64 NumEntries = 0;
+	int64 RefinerBytes = RefinerLevelBytes(Sizes[0]);
+	Memory.OutputBytes = Level0Bytes;
+	for (int32 Level = 1; Level < Sizes.Num(); ++Level)
 	{
-		const int64 UpToLevel = Level == 0 ? PreviousEntries : Sizes[Level].MaxStencilEntriesUpToLevel;
-		const int64 LevelEntries = Level == 0 ? PreviousEntries : std::max<int64>(UpToLevel - PreviousEntries, 0);
-		PreviousEntries = std::max(PreviousEntries, UpToLevel);
-		Memory.OutputBytes = AddBytes(Memory.OutputBytes, CookedLevelBytes(Sizes[Level], LevelEntries));
+		Memory.OutputBytes = AddBytes(Memory.OutputBytes, CookedLevelBytes(Sizes[Level], Sizes[Level].MaxMergedStencilEntries));
 		NumStencils = AddBytes(NumStencils, Sizes[Level].NumVertices);
+		NumEntries = AddBytes(NumEntries, Sizes[Level].MaxMergedStencilEntries);
 		RefinerBytes = AddBytes(RefinerBytes, RefinerLevelBytes(Sizes[Level]));
 	}
+	const int64 PublishBytes = MultiplyBytes(Memory.OutputBytes, PublishAndSaveHalvesOfOutput) / 2;
 	if (Sizes.Num() == 1)
 	{
 		// Level 0 alone is built from the cage without OpenSubdiv.
-		Memory.PeakBytes = MultiplyBytes(Memory.OutputBytes, 3);
+		Memory.PeakBytes = PublishBytes;
 		return Memory;
 	}
-	const int64 TableBytes = AddBytes(MultiplyBytes(NumStencils, TableBytesPerStencil), MultiplyBytes(PreviousEntries, TableBytesPerEntry));
-	const int64 BuilderBytes = AddBytes(MultiplyBytes(NumStencils, BuilderBytesPerStencil), MultiplyBytes(PreviousEntries, BuilderBytesPerEntry));
-	// While cooking: the refiner throughout, the table (and while it is made its builder) until the last
-	// level's stencils are copied out, and the levels as they are filled.
-	const int64 CookBytes = AddBytes(AddBytes(RefinerBytes, AddBytes(TableBytes, BuilderBytes)), Memory.OutputBytes);
-	// Publishing copies the levels into the asset; the package writer then holds another copy.
-	const int64 PublishBytes = MultiplyBytes(Memory.OutputBytes, 3);
+	const int64 FactoryBytes = AddBytes(MultiplyBytes(NumStencils, FactoryBytesPerStencil), MultiplyBytes(NumEntries, FactoryBytesPerEntry));
+	const int64 TableBytes = AddBytes(MultiplyBytes(NumStencils, TableBytesPerStencil), MultiplyBytes(NumEntries, TableBytesPerEntry));
+	// The refiner lives through the whole cook: first beside level 0 and the table being made, then
+	// beside the table and the levels as they fill, the table going once the last level's stencils are out.
+	const int64 CookBytes = AddBytes(RefinerBytes, std::max(AddBytes(FactoryBytes, Level0Bytes), AddBytes(TableBytes, Memory.OutputBytes)));
 	Memory.PeakBytes = std::max(CookBytes, PublishBytes);
 	return Memory;
 }
