@@ -39,10 +39,10 @@ TEST(CorvaneCookRefusalProgram, ASavedSkeletalMeshWithAPositionMatchingCannotPla
 	{
 		CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, Damaged);
 	}
+	// The mesh's package is the demo project's and loads without the rest of that project.
 	const std::filesystem::path Dir = MakeTestDir("DamagedPosition");
 	const std::filesystem::path Project = Dir / "Project";
-	const FProgramResult Demo = RunCorvane("demo --project \"" + Project.string() + "\"");
-	ASSERT_EQ(Demo.ExitCode, 0) << Demo.Output;
+	std::filesystem::create_directories(Project / "Content" / "Demo" / "Meshes");
 
 	// The file's damaged byte is the top byte of vertex 641's z: -7.9e37. Setting every exponent bit makes it a NaN.
 	constexpr size_t TopByteOfZ = 9174;

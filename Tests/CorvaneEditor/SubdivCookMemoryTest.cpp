@@ -191,8 +191,9 @@ TEST(SubdivCookMemory, AnAllocationThatFailsInsideOpenSubdivIsARefusedCook)
 	TArray<SubdivCookedLevel> Levels = MakeEarlierLevels();
 	FString Error;
 	{
-		// Level 6 of the cube has 24576 faces: OpenSubdiv's tables for it are far above 64 KiB.
-		const FScopedAllocationFailure Failure(64 << 10);
+		// OpenSubdiv's refinement does not free a half-built level when an allocation throws, its stencil
+		// factory does: for level 6 of the cube (24576 faces) the factory's vectors are the first above 768 KiB.
+		const FScopedAllocationFailure Failure(768 << 10);
 		EXPECT_FALSE(BuildAllLevels(Cube, 6, Levels, Error));
 		EXPECT_GT(Failure.GetNumFailed(), 0);
 	}
@@ -226,7 +227,8 @@ TEST(SubdivCookMemory, ARefusedCookLeavesTheAssetAsItWas)
 			TEXT("Cook: BuildAllLevels failed: level 5 needs up to ")},
 		{"allocation failure",
 			[&] {
-				const FScopedAllocationFailure Failure(64 << 10);
+				// For level 5 of this cube the stencil factory's vectors are the first above 2 MiB.
+				const FScopedAllocationFailure Failure(2 << 20);
 				return USubdivCookBPF::CookFromFbx(Fbx, 5, Info);
 			},
 			TEXT("Cook: BuildAllLevels failed: the cook to level 5 was refused: OpenSubdiv ran out of memory while refining")},
