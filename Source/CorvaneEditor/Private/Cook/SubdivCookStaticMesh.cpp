@@ -29,7 +29,7 @@ namespace
 	/**
 	 * Ties the cage to the mesh's LOD 0 for winding and materials, through a fitted copy of its
 	 * positions; the cage keeps its own positions. Every failure is a warning, the FBX alone then
-	 * deciding, except render positions that are not finite: false with OutError, the bake refused.
+	 * deciding, except render positions matching cannot place: false with OutError, the bake refused.
 	 */
 	bool TransferFromRenderData(const UStaticMesh& Mesh, FSubdivCage& Cage, FString& OutError)
 	{
@@ -37,7 +37,7 @@ namespace
 		TArray<uint32> Indices;
 		TArray<int32> TriMaterials;
 		const bool bHasRenderData = ReadStaticRenderData(&Mesh, RenderData, Indices, TriMaterials);
-		// Read even when the index buffer is refused, the positions say whether the asset is damaged.
+		// The positions are read even when the index buffer is refused; damaged ones refuse the bake either way.
 		if (!ValidateRenderPositions(Mesh.GetPathName(), RenderData.RenderPositions, OutError))
 		{
 			return false;

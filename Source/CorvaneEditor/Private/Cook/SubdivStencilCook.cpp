@@ -283,7 +283,8 @@ namespace
 
 	/**
 	 * BuildRefinedLevels, with an allocation of OpenSubdiv's that fails (its vectors throw) turned into
-	 * a refused cook; the levels built so far are freed on the way out.
+	 * a refused cook; the levels built so far are freed on the way out. The refiner does not free a
+	 * level it was refining when it throws, so CanHoldLevels refuses first whatever it can foresee.
 	 */
 	bool TryBuildRefinedLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& InOutLevels, FSlowTask& SlowTask,
 		FString& OutError)
