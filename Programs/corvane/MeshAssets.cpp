@@ -89,6 +89,27 @@ namespace
 		return IsAssetPathOrSay(Out.PackageName, "import");
 	}
 
+	/**
+	 * The saved asset --replace would overwrite, when it is a mesh of the kind being imported: moved out
+	 * of its package so the import can take its name. Any other asset (a subdivision asset, a mesh of the
+	 * other kind, a map) is refused with the reason on stderr and stays as it is.
+	 */
+	bool MoveReplacedMeshAside(const FImportArgs& ImportArgs)
+	{
+		UClass* Class = ImportArgs.bStatic ? UStaticMesh::StaticClass() : USkeletalMesh::StaticClass();
+		UObject* Existing = LoadSavedAsset(ImportArgs.PackageName, Class, "import");
+		if (Existing == nullptr)
+		{
+			std::fprintf(stderr, "corvane import: --replace overwrites only a %s mesh; %s was left as it was\n", ImportArgs.bStatic ? "static" : "skeletal",
+				TCHAR_TO_UTF8(*ImportArgs.PackageName));
+			return false;
+		}
+		Existing->ClearFlags(RF_Public | RF_Standalone);
+		Existing->Rename(nullptr, GetTransientPackage(), REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty);
+		Existing->MarkAsGarbage();
+		return true;
+	}
+
 	int32 CountSkeletalTriangles(const USkeletalMesh& Mesh)
 	{
 		int32 NumTriangles = 0;
@@ -224,12 +245,19 @@ int32 RunImport(const TArray<FString>& Args)
 	{
 		return 2;
 	}
-	if (FPackageName::DoesPackageExist(ImportArgs.PackageName) && !ImportArgs.bReplace)
+	if (FPackageName::DoesPackageExist(ImportArgs.PackageName))
 	{
-		std::fprintf(stderr, "corvane import: %s already exists (pass --replace to overwrite it)\n", TCHAR_TO_UTF8(*ImportArgs.PackageName));
-		return 1;
+		if (!ImportArgs.bReplace)
+		{
+			std::fprintf(stderr, "corvane import: %s already exists (pass --replace to overwrite it)\n", TCHAR_TO_UTF8(*ImportArgs.PackageName));
+			return 1;
+		}
+		if (!MoveReplacedMeshAside(ImportArgs))
+		{
+			return 1;
+		}
 	}
-	// A replaced asset is not loaded: the import makes the package afresh and the save writes over the old file.
+	// The import makes the asset afresh in the package and the save writes over the old file.
 	UPackage* Package = CreatePackage(*ImportArgs.PackageName);
 	const FName AssetName(*FPackageName::GetLongPackageAssetName(ImportArgs.PackageName));
 	FString Error;

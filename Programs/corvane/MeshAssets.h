@@ -7,7 +7,8 @@ class UObject;
 
 /**
  * "import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]": imports the file as a
- * mesh asset and saves its package. An asset already saved at the path is refused unless --replace.
+ * mesh asset and saves its package. An asset already saved at the path is refused unless --replace, which
+ * overwrites only a mesh of the kind imported.
  * Returns the exit code; on failure the error is on stderr and no package is written.
  */
 int32 RunImport(const TArray<FString>& Args);

@@ -30,6 +30,9 @@ public class CorvaneEditor : ModuleRules
 		PrivateDefinitions.Add("OSD_STATIC=0");
 		PublicSystemLibraries.Add("osdCPU");
 
+		// OpenSubdiv allocates with std::vector: the cook catches its std::bad_alloc to refuse a cook that runs out of memory.
+		bEnableExceptions = true;
+
 		// The Autodesk FBX SDK, read only by the FBX cage reader.
 		AddEngineThirdPartyPrivateStaticDependencies(Target, "FBX");
 	}

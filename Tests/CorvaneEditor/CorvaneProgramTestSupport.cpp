@@ -10,9 +10,9 @@
 
 #include <sys/wait.h>
 
-FProgramResult RunCorvane(const std::string& Args)
+FProgramResult RunCorvane(const std::string& Args, const std::string& Launcher)
 {
-	const std::string Command = std::string("\"") + CORVANE_PROGRAM_PATH + "\" " + Args + " 2>&1";
+	const std::string Command = (Launcher.empty() ? std::string() : Launcher + " ") + "\"" + CORVANE_PROGRAM_PATH + "\" " + Args + " 2>&1";
 	FProgramResult Result;
 	FILE* Pipe = popen(Command.c_str(), "r");
 	if (!Pipe)
@@ -33,6 +33,19 @@ std::string ReadBytes(const std::filesystem::path& Path)
 {
 	std::ifstream File(Path, std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> ReadTree(const std::filesystem::path& Dir)
+{
+	std::map<std::string, std::string> Files;
+	for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir))
+	{
+		if (Entry.is_regular_file())
+		{
+			Files[Entry.path().string()] = ReadBytes(Entry.path());
+		}
+	}
+	return Files;
 }
 
 /**

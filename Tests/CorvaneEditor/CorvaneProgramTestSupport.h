@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 struct FProgramResult
@@ -23,11 +24,17 @@ struct FProgramRefusal
 	std::string Message;
 };
 
-/** Runs the built corvane program with Args (shell words), stdout and stderr together. */
-FProgramResult RunCorvane(const std::string& Args);
+/**
+ * Runs the built corvane program with Args (shell words), stdout and stderr together; Launcher, when
+ * given, are the words of a command that starts it ("prlimit --as=N").
+ */
+FProgramResult RunCorvane(const std::string& Args, const std::string& Launcher = std::string());
 
 /** The bytes of a file, or empty when it cannot be read. */
 std::string ReadBytes(const std::filesystem::path& Path);
+
+/** Every file under Dir with its bytes, so a run that must change nothing can be checked byte for byte. */
+std::map<std::string, std::string> ReadTree(const std::filesystem::path& Dir);
 
 /** Writes the closed cube cage sketched at its definition as the ASCII FBX file Dir/cube.fbx; returns its path. */
 std::string WriteCubeFbx(const std::filesystem::path& Dir);

@@ -1,10 +1,13 @@
 #include "CorvaneProgramTestSupport.h"
 #include "Engine/StaticMesh.h"
+#include "Engine/World.h"
 #include "Misc/PackageName.h"
 #include "SubdivAssetUserData.h"
 #include "SubdivInfo.h"
 #include "SubdivMeshAssetTestSupport.h"
+#include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
+#include "UObject/SavePackage.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +21,6 @@ namespace
 	bool Contains(const std::string& Text, const std::string& Part)
 	{
 		return Text.find(Part) != std::string::npos;
-	}
-
-	/** Every file under Dir with its bytes, so a run that must change nothing can be checked byte for byte. */
-	std::map<std::string, std::string> ReadTree(const std::filesystem::path& Dir)
-	{
-		std::map<std::string, std::string> Files;
-		for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir))
-		{
-			if (Entry.is_regular_file())
-			{
-				Files[Entry.path().string()] = ReadBytes(Entry.path());
-			}
-		}
-		return Files;
 	}
 
 	/**
@@ -155,6 +144,38 @@ TEST_F(SubdivMeshCommandLine, BadImportsFailClearlyAndLeaveEverySavedPackageByte
 		{"import fbx " + Cube + " --static --asset Meshes/New", 2, "corvane import: 'Meshes/New' is not an asset path"},
 		{"import obj " + Cube + " --static --asset /Game/Meshes/New", 2, "usage: corvane [--project DIR] import fbx"},
 	});
+}
+
+TEST_F(SubdivMeshCommandLine, ReplaceOverwritesOnlyAMeshOfTheImportedKind)
+{
+	ImportCookAndBake();
+	// An empty map saved as /Game/Meshes/Level, where an import would write Level.uasset beside it.
+	UWorld::InitializationValues Values;
+	Values.bCreateRenderScene = false;
+	UPackage* MapPackage = CreatePackage(TEXT("/Game/Meshes/Level"));
+	UWorld* World = UWorld::CreateWorld(EWorldType::Editor, false, FName(TEXT("Level")), MapPackage, true, ERHIFeatureLevel::Num, &Values);
+	World->SetFlags(RF_Public | RF_Standalone);
+	FSavePackageArgs SaveArgs;
+	ASSERT_TRUE(UPackage::SavePackage(MapPackage, World, UTF8_TO_TCHAR((Dir / "Project" / "Content" / "Meshes" / "Level.umap").c_str()), SaveArgs));
+	World->DestroyWorld(false);
+	MapPackage->MarkAsGarbage();
+	CollectGarbage();
+
+	const std::string Cube = "import fbx \"" + Fbx + "\" ";
+	ExpectRefusedAndUnchanged({
+		{Cube + "--static --asset /Game/Meshes/CubeSubdiv --replace", 1, "corvane import: /Game/Meshes/CubeSubdiv holds no StaticMesh named CubeSubdiv"},
+		{Cube + "--skeletal --asset /Game/Meshes/CubeSubdiv --replace", 1, "corvane import: /Game/Meshes/CubeSubdiv holds no SkeletalMesh named CubeSubdiv"},
+		{Cube + "--static --asset /Game/Meshes/CubeK --replace", 1, "corvane import: --replace overwrites only a static mesh; /Game/Meshes/CubeK was left as it was"},
+		{Cube + "--skeletal --asset /Game/Meshes/CubeS --replace", 1, "corvane import: /Game/Meshes/CubeS holds no SkeletalMesh named CubeS"},
+		{Cube + "--static --asset /Game/Meshes/Level --replace", 1, "corvane import: /Game/Meshes/Level holds no StaticMesh named Level"},
+	});
+
+	// A mesh of the kind imported is still replaced, and reloads as that kind.
+	const FProgramResult Replace = Run(Cube + "--static --asset /Game/Meshes/CubeS_2_Subdiv --replace");
+	ASSERT_EQ(Replace.ExitCode, 0) << Replace.Output;
+	UStaticMesh* Replaced = LoadSaved<UStaticMesh>("CubeS_2_Subdiv");
+	ASSERT_NE(Replaced, nullptr);
+	EXPECT_EQ(Replaced->GetNumTriangles(0), 108);
 }
 
 TEST_F(SubdivMeshCommandLine, BadSkeletalCooksFailClearlyAndLeaveEverySavedPackageByteIdentical)

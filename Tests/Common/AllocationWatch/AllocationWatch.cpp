@@ -11,9 +11,18 @@ namespace
 	/** Constant-initialised, so blocks made before main are counted like the rest. */
 	std::atomic<int64_t> GLiveBytes{0};
 	std::atomic<int64_t> GPeakBytes{0};
+	/** Requests of at least this many bytes fail; 0 while no failure is set. */
+	std::atomic<int64_t> GFailFromBytes{0};
+	std::atomic<int64_t> GNumFailed{0};
 
 	void* Allocate(std::size_t Size) noexcept
 	{
+		const int64_t FailFrom = GFailFromBytes.load(std::memory_order_relaxed);
+		if (FailFrom > 0 && static_cast<int64_t>(Size) >= FailFrom)
+		{
+			GNumFailed.fetch_add(1, std::memory_order_relaxed);
+			return nullptr;
+		}
 		// A zero-byte request still returns a unique block, as operator new must.
 		void* Block = std::malloc(Size == 0 ? 1 : Size);
 		if (Block != nullptr)
@@ -57,6 +66,22 @@ FAllocationWatch::FAllocationWatch()
 int64_t FAllocationWatch::GetPeakBytes() const
 {
 	return GPeakBytes.load(std::memory_order_relaxed) - StartBytes;
+}
+
+FScopedAllocationFailure::FScopedAllocationFailure(int64_t MinBytes)
+{
+	GNumFailed.store(0, std::memory_order_relaxed);
+	GFailFromBytes.store(MinBytes > 0 ? MinBytes : 1, std::memory_order_relaxed);
+}
+
+FScopedAllocationFailure::~FScopedAllocationFailure()
+{
+	GFailFromBytes.store(0, std::memory_order_relaxed);
+}
+
+int64_t FScopedAllocationFailure::GetNumFailed() const
+{
+	return GNumFailed.load(std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t Size)

@@ -20,3 +20,20 @@ public:
 private:
 	int64_t StartBytes = 0;
 };
+
+/**
+ * While it lives, every operator new of at least MinBytes fails as an exhausted heap does: the
+ * throwing forms throw std::bad_alloc, the nothrow forms return null. Smaller blocks are unaffected.
+ * Needs AllocationWatch.cpp linked, as FAllocationWatch does; one at a time.
+ */
+class FScopedAllocationFailure
+{
+public:
+	explicit FScopedAllocationFailure(int64_t MinBytes);
+	~FScopedAllocationFailure();
+	FScopedAllocationFailure(const FScopedAllocationFailure&) = delete;
+	FScopedAllocationFailure& operator=(const FScopedAllocationFailure&) = delete;
+
+	/** How many allocations failed so far. */
+	int64_t GetNumFailed() const;
+};

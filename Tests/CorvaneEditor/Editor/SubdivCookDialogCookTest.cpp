@@ -25,6 +25,7 @@
 #include "Tests/EditorFileUtilsTestControl.h"
 #include "Tests/FileManagerTestControl.h"
 #include "Tests/LogCapture.h"
+#include "Tests/PlatformMemoryTestControl.h"
 #include "Tests/SlateTestDriver.h"
 #include "Tests/ToolMenusTestControl.h"
 #include "ToolMenus.h"
@@ -169,7 +170,7 @@ TEST_F(FSubdivCookDialogTest, SkeletalCookWithoutAnAssetLogsAndChangesNothing)
 	EXPECT_EQ(ErrorsOf(Log), "Cook Subdiv: missing source mesh\n");
 }
 
-TEST_F(FSubdivCookDialogTest, SkeletalCookFailureKeepsTheFormOpen)
+TEST_F(FSubdivCookDialogTest, SkeletalCookFailureKeepsTheFormOpenInRed)
 {
 	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 1);
 	ASSERT_NE(Body, nullptr);
@@ -178,14 +179,57 @@ TEST_F(FSubdivCookDialogTest, SkeletalCookFailureKeepsTheFormOpen)
 	SObjectPropertyEntryBox& Picker = static_cast<SObjectPropertyEntryBox&>(FindOne(Dialog, TEXT("SObjectPropertyEntryBox")).Get());
 	ASSERT_TRUE(Picker.ChooseAsset(FAssetData(Asset)));
 	ASSERT_TRUE(FSlateTestDriver::PickFilePath(FindOne(Dialog, TEXT("SFilePathPicker")), RootDir / TEXT("Gone.fbx")));
-	const FString StatusBefore = StatusText(*Dialog);
 	FLogCapture Log;
 	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
 	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("Cook Subdiv: cook failed (see log above)"))) << ErrorsOf(Log);
 	EXPECT_EQ(Asset->Levels.Num(), 0);
 	EXPECT_EQ(Body->GetAssetUserData<USubdivAssetUserData>(), nullptr);
-	EXPECT_EQ(Exact(StatusText(*Dialog)), Exact(StatusBefore));
+	EXPECT_EQ(Exact(StatusText(*Dialog)), "Cook failed — see the Output Log.");
+	EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
 	EXPECT_TRUE(IsOpen(Dialog));
+}
+
+TEST_F(FSubdivCookDialogTest, ACookTooLargeForTheMachineIsRefusedInRedAndChangesNothing)
+{
+	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 1);
+	UStaticMesh* Rock = ImportCubeStaticMesh(TEXT("/Game/Meshes/Rock"), 1);
+	ASSERT_NE(Body, nullptr);
+	ASSERT_NE(Rock, nullptr);
+	USubdivInfo* Asset = MakeSubdivInfoAsset(TEXT("/Game/Subdiv/SI_Body"), Body);
+	const int32 LevelsBefore = Asset->Levels.Num();
+	// Far less memory than level 2 of a six-quad cube needs.
+	const FScopedAvailablePhysicalOverride Budget(4 << 10);
+	struct FCase
+	{
+		const char* Name;
+		USkeletalMesh* Skeletal;
+		UStaticMesh* Static;
+		const char* Status;
+	};
+	const FCase Cases[] = {
+		{"skeletal", Body, nullptr, "Cook failed — see the Output Log."},
+		{"static", nullptr, Rock, "Cook failed — nothing was written. See the Output Log for the reason."},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(Case.Skeletal, Case.Static, FString());
+		if (Case.Skeletal)
+		{
+			SObjectPropertyEntryBox& Picker = static_cast<SObjectPropertyEntryBox&>(FindOne(Dialog, TEXT("SObjectPropertyEntryBox")).Get());
+			ASSERT_TRUE(Picker.ChooseAsset(FAssetData(Asset)));
+		}
+		FLogCapture Log;
+		ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
+		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("BuildAllLevels failed: level 2 needs up to "))) << ErrorsOf(Log);
+		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT(" of levels, more than the 4 KiB this process can have"))) << ErrorsOf(Log);
+		EXPECT_EQ(Exact(StatusText(*Dialog)), Case.Status);
+		EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
+		EXPECT_TRUE(IsOpen(Dialog));
+	}
+	EXPECT_EQ(Asset->Levels.Num(), LevelsBefore);
+	EXPECT_EQ(Body->GetAssetUserData<USubdivAssetUserData>(), nullptr);
+	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/Meshes/Rock_2_Subdiv")), nullptr);
 }
 
 TEST_F(FSubdivCookDialogTest, ToolbarCookButtonsOpenOneWindowForTheSelectedMesh)

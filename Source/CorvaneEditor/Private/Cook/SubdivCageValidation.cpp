@@ -286,6 +286,11 @@ void EstimateLevelSizes(const FSubdivCage& Cage, int32 MaxLevel, const TArray<ui
 		// and the corners of its faces.
 		StencilEntries = Saturate(StencilEntries + Parent.NumVertices + 5 * Parent.NumFaceCorners + 2 * SumOfSquaredFaceSizes);
 		Child.MaxStencilEntriesUpToLevel = StencilEntries;
+		// Merged: a face point names its corners; an edge point its endpoints and the other corners of
+		// its faces; a vertex point itself, its edge neighbours and the corners of its faces not yet named.
+		// Summed over the level: V + 4E + 2 * (sum of squared face sizes) - 4 * corners.
+		Child.MaxMergedStencilEntries = Saturate(std::max<int64>(
+			Parent.NumVertices + 4 * NumEdges + 2 * SumOfSquaredFaceSizes - 4 * Parent.NumFaceCorners, Parent.NumVertices));
 		Child.MaxFVarStencilEntries = SaturatingMultiply(Child.MaxFVarValues, FVarStencilSize);
 
 		NumEdges = Saturate(2 * NumEdges + Parent.NumFaceCorners);

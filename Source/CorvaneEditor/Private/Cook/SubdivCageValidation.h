@@ -32,6 +32,12 @@ struct FSubdivLevelSizes
 
 	/** Bound: entries of this level's UV stencil table, expressed over the cage's UV values; 0 without UVs. */
 	int64 MaxFVarStencilEntries = 0;
+
+	/**
+	 * Bound: vertex stencil entries of this level alone, each source counted once per stencil as
+	 * OpenSubdiv merges repeated sources; 0 at level 0. What the cook's memory is estimated from.
+	 */
+	int64 MaxMergedStencilEntries = 0;
 };
 
 /**

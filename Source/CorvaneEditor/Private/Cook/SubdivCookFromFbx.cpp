@@ -72,6 +72,11 @@ bool USubdivCookBPF::CookFromSkeletalMesh(USkeletalMesh* Mesh, int32 Level, USub
 		UE_LOG(LogTemp, Error, TEXT("CookFromSkeletalMesh: skeletal read failed: %s"), *Error);
 		return false;
 	}
+	if (!ValidateRenderPositions(Mesh->GetPathName(), RenderData.RenderPositions, Error))
+	{
+		UE_LOG(LogTemp, Error, TEXT("CookFromSkeletalMesh: skeletal read failed: %s"), *Error);
+		return false;
+	}
 	const FString FbxPath = FbxPathOverride.IsEmpty() ? RenderData.SourceFilePath : FbxPathOverride;
 	if (FbxPath.IsEmpty())
 	{

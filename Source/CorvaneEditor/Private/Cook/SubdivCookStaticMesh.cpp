@@ -28,17 +28,24 @@ namespace
 
 	/**
 	 * Ties the cage to the mesh's LOD 0 for winding and materials, through a fitted copy of its
-	 * positions; the cage keeps its own positions. Every failure is a warning: the FBX alone then decides.
+	 * positions; the cage keeps its own positions. Every failure is a warning, the FBX alone then
+	 * deciding, except render positions matching cannot place: false with OutError, the bake refused.
 	 */
-	void TransferFromRenderData(const UStaticMesh& Mesh, FSubdivCage& Cage)
+	bool TransferFromRenderData(const UStaticMesh& Mesh, FSubdivCage& Cage, FString& OutError)
 	{
 		FSubdivRenderMeshData RenderData;
 		TArray<uint32> Indices;
 		TArray<int32> TriMaterials;
-		if (!ReadStaticRenderData(&Mesh, RenderData, Indices, TriMaterials))
+		const bool bHasRenderData = ReadStaticRenderData(&Mesh, RenderData, Indices, TriMaterials);
+		// The positions are read even when the index buffer is refused; damaged ones refuse the bake either way.
+		if (!ValidateRenderPositions(Mesh.GetPathName(), RenderData.RenderPositions, OutError))
+		{
+			return false;
+		}
+		if (!bHasRenderData)
 		{
 			UE_LOG(LogTemp, Warning, TEXT("CookStaticMeshToAsset: no static LOD0 render data, winding transfer skipped"));
-			return;
+			return true;
 		}
 		const TArray<FVector3f> Fitted = FitPositionsToRenderBounds(Cage, RenderData);
 		FString Error;
@@ -57,6 +64,7 @@ namespace
 			UE_LOG(LogTemp, Warning, TEXT("CookStaticMeshToAsset: render material transfer skipped (%s) -- per-face materials keep the FBX name match"),
 				*Error);
 		}
+		return true;
 	}
 }
 
@@ -101,7 +109,11 @@ UStaticMesh* USubdivCookBPF::CookStaticMeshToAsset(UStaticMesh* Mesh, int32 Leve
 		SlotNames.Add(Material.MaterialSlotName);
 	}
 	RemapCageMaterialsToSlots(Cage, SlotNameStrings);
-	TransferFromRenderData(*Mesh, Cage);
+	if (!TransferFromRenderData(*Mesh, Cage, Error))
+	{
+		UE_LOG(LogTemp, Error, TEXT("CookStaticMeshToAsset: static read failed: %s"), *Error);
+		return nullptr;
+	}
 
 	TArray<SubdivCookedLevel> Levels;
 	if (!BuildAllLevels(Cage, Level, Levels, Error))

@@ -1,6 +1,7 @@
 #include "Cook/SubdivStencilCook.h"
 
 #include "Cook/SubdivCageValidation.h"
+#include "Cook/SubdivCookMemory.h"
 #include "Cook/SubdivLevelRenderData.h"
 
 #include "Misc/SlowTask.h"
@@ -14,6 +15,7 @@
 #include <opensubdiv/far/topologyRefinerFactory.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #define LOCTEXT_NAMESPACE "SubdivStencilCook"
@@ -278,6 +280,33 @@ namespace
 		}
 		return true;
 	}
+
+	/**
+	 * BuildRefinedLevels, with an allocation of OpenSubdiv's that fails (its vectors throw) turned into
+	 * a refused cook; the levels built so far are freed on the way out. The refiner does not free a
+	 * level it was refining when it throws, so CanHoldLevels refuses first whatever it can foresee.
+	 */
+	bool TryBuildRefinedLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCookedLevel>& InOutLevels, FSlowTask& SlowTask,
+		FString& OutError)
+	{
+		try
+		{
+			return BuildRefinedLevels(Cage, MaxLevel, InOutLevels, SlowTask, OutError);
+		}
+		catch (const std::bad_alloc&)
+		{
+			OutError = FString::Printf(TEXT("the cook to level %d was refused: OpenSubdiv ran out of memory while refining"), MaxLevel);
+			return false;
+		}
+	}
+
+	/** Refuses MaxLevel when the cook's memory, bounded from the cage, is more than the process can have. */
+	bool CanHoldLevels(const FSubdivCage& Cage, int32 MaxLevel, const TArray<uint64>& CageEdges, FString& OutError)
+	{
+		TArray<FSubdivLevelSizes> Sizes;
+		EstimateLevelSizes(Cage, MaxLevel, CageEdges, Sizes);
+		return CanHoldCook(MaxLevel, EstimateCookMemory(Sizes), GetAvailableCookMemory(), OutError);
+	}
 }
 
 bool HasCookableUVs(const FSubdivCage& Cage)
@@ -321,7 +350,8 @@ bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCooked
 	{
 		CollectCageEdges(Cage, CageEdges);
 	}
-	if ((MaxLevel > 0 && !ValidateRefinerLimits(Cage, CageEdges, OutError)) || !ValidateLevelSizes(Cage, MaxLevel, CageEdges, OutError))
+	if ((MaxLevel > 0 && !ValidateRefinerLimits(Cage, CageEdges, OutError)) || !ValidateLevelSizes(Cage, MaxLevel, CageEdges, OutError)
+		|| !CanHoldLevels(Cage, MaxLevel, CageEdges, OutError))
 	{
 		return false;
 	}
@@ -335,7 +365,7 @@ bool BuildAllLevels(const FSubdivCage& Cage, int32 MaxLevel, TArray<SubdivCooked
 	}
 	FScopedSlowTask SlowTask(static_cast<float>(MaxLevel), LOCTEXT("CookingLevels", "Cooking subdivision levels"));
 	SlowTask.MakeDialogDelayed(CookProgressDelaySeconds);
-	if (MaxLevel > 0 && !BuildRefinedLevels(Cage, MaxLevel, Levels, SlowTask, OutError))
+	if (MaxLevel > 0 && !TryBuildRefinedLevels(Cage, MaxLevel, Levels, SlowTask, OutError))
 	{
 		return false;
 	}

@@ -110,6 +110,8 @@ FReply SSubdivCookDialog::CookSkeletal(const FString& FbxOverride)
 	}
 	if (!USubdivCookBPF::CookFromSkeletalMesh(Mesh, Level, Asset, FbxOverride))
 	{
+		// A refused cook (a level too large for this machine among them) must show in the form, not only in the log.
+		SetStatus(LOCTEXT("WarningSkeletalCookFailed", "Cook failed — see the Output Log."), FLinearColor::Red);
 		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: cook failed (see log above)"));
 		return FReply::Handled();
 	}

@@ -12,6 +12,12 @@
 constexpr float SubdivMatchTolerance = 0.001f;
 constexpr float SubdivMatchToleranceSquared = 1.0000001e-6f;
 
+/**
+ * The farthest a coordinate of a matched position may lie from the origin, 2^21 units: its cell,
+ * 1000 a unit, and the cells around it stay inside int32.
+ */
+constexpr float SubdivMaxMatchableCoordinate = 2097152.0f;
+
 /** A position quantised to 0.001-unit cells; compared exactly. */
 struct FSubdivPositionCell
 {
@@ -24,7 +30,10 @@ struct FSubdivPositionCell
 
 CORVANEEDITOR_TESTING_API uint32 GetTypeHash(const FSubdivPositionCell& Cell);
 
-/** The cell of Position: each coordinate times the single-precision 1/0.001, rounded half up. */
+/**
+ * The cell of Position: each coordinate times the single-precision 1/0.001, rounded half up; beyond
+ * 2^30 cells from the origin the outermost cell, and cell 0 for a coordinate that is not a number.
+ */
 CORVANEEDITOR_TESTING_API FSubdivPositionCell GetPositionCell(const FVector3f& Position);
 
 /**

@@ -49,6 +49,26 @@ namespace
 	}
 }
 
+bool ValidateRenderPositions(const FString& MeshName, const TArray<FVector3f>& RenderPositions, FString& OutError)
+{
+	for (int32 Vertex = 0; Vertex < RenderPositions.Num(); ++Vertex)
+	{
+		const FVector3f& Position = RenderPositions[Vertex];
+		const bool bFinite = FMath::IsFinite(Position.X) && FMath::IsFinite(Position.Y) && FMath::IsFinite(Position.Z);
+		if (bFinite && Position.GetAbsMax() <= SubdivMaxMatchableCoordinate)
+		{
+			continue;
+		}
+		const FString Coordinates = FString::Printf(
+			TEXT("(%g, %g, %g)"), static_cast<double>(Position.X), static_cast<double>(Position.Y), static_cast<double>(Position.Z));
+		OutError = bFinite ? FString::Printf(TEXT("mesh %s: render vertex %d has a position %s more than %.0f units from the origin, beyond what matching can place"),
+					   *MeshName, Vertex, *Coordinates, static_cast<double>(SubdivMaxMatchableCoordinate))
+						   : FString::Printf(TEXT("mesh %s: render vertex %d has a position that is not finite %s"), *MeshName, Vertex, *Coordinates);
+		return false;
+	}
+	return true;
+}
+
 bool ValidateCageCorners(const FSubdivCage& Cage, FString& OutError)
 {
 	int64 NumCorners = 0;

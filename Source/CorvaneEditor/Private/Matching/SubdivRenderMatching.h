@@ -5,6 +5,14 @@
 #include "SubdivCage.h"
 
 /**
+ * Refuses render positions that no cage vertex can be matched with, as a damaged or hostile asset
+ * holds them: a coordinate that is not finite or lies beyond SubdivMaxMatchableCoordinate. OutError
+ * names MeshName and the first such vertex. Run by every cook on the positions it read from a mesh,
+ * before fitting and matching.
+ */
+CORVANEEDITOR_TESTING_API bool ValidateRenderPositions(const FString& MeshName, const TArray<FVector3f>& RenderPositions, FString& OutError);
+
+/**
  * For every cage vertex, the render vertex at the same position (within 0.001 units); the
  * nearest wins, and among equally near ones the first visited (cells dz, dy, dx from -1 to +1,
  * render vertices from the highest index down). Cage positions must be in the render data's
