@@ -372,46 +372,51 @@ TEST_F(FSubdivCookDialogTest, FormHoldsWhatItNeedsThroughCollectionAndReleasesIt
 	const TWeakObjectPtr<USkeletalMesh> WeakBody = Body;
 	// Only the forms keep the mesh: nothing else holds it, as a mesh the content browser unloads.
 	Body->ClearFlags(RF_Standalone);
-	TWeakObjectPtr<USubdivInfoFactory> Factory;
-	{
-		// Two windows on one mesh: they are not modal.
-		const TSharedRef<SSubdivCookDialog> First = OpenDialog(Body, nullptr, FString());
-		const TSharedRef<SSubdivCookDialog> Second = OpenDialog(Body, nullptr, FString());
-		EXPECT_EQ(First->SourceMesh, Body);
-		EXPECT_FALSE(Body->IsRooted());
-		ASSERT_NE(First->NewAssetFactory, nullptr);
-		EXPECT_FALSE(First->NewAssetFactory->IsRooted());
-		EXPECT_EQ(First->NewAssetFactory->GetOuter(), GetTransientPackage());
-		EXPECT_EQ(First->ThumbnailPool->GetNumInPool(), 16u);
-		EXPECT_EQ(First->AssetThumbnail->GetSize(), FIntPoint(64, 64));
-		Factory = First->NewAssetFactory;
+	// Two windows on one mesh: they are not modal.
+	TSharedPtr<SSubdivCookDialog> First = OpenDialog(Body, nullptr, FString());
+	TSharedPtr<SSubdivCookDialog> Second = OpenDialog(Body, nullptr, FString());
+	EXPECT_EQ(First->SourceMesh, Body);
+	EXPECT_FALSE(Body->IsRooted());
+	ASSERT_NE(First->NewAssetFactory, nullptr);
+	EXPECT_FALSE(First->NewAssetFactory->IsRooted());
+	EXPECT_EQ(First->NewAssetFactory->GetOuter(), GetTransientPackage());
+	EXPECT_EQ(First->ThumbnailPool->GetNumInPool(), 16u);
+	EXPECT_EQ(First->AssetThumbnail->GetSize(), FIntPoint(64, 64));
+	const TWeakObjectPtr<USubdivInfoFactory> FirstFactory = First->NewAssetFactory;
+	const TWeakPtr<SSubdivCookDialog> WeakFirst = First;
 
-		ASSERT_TRUE(FSlateTestDriver::Click(FindText(First, TEXT("Cancel"))));
-		EXPECT_FALSE(IsOpen(First));
-		EXPECT_FALSE(First->bCooked);
-		EXPECT_EQ(First->AlembicResult, nullptr);
-		CollectGarbage(RF_NoFlags);
-		ASSERT_TRUE(WeakBody.IsValid()) << "the second window still shows the mesh";
-		EXPECT_TRUE(Factory.IsValid()) << "the first form is still referenced here";
-		EXPECT_TRUE(IsOpen(Second));
-		ASSERT_TRUE(FSlateTestDriver::Click(FindText(Second, TEXT("Cancel"))));
-		EXPECT_FALSE(IsOpen(Second));
-	}
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(First.ToSharedRef(), TEXT("Cancel"))));
+	EXPECT_FALSE(IsOpen(First.ToSharedRef()));
+	EXPECT_FALSE(First->bCooked);
+	EXPECT_EQ(First->AlembicResult, nullptr);
+	First.Reset();
+	ASSERT_FALSE(WeakFirst.IsValid()) << "the closed window let go of its form";
+	CollectGarbage(RF_NoFlags);
+	ASSERT_TRUE(WeakBody.IsValid()) << "the second window still shows the mesh";
+	EXPECT_FALSE(FirstFactory.IsValid()) << "the closed form let go of its factory";
+
+	ASSERT_TRUE(IsOpen(Second.ToSharedRef()));
+	EXPECT_EQ(Second->SourceMesh, Body);
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Second.ToSharedRef(), TEXT("Cancel"))));
+	EXPECT_FALSE(IsOpen(Second.ToSharedRef()));
+	Second.Reset();
 	CollectGarbage(RF_NoFlags);
 	EXPECT_FALSE(WeakBody.IsValid()) << "no form holds the mesh once both are gone";
-	EXPECT_FALSE(Factory.IsValid());
 }
 
 TEST_F(FSubdivCookDialogTest, AMeshItsOwnerRootedStaysRootedAfterTheFormCloses)
 {
 	UStaticMesh* Rock = ImportCubeStaticMesh(TEXT("/Game/Meshes/Rock"), 1);
 	ASSERT_NE(Rock, nullptr);
+	Rock->ClearFlags(RF_Standalone);
 	Rock->AddToRoot();
+	const TWeakObjectPtr<UStaticMesh> WeakRock = Rock;
 	{
 		const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, Rock, FString());
 		ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cancel"))));
 	}
 	CollectGarbage(RF_NoFlags);
+	ASSERT_TRUE(WeakRock.IsValid());
 	EXPECT_TRUE(Rock->IsRooted());
 	Rock->RemoveFromRoot();
 }
