@@ -368,6 +368,17 @@ TEST_F(SubdivAlembicCacheCopyTest, AFirstCopyThatIsRevertedLeavesNoCopyAndNoFold
 	EXPECT_EQ(ReadText(TargetPath), TEXT("exported cache, version two"));
 }
 
+TEST_F(SubdivAlembicCacheCopyTest, AFailedFirstCopyLeavesNoFolderBehind)
+{
+	FFileManagerTestControl::FailCopiesUnder(RootDir / TEXT("Exports"));
+	FString CookPath;
+	FString Error;
+	TUniquePtr<FPendingAlembicCacheCopy> Copy;
+	EXPECT_FALSE(CopyAlembicCacheIntoProject(SourcePath, CookPath, Error, &Copy));
+	EXPECT_FALSE(Copy.IsValid());
+	EXPECT_FALSE(IFileManager::Get().DirectoryExists(*(ProjectDir + TEXT("AlembicSource"))));
+}
+
 TEST_F(SubdivAlembicCacheCopyTest, FolderThatCannotBeMadeIsReported)
 {
 	FFileManagerTestControl::FailMakeDirectoriesUnder(ProjectDir + TEXT("AlembicSource"));

@@ -185,6 +185,10 @@ bool CopyAlembicCacheIntoProject(const FString& SourcePath, FString& OutCookPath
 	FString ReplacedPath;
 	if (!CopyFileOverTarget(SourcePath, TargetPath, OutPendingCopy ? &ReplacedPath : nullptr))
 	{
+		for (const FString& Dir : CreatedDirs)
+		{
+			FileManager.DeleteDirectory(*Dir, false, false);
+		}
 		OutError = FString::Printf(TEXT("could not copy the cache to %s"), *TargetPath);
 		return false;
 	}
