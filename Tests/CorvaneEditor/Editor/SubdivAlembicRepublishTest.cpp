@@ -60,10 +60,9 @@ namespace
 			FCorvaneEditorTest::TearDown();
 		}
 
-		/** Publishes a cook of Cage as the cook action does after its dialog closed. */
-		USubdivInfo* Publish(const FSubdivCage& Cage)
+		/** A cooked scratch asset as the cook dialog leaves it; the cook itself waits for the render thread. */
+		USubdivInfo* MakeScratch(const FSubdivCage& Cage)
 		{
-			const FString CookedPath = SubdivAlembicPath::GetDefaultSourceDir() + TEXT("rock.abc");
 			FString Error;
 			USubdivInfo* Scratch = MakeCookedAsset(Cage, 2, GetTransientPackage(), *FString::Printf(TEXT("RepublishScratch%d"), Scratches.Num()), Error);
 			if (!Scratch)
@@ -72,13 +71,21 @@ namespace
 				return nullptr;
 			}
 			Scratch->ClearFlags(RF_Public | RF_Standalone);
-			Scratch->SourceAlembicPath = SubdivAlembicPath::MakeStorablePath(CookedPath);
+			Scratch->SourceAlembicPath = SubdivAlembicPath::MakeStorablePath(CookedPath());
 			Scratch->AddToRoot();
 			Scratches.Add(Scratch);
+			return Scratch;
+		}
+
+		static FString CookedPath() { return SubdivAlembicPath::GetDefaultSourceDir() + TEXT("rock.abc"); }
+
+		/** Publishes Scratch as the cook action does after its dialog closed. */
+		static USubdivInfo* Publish(const USubdivInfo* Scratch)
+		{
 			FAlembicCookToPublish Cook;
 			Cook.TargetFolder = TEXT("/Game/Chars");
-			Cook.ChosenAlembicPath = CookedPath;
-			Cook.CookedAlembicPath = CookedPath;
+			Cook.ChosenAlembicPath = CookedPath();
+			Cook.CookedAlembicPath = CookedPath();
 			Cook.Level = 2;
 			Cook.Result = Scratch;
 			return PublishAlembicCook(Cook);
@@ -108,13 +115,16 @@ namespace
 
 TEST_F(SubdivAlembicRepublishTest, APlacedComponentShowsTheRepublishedCookAndTheRenderThreadNeverReadsItMidRewrite)
 {
-	USubdivInfo* Asset = Publish(MakeCubeCage(ESubdivTestCubeUVs::None));
+	USubdivInfo* Asset = Publish(MakeScratch(MakeCubeCage(ESubdivTestCubeUVs::None)));
 	ASSERT_NE(Asset, nullptr);
 	USubdivComponent* Placed = Place(Asset, true);
 	USubdivComponent* NotRegistered = Place(Asset, false);
 	ASSERT_TRUE(Placed->IsRenderStateCreated());
 	ASSERT_FALSE(Placed->IsRenderStateDirty());
 	const FBoxSphereBounds CubeBounds = Placed->Bounds;
+
+	const USubdivInfo* QuadCook = MakeScratch(MakeUnitQuadCage());
+	ASSERT_NE(QuadCook, nullptr);
 
 	// What a proxy does each frame: read the asset's tables on the render thread, queued just before the republish.
 	std::atomic<int32> CageVerticesSeen{-1};
@@ -125,7 +135,7 @@ TEST_F(SubdivAlembicRepublishTest, APlacedComponentShowsTheRepublishedCookAndThe
 		LevelsSeen = Drawn->Levels.Num();
 	});
 
-	USubdivInfo* Republished = Publish(MakeUnitQuadCage());
+	USubdivInfo* Republished = Publish(QuadCook);
 	ASSERT_EQ(Republished, Asset) << "replaced in place";
 	FlushRenderingCommands();
 	EXPECT_EQ(CageVerticesSeen.load(), 8) << "the queued read ran before the asset was rewritten";
