@@ -577,6 +577,22 @@ TEST_F(FileManagerTest, AWriteLimitFailsLikeAFullDiskAfterTheSkippedFiles)
 	}
 }
 
+TEST_F(FileManagerTest, AFailedMoveOverAReadOnlyFileLeavesItReadOnly)
+{
+	FFileManagerTestControl::FScopedReset Scope;
+	WriteFile("Keep/Existing.txt", "original");
+	WriteFile("Source.txt", "source");
+	SetReadOnly("Keep/Existing.txt");
+	FFileManagerTestControl::FailMovesUnder(Path("Keep"));
+
+	EXPECT_FALSE(IFileManager::Get().Move(*Path("Keep/Existing.txt"), *Path("Source.txt"), true, true, false, true));
+
+	EXPECT_EQ(ReadFile("Keep/Existing.txt"), "original");
+	EXPECT_TRUE(IFileManager::Get().IsReadOnly(*Path("Keep/Existing.txt")));
+	EXPECT_EQ(ReadFile("Source.txt"), "source");
+	fs::permissions(Root / "Keep/Existing.txt", fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(FileManagerTest, SaveStringWritesEachEncodingAndLoadsItBack)
 {
 	using EEncoding = FFileHelper::EEncodingOptions;

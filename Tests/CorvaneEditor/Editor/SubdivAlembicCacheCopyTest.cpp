@@ -87,6 +87,14 @@ namespace
 			});
 		}
 
+		/** The names of the files in Dir, sorted. */
+		static TArray<FString> FilesIn(const FString& Dir)
+		{
+			TArray<FString> Names;
+			IFileManager::Get().FindFiles(Names, *(Dir / TEXT("*")), true, false);
+			return Names;
+		}
+
 		FString RootDir;
 		FString ProjectDir;
 		FString SourcePath;
@@ -274,6 +282,101 @@ TEST_F(SubdivAlembicCacheCopyTest, FailedCopyOverAnEarlierCopyLeavesItWhole)
 	EXPECT_FALSE(CopyAlembicCacheIntoProject(SourcePath, CookPath, Error));
 	EXPECT_EQ(ReadText(TargetPath), TEXT("earlier copy"));
 	EXPECT_FALSE(IFileManager::Get().FileExists(*(TargetPath + TEXT(".copying"))));
+}
+
+TEST_F(SubdivAlembicCacheCopyTest, AUsersFileNamedLikeTheTemporaryCopySurvivesEveryOutcome)
+{
+	const FString UsersFile = TargetPath + TEXT(".copying");
+	struct FCase
+	{
+		const char* Name;
+		TFunction<void()> Arrange;
+		bool bCopied;
+	};
+	const FCase Cases[] = {
+		{"the copy fails", [this] { FFileManagerTestControl::FailCopiesUnder(FPaths::GetPath(TargetPath)); }, false},
+		{"the rename fails", [this] { FFileManagerTestControl::FailMovesUnder(TargetPath); }, false},
+		{"the copy succeeds", [] {}, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FFileManagerTestControl::Reset();
+		IFileManager::Get().Delete(*TargetPath);
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("the user's own notes"), *UsersFile));
+		Case.Arrange();
+		FString CookPath;
+		FString Error;
+		EXPECT_EQ(CopyAlembicCacheIntoProject(SourcePath, CookPath, Error), Case.bCopied) << TCHAR_TO_UTF8(*Error);
+		FFileManagerTestControl::Reset();
+		EXPECT_EQ(ReadText(UsersFile), TEXT("the user's own notes"));
+		EXPECT_EQ(FilesIn(FPaths::GetPath(TargetPath)), Case.bCopied ? (TArray<FString>{TEXT("S50.abc"), TEXT("S50.abc.copying")}) : TArray<FString>{TEXT("S50.abc.copying")});
+	}
+}
+
+TEST_F(SubdivAlembicCacheCopyTest, AReplacedCopyIsPutBackUnlessTheCopyIsCommitted)
+{
+	const FDateTime EarlierTime(2023, 1, 2, 3, 4, 5);
+	struct FCase
+	{
+		const char* Name;
+		TFunction<void(TUniquePtr<FPendingAlembicCacheCopy>&)> Settle;
+		bool bKept;
+	};
+	const FCase Cases[] = {
+		{"reverted", [](TUniquePtr<FPendingAlembicCacheCopy>& Copy) { EXPECT_TRUE(Copy->Revert()); }, false},
+		{"dropped without a commit", [](TUniquePtr<FPendingAlembicCacheCopy>& Copy) { Copy.Reset(); }, false},
+		{"committed", [](TUniquePtr<FPendingAlembicCacheCopy>& Copy) { Copy->Commit(); }, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		WriteEarlierCopy();
+		AnswerWith(TEXT("Replace"));
+		FString CookPath;
+		FString Error;
+		TUniquePtr<FPendingAlembicCacheCopy> Copy;
+		ASSERT_TRUE(CopyAlembicCacheIntoProject(SourcePath, CookPath, Error, &Copy)) << TCHAR_TO_UTF8(*Error);
+		ASSERT_TRUE(Copy.IsValid());
+		EXPECT_EQ(CookPath, TargetPath);
+		EXPECT_EQ(ReadText(TargetPath), TEXT("exported cache, version two")) << "the cook reads the new copy";
+
+		Case.Settle(Copy);
+		Copy.Reset();
+		EXPECT_EQ(ReadText(TargetPath), Case.bKept ? TEXT("exported cache, version two") : TEXT("earlier copy"));
+		EXPECT_EQ(IFileManager::Get().GetTimeStamp(*TargetPath), Case.bKept ? SourceTime : EarlierTime);
+		EXPECT_EQ(FilesIn(FPaths::GetPath(TargetPath)), TArray<FString>{TEXT("S50.abc")}) << "nothing set aside is left behind";
+	}
+}
+
+TEST_F(SubdivAlembicCacheCopyTest, AFirstCopyThatIsRevertedLeavesNoCopyAndNoFolderItMade)
+{
+	FString CookPath;
+	FString Error;
+	TUniquePtr<FPendingAlembicCacheCopy> Copy;
+	ASSERT_TRUE(CopyAlembicCacheIntoProject(SourcePath, CookPath, Error, &Copy)) << TCHAR_TO_UTF8(*Error);
+	ASSERT_TRUE(Copy.IsValid());
+	EXPECT_EQ(ReadText(TargetPath), TEXT("exported cache, version two"));
+	EXPECT_TRUE(Copy->Revert());
+	EXPECT_FALSE(IFileManager::Get().FileExists(*TargetPath));
+	EXPECT_FALSE(IFileManager::Get().DirectoryExists(*(ProjectDir + TEXT("AlembicSource"))));
+
+	// A copy that was skipped, as the same cache copied earlier, hands nothing over to undo.
+	ASSERT_TRUE(CopyAlembicCacheIntoProject(SourcePath, CookPath, Error));
+	ASSERT_TRUE(CopyAlembicCacheIntoProject(SourcePath, CookPath, Error, &Copy));
+	EXPECT_FALSE(Copy.IsValid());
+	EXPECT_EQ(ReadText(TargetPath), TEXT("exported cache, version two"));
+}
+
+TEST_F(SubdivAlembicCacheCopyTest, AFailedFirstCopyLeavesNoFolderBehind)
+{
+	FFileManagerTestControl::FailCopiesUnder(RootDir / TEXT("Exports"));
+	FString CookPath;
+	FString Error;
+	TUniquePtr<FPendingAlembicCacheCopy> Copy;
+	EXPECT_FALSE(CopyAlembicCacheIntoProject(SourcePath, CookPath, Error, &Copy));
+	EXPECT_FALSE(Copy.IsValid());
+	EXPECT_FALSE(IFileManager::Get().DirectoryExists(*(ProjectDir + TEXT("AlembicSource"))));
 }
 
 TEST_F(SubdivAlembicCacheCopyTest, FolderThatCannotBeMadeIsReported)

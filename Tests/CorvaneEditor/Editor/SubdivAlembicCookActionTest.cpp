@@ -174,6 +174,45 @@ namespace
 			return Texts;
 		}
 
+		/** Answers the next cook window: level 1, then Cook Subdiv; a window a failed cook leaves open is closed after. */
+		static void CookAtLevelOneInTheNextWindow()
+		{
+			FSlateApplicationTestControl::QueueModalHandler([](const TSharedRef<SWindow>& Window) {
+				const TArray<TSharedRef<SWidget>> Levels = FSlateTestDriver::FindByType(Window, TEXT("SSpinBox<int32>"));
+				ASSERT_EQ(Levels.Num(), 1) << TCHAR_TO_UTF8(*FSlateTestDriver::DescribeWidgetTree(Window));
+				ASSERT_TRUE(FSlateTestDriver::SetValue(Levels[0], 1));
+				const TSharedPtr<SWidget> Cook = FSlateTestDriver::FindByText(Window, TEXT("Cook Subdiv"));
+				ASSERT_TRUE(Cook.IsValid());
+				ASSERT_TRUE(FSlateTestDriver::Click(Cook.ToSharedRef()));
+			});
+		}
+
+		/** Answers the next "Alembic Cache Already Exists" question with the button labelled Label. */
+		static void AnswerConflictWith(const TCHAR* Label)
+		{
+			FSlateApplicationTestControl::QueueModalHandler([Label](const TSharedRef<SWindow>& Window) {
+				ASSERT_EQ(Window->GetTitle().ToString(), FString(TEXT("Alembic Cache Already Exists")));
+				const TSharedPtr<SWidget> Button = FSlateTestDriver::FindByText(Window, Label);
+				ASSERT_TRUE(Button.IsValid());
+				ASSERT_TRUE(FSlateTestDriver::Click(Button.ToSharedRef()));
+			});
+		}
+
+		/** The names of the files in Dir, sorted. */
+		static TArray<FString> FilesIn(const FString& Dir)
+		{
+			TArray<FString> Names;
+			IFileManager::Get().FindFiles(Names, *(Dir / TEXT("*")), true, false);
+			return Names;
+		}
+
+		static FString ReadText(const FString& Path)
+		{
+			FString Text;
+			FFileHelper::LoadFileToString(Text, *Path);
+			return Text;
+		}
+
 		FString RootDir;
 		FString ProjectDir;
 		FString ChosenPath;
@@ -655,4 +694,112 @@ TEST_F(SubdivAlembicCookActionTest, ClosingTheDialogWithoutCookingPublishesNothi
 	EXPECT_TRUE(FMessageDialogTestControl::GetRecorded().IsEmpty());
 	EXPECT_TRUE(Log.Messages(ELogVerbosity::Error).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
 	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/Chars/rock_2_Subdiv")), nullptr);
+}
+
+TEST_F(SubdivAlembicCookActionTest, AReplacedCacheCopyComesBackUnlessTheCookIsPublished)
+{
+	const FDateTime EarlierTime(2023, 1, 2, 3, 4, 5);
+	struct FCase
+	{
+		/** Also the folder the cache is exported into, so each case has a copy target of its own. */
+		const char* Name;
+		bool bBrokenCache;
+		bool bEarlierCopy;
+		const TCHAR* TargetFolder;
+		bool bPublished;
+	};
+	const FCase Cases[] = {
+		{"CookFails", true, true, TEXT("/Game/Chars"), false},
+		{"PublishRefused", false, true, TEXT("/Nowhere"), false},
+		{"FirstCookRefused", false, false, TEXT("/Nowhere"), false},
+		{"FirstCookFails", true, false, TEXT("/Game/Chars"), false},
+		{"Published", false, true, TEXT("/Game/Chars"), true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FMessageDialogTestControl::Reset();
+		const std::filesystem::path Exports = std::filesystem::path(TCHAR_TO_UTF8(*RootDir)) / "Exports" / Case.Name;
+		std::filesystem::create_directories(Exports);
+		const FString CachePath = UTF8_TO_TCHAR(WriteQuadCache(Exports).c_str());
+		if (Case.bBrokenCache)
+		{
+			ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("this is not an Alembic cache"), *CachePath));
+		}
+		const FString CopyDir = SubdivAlembicPath::GetDefaultSourceDir() + UTF8_TO_TCHAR(Case.Name);
+		const FString CopyPath = CopyDir / TEXT("quad.abc");
+		if (Case.bEarlierCopy)
+		{
+			ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("earlier copy"), *CopyPath));
+			ASSERT_TRUE(IFileManager::Get().SetTimeStamp(*CopyPath, EarlierTime));
+		}
+		FDesktopPlatformTestControl::QueueOpenFileAnswer({CachePath});
+		CookAtLevelOneInTheNextWindow();
+		if (Case.bEarlierCopy)
+		{
+			AnswerConflictWith(TEXT("Replace"));
+		}
+		FMessageDialogTestControl::QueueAnswer(EAppReturnType::Ok);
+
+		CookSubdivFromAlembic(Case.TargetFolder);
+
+		EXPECT_EQ(FSlateApplicationTestControl::GetNumQueuedModalHandlers(), 0);
+		EXPECT_EQ(FSlateApplication::Get().GetAllWindows().Num(), 1);
+		EXPECT_EQ(FPaths::FileExists(FileOf(TEXT("/Game/Chars/quad_1_Subdiv"))), Case.bPublished) << TCHAR_TO_UTF8(*MessageBoxTexts());
+		if (Case.bPublished)
+		{
+			EXPECT_EQ(IFileManager::Get().FileSize(*CopyPath), IFileManager::Get().FileSize(*CachePath)) << "the published asset plays the new copy";
+			EXPECT_EQ(FilesIn(CopyDir), TArray<FString>{TEXT("quad.abc")});
+		}
+		else if (Case.bEarlierCopy)
+		{
+			EXPECT_EQ(ReadText(CopyPath), TEXT("earlier copy")) << "assets cooked from the earlier copy still play it";
+			EXPECT_EQ(IFileManager::Get().GetTimeStamp(*CopyPath), EarlierTime);
+			EXPECT_EQ(FilesIn(CopyDir), TArray<FString>{TEXT("quad.abc")});
+		}
+		else
+		{
+			EXPECT_FALSE(FPaths::DirectoryExists(CopyDir)) << "a first cook that is not published leaves no copy";
+		}
+		FMessageDialogTestControl::Reset();
+	}
+}
+
+TEST_F(SubdivAlembicCookActionTest, ACacheWhoseNameHoldsSpacesAndDotsIsPublishedUnderAValidAssetName)
+{
+	struct FCase
+	{
+		const TCHAR* FileName;
+		const TCHAR* AssetName;
+	};
+	const FCase Cases[] = {
+		{TEXT("/caches/wavy torus.v2.abc"), TEXT("wavy_torus_v2_3_Subdiv")},
+		{TEXT("/caches/rock.abc"), TEXT("rock_3_Subdiv")},
+		{TEXT("/caches/a,b'c&d!e~f@g#h(i)j[k]l{m}n=o;p^q%r$s`t.abc"), TEXT("a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_q_r_s_t_3_Subdiv")},
+		{TEXT("/caches/ünï-code_ok.abc"), TEXT("ünï-code_ok_3_Subdiv")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(Case.FileName));
+		const FString Name = MakeAlembicCookAssetName(Case.FileName, 3);
+		EXPECT_EQ(TCHAR_TO_UTF8(*Name), std::string(TCHAR_TO_UTF8(Case.AssetName)));
+		FText Reason;
+		EXPECT_TRUE(FPackageName::IsValidLongPackageName(TEXT("/Game/Chars/") + Name, false, &Reason)) << TCHAR_TO_UTF8(*Reason.ToString());
+	}
+
+	// Cooked from the content browser: copied, cooked, published under that name, the copy kept.
+	const std::filesystem::path Exports = std::filesystem::path(TCHAR_TO_UTF8(*RootDir)) / "Exports";
+	std::filesystem::create_directories(Exports);
+	const std::filesystem::path Spaced = Exports / "wavy torus.v2.abc";
+	std::filesystem::rename(WriteQuadCache(Exports), Spaced);
+	FDesktopPlatformTestControl::QueueOpenFileAnswer({UTF8_TO_TCHAR(Spaced.string().c_str())});
+	CookAtLevelOneInTheNextWindow();
+	FLogCapture Log;
+
+	CookSubdivFromAlembic(TEXT("/Game/Chars"));
+
+	EXPECT_TRUE(FMessageDialogTestControl::GetRecorded().IsEmpty()) << TCHAR_TO_UTF8(*MessageBoxTexts());
+	EXPECT_TRUE(Log.Messages(ELogVerbosity::Error).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+	EXPECT_TRUE(FPaths::FileExists(FileOf(TEXT("/Game/Chars/wavy_torus_v2_1_Subdiv"))));
+	EXPECT_TRUE(FPaths::FileExists(SubdivAlembicPath::GetDefaultSourceDir() + TEXT("Exports/wavy torus.v2.abc")));
 }

@@ -269,6 +269,38 @@ TEST(SubdivAlembicMigrationPlan, StoredPathsThatLeaveTheDestinationProjectAreSki
 	}
 }
 
+TEST(SubdivAlembicMigrationPlan, ADestinationOnANetworkShareKeepsItsLeadingDoubleSlash)
+{
+	struct FCase
+	{
+		const TCHAR* ContentDir;
+		const TCHAR* Stored;
+		const char* DestPath;
+	};
+	const FCase Cases[] = {
+		{TEXT("//server/share/Proj/Content/"), SharedStored, "//server/share/Proj/AlembicSource/Shots/S50.abc"},
+		{TEXT("\\\\server\\share\\Proj\\Content"), SharedStored, "//server/share/Proj/AlembicSource/Shots/S50.abc"},
+		{TEXT("//server/share/Proj/Content/"), TEXT("AlembicSource//Shots/./S50.abc"), "//server/share/Proj/AlembicSource/Shots/S50.abc"},
+		{TEXT("//server/share/Proj/Content/"), TEXT("../Other/S50.abc"), nullptr},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(ToUTF8(FString(Case.ContentDir) + TEXT(" + ") + Case.Stored));
+		TArray<FAlembicMigrationCopy> Copies;
+		TArray<FString> Skipped;
+		PlanAlembicMigration({{TEXT("/Game/Shots/ShotA"), Case.Stored}}, Case.ContentDir, Copies, Skipped);
+		if (!Case.DestPath)
+		{
+			EXPECT_TRUE(Copies.IsEmpty()) << (Copies.IsEmpty() ? std::string() : ToUTF8(Copies[0].DestPath));
+			EXPECT_EQ(Skipped.Num(), 1);
+			continue;
+		}
+		ASSERT_EQ(Copies.Num(), 1) << "skipped: " << (Skipped.IsEmpty() ? std::string() : ToUTF8(Skipped[0]));
+		EXPECT_EQ(ToUTF8(Copies[0].DestPath), Case.DestPath);
+		EXPECT_TRUE(Skipped.IsEmpty());
+	}
+}
+
 TEST(SubdivAlembicMigrationPlan, AContentFolderWithoutAProjectFolderPlansNothing)
 {
 	for (const TCHAR* ContentDir : {TEXT("/Content/"), TEXT("/Content"), TEXT("")})

@@ -12,6 +12,7 @@
 #include "SubdivCookBPF.h"
 #include "../SubdivMeshAssetTestSupport.h"
 #include "Tests/EditorFileUtilsTestControl.h"
+#include "Tests/FileManagerTestControl.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PathsTestControl.h"
 #include "UObject/Package.h"
@@ -174,7 +175,10 @@ TEST_F(SubdivCookAndSwap, CookAndSwapSavesTheBakeAndItsSourceAndReportsInOneLine
 	TArray<UPackage*> Saved;
 	FLogCapture Log;
 	const FSubdivCookAndSwapResult Result = CookAndSwapStaticMesh(Source, 1, Folder + TEXT("/Baked"), false, FString(), World,
-		[&Saved](const TArray<UPackage*>& Packages) { Saved = Packages; });
+		[&Saved](const TArray<UPackage*>& Packages) {
+			EXPECT_EQ(Packages.Num(), 1) << "one package per save, so the source waits for its bake";
+			Saved.Append(Packages);
+		});
 
 	ASSERT_NE(Result.CookedMesh, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
 	EXPECT_EQ(Result.NumSwapped, 1);
@@ -210,9 +214,15 @@ TEST_F(SubdivCookAndSwap, TheEditorsSaveWritesBothMeshesAndADeclinedSaveIsNoSucc
 	EXPECT_TRUE(Saved.bSaved);
 	EXPECT_TRUE(IsOnDisk(Saved.CookedMesh));
 	EXPECT_TRUE(IsOnDisk(Source));
-	ASSERT_EQ(FEditorFileUtilsTestControl::GetCalls().Num(), 1);
-	EXPECT_FALSE(FEditorFileUtilsTestControl::GetCalls()[0].bCheckDirty);
-	EXPECT_TRUE(FEditorFileUtilsTestControl::GetCalls()[0].bCanBeDeclined);
+	const TArray<FEditorSaveCall>& Calls = FEditorFileUtilsTestControl::GetCalls();
+	ASSERT_EQ(Calls.Num(), 2);
+	EXPECT_EQ(Calls[0].Packages, TArray<UPackage*>{Saved.CookedMesh->GetPackage()});
+	EXPECT_EQ(Calls[1].Packages, TArray<UPackage*>{Source->GetPackage()});
+	for (const FEditorSaveCall& Call : Calls)
+	{
+		EXPECT_FALSE(Call.bCheckDirty);
+		EXPECT_TRUE(Call.bCanBeDeclined);
+	}
 
 	FEditorFileUtilsTestControl::SetResponse(EEditorSaveResponse::Decline);
 	FLogCapture Log;
@@ -220,7 +230,54 @@ TEST_F(SubdivCookAndSwap, TheEditorsSaveWritesBothMeshesAndADeclinedSaveIsNoSucc
 	ASSERT_NE(Declined.CookedMesh, nullptr);
 	EXPECT_FALSE(Declined.bSaved);
 	EXPECT_FALSE(IsOnDisk(Declined.CookedMesh));
-	EXPECT_TRUE(Declined.Message.EndsWith(TEXT("Saving the meshes failed or was declined: they are not saved."))) << TCHAR_TO_UTF8(*Declined.Message);
+	EXPECT_TRUE(Declined.Message.EndsWith(FString::Printf(TEXT(" Saving %s/Declined was declined, so %s/Source was not saved either: neither is on disk."), *Folder, *Folder),
+		ESearchCase::CaseSensitive))
+		<< TCHAR_TO_UTF8(*Declined.Message);
 	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, Declined.Message));
 	EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, TEXT("Cook Subdiv: Nanite was requested for Source but no Nanite data was built")));
+}
+
+TEST_F(SubdivCookAndSwap, APartlyFailedSaveKeepsTheSourceFromPointingAtAnUnsavedBakeAndNamesWhatIsNotOnDisk)
+{
+	const FString BakePath = Folder + TEXT("/Bakes/Baked");
+	const FString SourcePath = Source->GetPackage()->GetName();
+	struct FCase
+	{
+		const char* Name;
+		FString FailingPackage;
+		bool bBakeOnDisk;
+		FString MessageEnd;
+	};
+	const FCase Cases[] = {
+		{"the bake fails", BakePath, false,
+			FString::Printf(TEXT(" Saving %s failed, so %s was not saved either: neither is on disk."), *BakePath, *SourcePath)},
+		{"the source fails", SourcePath, true, FString::Printf(TEXT(" Saved %s, but saving %s failed: it is not on disk."), *BakePath, *SourcePath)},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FEditorFileUtilsTestControl::Reset();
+		const FString BakeFile = FPackageName::LongPackageNameToFilename(BakePath, FPackageName::GetAssetPackageExtension());
+		const FString SourceFile = FPackageName::LongPackageNameToFilename(SourcePath, FPackageName::GetAssetPackageExtension());
+		IFileManager::Get().Delete(*BakeFile);
+		IFileManager::Get().Delete(*SourceFile);
+		// The package's file fails to be written, whether the save writes it directly or renames a finished copy over it.
+		const FString FailingFile = FPackageName::LongPackageNameToFilename(Case.FailingPackage, FPackageName::GetAssetPackageExtension());
+		const FFileManagerTestControl::FScopedReset ResetFailures;
+		FFileManagerTestControl::FailWritesUnder(FailingFile);
+		FFileManagerTestControl::FailMovesUnder(FailingFile);
+		FLogCapture Log;
+
+		const FSubdivCookAndSwapResult Result = CookAndSwapStaticMesh(Source, 1, BakePath, false, FString(), World);
+
+		ASSERT_NE(Result.CookedMesh, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+		EXPECT_FALSE(Result.bSaved);
+		EXPECT_EQ(IFileManager::Get().FileExists(*BakeFile), Case.bBakeOnDisk);
+		EXPECT_FALSE(IFileManager::Get().FileExists(*SourceFile)) << "the source is never on disk pointing at a bake that is not, nor after a failed save";
+		EXPECT_TRUE(Result.Message.EndsWith(Case.MessageEnd, ESearchCase::CaseSensitive)) << TCHAR_TO_UTF8(*Result.Message);
+		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, Result.Message));
+		const TArray<FEditorSaveCall>& Calls = FEditorFileUtilsTestControl::GetCalls();
+		ASSERT_EQ(Calls.Num(), Case.bBakeOnDisk ? 2 : 1) << "the source is not saved after its bake failed";
+		EXPECT_EQ(Calls[0].Packages, TArray<UPackage*>{Result.CookedMesh->GetPackage()});
+	}
 }

@@ -29,6 +29,7 @@
 #include "Tests/SlateTestDriver.h"
 #include "Tests/ToolMenusTestControl.h"
 #include "ToolMenus.h"
+#include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "Widgets/SWindow.h"
@@ -69,7 +70,11 @@ TEST_F(FSubdivCookDialogTest, AlembicCookOfAMissingCacheFailsIntoOneScratchAsset
 		EXPECT_TRUE(Dialog->CookedAlembicPath.IsEmpty());
 		ASSERT_NE(Dialog->AlembicResult, nullptr);
 		EXPECT_EQ(Dialog->AlembicResult->GetOuter(), GetTransientPackage());
-		EXPECT_TRUE(Dialog->AlembicResult->IsRooted());
+		// Held by the form through garbage collection, not through the root set.
+		EXPECT_FALSE(Dialog->AlembicResult->IsRooted());
+		const TWeakObjectPtr<USubdivInfo> Scratch = Dialog->AlembicResult;
+		CollectGarbage(RF_NoFlags);
+		ASSERT_TRUE(Scratch.IsValid());
 		EXPECT_EQ(Dialog->AlembicResult->Levels.Num(), 0);
 		FirstScratch = FirstScratch ? FirstScratch : Dialog->AlembicResult;
 		EXPECT_EQ(Dialog->AlembicResult, FirstScratch);
@@ -451,7 +456,8 @@ TEST_F(FSubdivCookDialogTest, StaticCookWhoseSaveIsDeclinedStaysOpenInRed)
 	FEditorFileUtilsTestControl::SetResponse(EEditorSaveResponse::Decline);
 	const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, Rock, FString());
 	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
-	EXPECT_TRUE(StatusText(*Dialog).EndsWith(TEXT(" Saving the meshes failed or was declined: they are not saved."), ESearchCase::CaseSensitive))
+	EXPECT_TRUE(StatusText(*Dialog).EndsWith(
+		TEXT(" Saving /Game/Meshes/Rock_2_Subdiv was declined, so /Game/Meshes/Rock was not saved either: neither is on disk."), ESearchCase::CaseSensitive))
 		<< Exact(StatusText(*Dialog));
 	EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
 	EXPECT_FALSE(FPaths::FileExists(FPackageName::LongPackageNameToFilename(TEXT("/Game/Meshes/Rock_2_Subdiv"), FPackageName::GetAssetPackageExtension())));

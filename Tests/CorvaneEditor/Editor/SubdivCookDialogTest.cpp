@@ -15,6 +15,7 @@
 #include "SubdivInfo.h"
 #include "SubdivInfoFactory.h"
 #include "Tests/SlateTestDriver.h"
+#include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "Widgets/Input/SFilePathPicker.h"
@@ -364,27 +365,58 @@ TEST_F(FSubdivCookDialogTest, CopyRowsAppearOnlyForACacheOutsideTheProject)
 	EXPECT_FALSE(OutsideDialog->bCopyCacheIntoProject);
 }
 
-TEST_F(FSubdivCookDialogTest, FormRootsWhatItNeedsAndReleasesItWhenClosed)
+TEST_F(FSubdivCookDialogTest, FormHoldsWhatItNeedsThroughCollectionAndReleasesItWhenClosed)
 {
 	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Body"), 1);
 	ASSERT_NE(Body, nullptr);
-	TWeakObjectPtr<USubdivInfoFactory> Factory;
-	{
-		const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(Body, nullptr, FString());
-		EXPECT_EQ(Dialog->SourceMesh, Body);
-		EXPECT_TRUE(Body->IsRooted());
-		ASSERT_NE(Dialog->NewAssetFactory, nullptr);
-		EXPECT_TRUE(Dialog->NewAssetFactory->IsRooted());
-		EXPECT_EQ(Dialog->NewAssetFactory->GetOuter(), GetTransientPackage());
-		EXPECT_EQ(Dialog->ThumbnailPool->GetNumInPool(), 16u);
-		EXPECT_EQ(Dialog->AssetThumbnail->GetSize(), FIntPoint(64, 64));
-		Factory = Dialog->NewAssetFactory;
-		ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cancel"))));
-		EXPECT_FALSE(IsOpen(Dialog));
-		EXPECT_FALSE(Dialog->bCooked);
-		EXPECT_EQ(Dialog->AlembicResult, nullptr);
-	}
+	const TWeakObjectPtr<USkeletalMesh> WeakBody = Body;
+	// Only the forms keep the mesh: nothing else holds it, as a mesh the content browser unloads.
+	Body->ClearFlags(RF_Standalone);
+	// Two windows on one mesh: they are not modal.
+	TSharedPtr<SSubdivCookDialog> First = OpenDialog(Body, nullptr, FString());
+	TSharedPtr<SSubdivCookDialog> Second = OpenDialog(Body, nullptr, FString());
+	EXPECT_EQ(First->SourceMesh, Body);
 	EXPECT_FALSE(Body->IsRooted());
-	ASSERT_TRUE(Factory.IsValid());
-	EXPECT_FALSE(Factory->IsRooted());
+	ASSERT_NE(First->NewAssetFactory, nullptr);
+	EXPECT_FALSE(First->NewAssetFactory->IsRooted());
+	EXPECT_EQ(First->NewAssetFactory->GetOuter(), GetTransientPackage());
+	EXPECT_EQ(First->ThumbnailPool->GetNumInPool(), 16u);
+	EXPECT_EQ(First->AssetThumbnail->GetSize(), FIntPoint(64, 64));
+	const TWeakObjectPtr<USubdivInfoFactory> FirstFactory = First->NewAssetFactory;
+	const TWeakPtr<SSubdivCookDialog> WeakFirst = First;
+
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(First.ToSharedRef(), TEXT("Cancel"))));
+	EXPECT_FALSE(IsOpen(First.ToSharedRef()));
+	EXPECT_FALSE(First->bCooked);
+	EXPECT_EQ(First->AlembicResult, nullptr);
+	First.Reset();
+	ASSERT_FALSE(WeakFirst.IsValid()) << "the closed window let go of its form";
+	CollectGarbage(RF_NoFlags);
+	ASSERT_TRUE(WeakBody.IsValid()) << "the second window still shows the mesh";
+	EXPECT_FALSE(FirstFactory.IsValid()) << "the closed form let go of its factory";
+
+	ASSERT_TRUE(IsOpen(Second.ToSharedRef()));
+	EXPECT_EQ(Second->SourceMesh, Body);
+	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Second.ToSharedRef(), TEXT("Cancel"))));
+	EXPECT_FALSE(IsOpen(Second.ToSharedRef()));
+	Second.Reset();
+	CollectGarbage(RF_NoFlags);
+	EXPECT_FALSE(WeakBody.IsValid()) << "no form holds the mesh once both are gone";
+}
+
+TEST_F(FSubdivCookDialogTest, AMeshItsOwnerRootedStaysRootedAfterTheFormCloses)
+{
+	UStaticMesh* Rock = ImportCubeStaticMesh(TEXT("/Game/Meshes/Rock"), 1);
+	ASSERT_NE(Rock, nullptr);
+	Rock->ClearFlags(RF_Standalone);
+	Rock->AddToRoot();
+	const TWeakObjectPtr<UStaticMesh> WeakRock = Rock;
+	{
+		const TSharedRef<SSubdivCookDialog> Dialog = OpenDialog(nullptr, Rock, FString());
+		ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cancel"))));
+	}
+	CollectGarbage(RF_NoFlags);
+	ASSERT_TRUE(WeakRock.IsValid());
+	EXPECT_TRUE(Rock->IsRooted());
+	Rock->RemoveFromRoot();
 }

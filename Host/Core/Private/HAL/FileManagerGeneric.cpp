@@ -168,17 +168,24 @@ namespace
 			{
 				return false;
 			}
+			bool bDestWasReadOnly = false;
 			if (Platform.FileExists(Dest))
 			{
 				if (!Replace || (Platform.IsReadOnly(Dest) && !EvenIfReadOnly))
 				{
 					return false;
 				}
+				bDestWasReadOnly = Platform.IsReadOnly(Dest);
 				Platform.SetReadOnly(Dest, false);
 			}
 			MakeDirectory(*FPaths::GetPath(FString(Dest)), true);
 			if (!Platform.MoveFile(Dest, Src))
 			{
+				// A failed move leaves Dest as it was found.
+				if (bDestWasReadOnly)
+				{
+					Platform.SetReadOnly(Dest, true);
+				}
 				if (!bDoNotRetryOrError)
 				{
 					UE_LOG(LogFileManager, Warning, TEXT("Error moving file '%s' to '%s'"), Src, Dest);

@@ -74,7 +74,12 @@ public:
 	/** COPY_OK, or COPY_Fail when the source is missing, Dest exists and !Replace, or Dest is read-only and !EvenIfReadOnly. */
 	virtual uint32 Copy(const TCHAR* Dest, const TCHAR* Src, bool Replace = true, bool EvenIfReadOnly = false, bool Attributes = false,
 		FCopyProgress* Progress = nullptr, EFileRead ReadFlags = FILEREAD_None, EFileWrite WriteFlags = FILEWRITE_None) = 0;
-	/** Renames Src to Dest; false when Src is missing, Dest exists and !Replace, or Dest is read-only and !EvenIfReadOnly. */
+	/**
+	 * Renames Src to Dest; false when Src is missing, Dest exists and !Replace, or Dest is read-only and !EvenIfReadOnly.
+	 * On one file system an existing Dest is replaced atomically: a reader sees the old file or the new one, never a
+	 * missing or partial Dest. On failure neither file changes, so callers may rename a finished copy over a file
+	 * they must not lose. Across file systems the move is a copy followed by deleting Src.
+	 */
 	virtual bool Move(const TCHAR* Dest, const TCHAR* Src, bool Replace = true, bool EvenIfReadOnly = false, bool Attributes = false,
 		bool bDoNotRetryOrError = false) = 0;
 

@@ -3,6 +3,11 @@
 #include "CoreTypes.h"
 #include "Containers/UnrealString.h"
 
+/** Characters an object's name may not hold. */
+#define INVALID_OBJECTNAME_CHARACTERS TEXT("\"' ,/.:|&!~\n\r\t@#(){}[]=;^%$`")
+/** Characters a long package name may not hold. */
+#define INVALID_LONGPACKAGE_CHARACTERS TEXT("\\:*?\"<>|' ,.&!~\n\r\t@#")
+
 enum EName : uint32
 {
 	NAME_None = 0,

@@ -6,8 +6,10 @@
 #include "ContentBrowserModule.h"
 #include "Cook/SubdivStaticMeshWriter.h"
 #include "DesktopPlatformModule.h"
-#include "FileHelpers.h"
+#include "Editor/SubdivAlembicCacheCopy.h"
+#include "Editor/SubdivComponentRedraw.h"
 #include "Editor/SubdivCookDialog.h"
+#include "FileHelpers.h"
 #include "Framework/Application/SlateApplication.h"
 #include "Framework/Commands/UIAction.h"
 #include "HAL/FileManager.h"
@@ -16,6 +18,7 @@
 #include "Misc/PackageName.h"
 #include "Misc/Paths.h"
 #include "Modules/ModuleManager.h"
+#include "RenderingThread.h"
 #include "SubdivAlembicPath.h"
 #include "SubdivInfo.h"
 #include "ToolMenus.h"
@@ -148,13 +151,34 @@ void CookSubdivFromAlembic(const FString& TargetFolder)
 	{
 		return;
 	}
+	// The cache copy stays undoable until the asset is published; a refused publish puts back what it replaced.
+	const TUniquePtr<FPendingAlembicCacheCopy> CacheCopy = MoveTemp(Dialog->PendingCacheCopy);
 	FAlembicCookToPublish Cook;
 	Cook.TargetFolder = TargetFolder;
 	Cook.ChosenAlembicPath = AlembicPath;
 	Cook.CookedAlembicPath = Dialog->CookedAlembicPath;
 	Cook.Level = Dialog->Level;
 	Cook.Result = Dialog->AlembicResult;
-	PublishAlembicCook(Cook);
+	if (PublishAlembicCook(Cook) && CacheCopy)
+	{
+		CacheCopy->Commit();
+	}
+}
+
+FString MakeAlembicCookAssetName(const FString& ChosenAlembicPath, int32 Level)
+{
+	// A cache's file name may hold what asset and package names refuse ("wavy torus.v2.abc").
+	const FString Refused = FString(INVALID_OBJECTNAME_CHARACTERS) + INVALID_LONGPACKAGE_CHARACTERS;
+	FString BaseName = FPaths::GetBaseFilename(ChosenAlembicPath);
+	for (int32 Index = 0; Index < BaseName.Len(); ++Index)
+	{
+		int32 Found = INDEX_NONE;
+		if (BaseName[Index] < 0x20 || Refused.FindChar(BaseName[Index], Found))
+		{
+			BaseName[Index] = TEXT('_');
+		}
+	}
+	return FString::Printf(TEXT("%s_%d_Subdiv"), *BaseName, Level);
 }
 
 EAlembicPublishVerdict ValidateAlembicPublishTarget(const FString& PackagePath, const FString& AlembicPath, UPackage*& OutPackage, USubdivInfo*& OutExisting,
@@ -198,7 +222,7 @@ USubdivInfo* PublishAlembicCook(const FAlembicCookToPublish& Cook)
 		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: confirmed Alembic cook has no result object"));
 		return nullptr;
 	}
-	const FString AssetName = FString::Printf(TEXT("%s_%d_Subdiv"), *FPaths::GetBaseFilename(Cook.ChosenAlembicPath), Cook.Level);
+	const FString AssetName = MakeAlembicCookAssetName(Cook.ChosenAlembicPath, Cook.Level);
 	const FString PackagePath = Cook.TargetFolder + TEXT("/") + AssetName;
 
 	UPackage* Package = nullptr;
@@ -221,7 +245,12 @@ USubdivInfo* PublishAlembicCook(const FAlembicCookToPublish& Cook)
 		}
 	}
 
-	// An earlier cook of the same cache under this name is replaced in place, so references to it stay valid.
+	// An earlier cook of the same cache under this name is replaced in place, so references to it stay valid;
+	// proxies of placed components read its tables on the render thread, so none may be in flight meanwhile.
+	if (Existing)
+	{
+		FlushRenderingCommands();
+	}
 	USubdivInfo* Asset = DuplicateObject<USubdivInfo>(Cook.Result, Package, FName(*AssetName));
 	if (!Asset)
 	{
@@ -229,6 +258,7 @@ USubdivInfo* PublishAlembicCook(const FAlembicCookToPublish& Cook)
 		return nullptr;
 	}
 	Asset->SetFlags(RF_Public | RF_Standalone);
+	RedrawComponentsShowing(Asset);
 	FAssetRegistryModule::AssetCreated(Asset);
 	Asset->MarkPackageDirty();
 

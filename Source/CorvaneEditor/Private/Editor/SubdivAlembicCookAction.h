@@ -47,7 +47,10 @@ CORVANEEDITOR_TESTING_API FString VirtualFolderToPackagePath(const FString& Virt
 /** The folder a cook publishes into for the content browser's selected virtual folders: the first usable one, else "/Game". */
 CORVANEEDITOR_TESTING_API FString ResolveAlembicCookTargetFolder(const TArray<FString>& SelectedVirtualPaths);
 
-/** Asks for an Alembic cache, cooks it and publishes the result into TargetFolder. Game thread. */
+/**
+ * Asks for an Alembic cache, cooks it and publishes the result into TargetFolder. A copy of the cache
+ * made for the cook is kept only when the publish succeeds. Game thread.
+ */
 CORVANEEDITOR_TESTING_API void CookSubdivFromAlembic(const FString& TargetFolder);
 
 /**
@@ -57,6 +60,9 @@ CORVANEEDITOR_TESTING_API void CookSubdivFromAlembic(const FString& TargetFolder
  */
 CORVANEEDITOR_TESTING_API EAlembicPublishVerdict ValidateAlembicPublishTarget(const FString& PackagePath, const FString& AlembicPath,
 	UPackage*& OutPackage, USubdivInfo*& OutExisting, FString& OutReason);
+
+/** "<cache>_<level>_Subdiv" for a cache file, each character an asset or package name refuses replaced by '_'. */
+CORVANEEDITOR_TESTING_API FString MakeAlembicCookAssetName(const FString& ChosenAlembicPath, int32 Level);
 
 /**
  * Publishes a confirmed cook as "<cache>_<level>_Subdiv" in its target folder and saves that package.

@@ -38,7 +38,13 @@ namespace
 	{
 		FString Dest = FPaths::Combine(ProjectDir, StoredPath);
 		FPaths::NormalizeFilename(Dest);
+		// A network share ("//server/share/Proj") keeps its leading "//"; only the doubled slashes after it go.
+		const bool bNetworkPath = Dest.StartsWith(TEXT("//"), ESearchCase::CaseSensitive);
 		FPaths::RemoveDuplicateSlashes(Dest);
+		if (bNetworkPath)
+		{
+			Dest = TEXT("/") + Dest;
+		}
 		if (!FPaths::CollapseRelativeDirectories(Dest))
 		{
 			return FString();

@@ -48,6 +48,40 @@ namespace
 			Packages.AddUnique(Package);
 		}
 	}
+
+	/** Saves one package through SavePackages when it is set (always a success), else through the editor's save. */
+	FEditorFileUtils::EPromptReturnCode SavePackage(UPackage* Package, const TFunction<void(const TArray<UPackage*>&)>& SavePackages)
+	{
+		if (SavePackages)
+		{
+			SavePackages({Package});
+			return FEditorFileUtils::PR_Success;
+		}
+		return FEditorFileUtils::PromptForCheckoutAndSave({Package}, false, false, nullptr, false, true);
+	}
+
+	/** The sentence for a save that stopped at Packages[FailedIndex]: what is on disk and what is not, by package name. */
+	FString DescribeSaveFailure(const TArray<UPackage*>& Packages, int32 FailedIndex, bool bDeclined)
+	{
+		TArray<FString> Saved;
+		TArray<FString> Skipped;
+		for (int32 Index = 0; Index < Packages.Num(); ++Index)
+		{
+			if (Index < FailedIndex)
+			{
+				Saved.Add(Packages[Index]->GetName());
+			}
+			else if (Index > FailedIndex)
+			{
+				Skipped.Add(Packages[Index]->GetName());
+			}
+		}
+		const FString Failed = FString::Printf(TEXT("%s %s"), *Packages[FailedIndex]->GetName(), bDeclined ? TEXT("was declined") : TEXT("failed"));
+		FString Text = Saved.IsEmpty() ? TEXT("Saving ") + Failed : FString::Printf(TEXT("Saved %s, but saving %s"), *FString::Join(Saved, TEXT(", ")), *Failed);
+		Text += Skipped.IsEmpty() ? FString(TEXT(": it is not on disk."))
+								  : FString::Printf(TEXT(", so %s was not saved either: neither is on disk."), *FString::Join(Skipped, TEXT(", ")));
+		return Text;
+	}
 } // namespace
 
 int32 SwapPlacedMeshes(UWorld* World, UStaticMesh* Source, UStaticMesh* Cooked)
@@ -96,26 +130,27 @@ FSubdivCookAndSwapResult CookAndSwapStaticMesh(UStaticMesh* Source, int32 Level,
 	}
 	Result.NumSwapped = SwapPlacedMeshes(World, Source, Result.CookedMesh);
 
-	TArray<UPackage*> Packages;
-	AddSavablePackage(Packages, Result.CookedMesh);
-	AddSavablePackage(Packages, Source);
-	if (!Packages.IsEmpty())
+	// The bake is saved first and the source only after it, so a source on disk never points at a bake that is not.
+	TArray<UPackage*> SaveOrder;
+	AddSavablePackage(SaveOrder, Result.CookedMesh);
+	AddSavablePackage(SaveOrder, Source);
+	FString SaveFailure;
+	for (int32 Index = 0; Index < SaveOrder.Num(); ++Index)
 	{
-		if (SavePackages)
+		Result.SavedPackages.Add(SaveOrder[Index]);
+		const FEditorFileUtils::EPromptReturnCode Saved = SavePackage(SaveOrder[Index], SavePackages);
+		if (Saved != FEditorFileUtils::PR_Success)
 		{
-			SavePackages(Packages);
+			Result.bSaved = false;
+			SaveFailure = DescribeSaveFailure(SaveOrder, Index, Saved == FEditorFileUtils::PR_Declined);
+			break;
 		}
-		else
-		{
-			Result.bSaved = FEditorFileUtils::PromptForCheckoutAndSave(Packages, false, false, nullptr, false, true) == FEditorFileUtils::PR_Success;
-		}
-		Result.SavedPackages = MoveTemp(Packages);
 	}
 	Result.Message = FString::Printf(
 		TEXT("Cooked %s; swapped %d placed instance(s). Unloaded World Partition actors were not changed."), *Result.CookedMesh->GetName(), Result.NumSwapped);
 	if (!Result.bSaved)
 	{
-		Result.Message += TEXT(" Saving the meshes failed or was declined: they are not saved.");
+		Result.Message += TEXT(" ") + SaveFailure;
 		UE_LOG(LogTemp, Error, TEXT("%s"), *Result.Message);
 		return Result;
 	}

@@ -17,16 +17,17 @@ struct FSubdivCookAndSwapResult
 	int32 NumSwapped = 0;
 	/** One line for the user. */
 	FString Message;
-	/** The packages handed to the save step. */
+	/** The packages handed to the save step, in the order they were saved: the bake, then its source. */
 	TArray<UPackage*> SavedPackages;
-	/** False when the editor's save failed or was declined: the bake exists but is not on disk. */
+	/** False when the editor's save of a package failed or was declined; the Message names what is not on disk. */
 	bool bSaved = true;
 };
 
 /**
  * Bakes Source at Level into the static mesh at PackagePath, points the world's placed instances of
- * Source (and of earlier bakes of it) at the bake, and saves the two mesh packages: through
- * SavePackages when it is set, else through the editor's save. Game thread.
+ * Source (and of earlier bakes of it) at the bake, and saves the bake's package, then, only once that
+ * succeeded, the source's: one package per call of SavePackages when it is set, else through the
+ * editor's save. Game thread.
  */
 CORVANEEDITOR_TESTING_API FSubdivCookAndSwapResult CookAndSwapStaticMesh(UStaticMesh* Source, int32 Level, const FString& PackagePath, bool bNanite,
 	const FString& FbxPathOverride, UWorld* World, TFunction<void(const TArray<UPackage*>&)> SavePackages = nullptr);

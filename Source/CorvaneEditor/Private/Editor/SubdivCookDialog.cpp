@@ -77,16 +77,21 @@ namespace
 
 SSubdivCookDialog::~SSubdivCookDialog()
 {
-	for (UObject* Rooted : {static_cast<UObject*>(SourceMesh), static_cast<UObject*>(AlembicResult), static_cast<UObject*>(NewAssetFactory)})
-	{
-		if (Rooted && Rooted->IsRooted())
-		{
-			Rooted->RemoveFromRoot();
-		}
-	}
 	WarningText.Reset();
 	AssetThumbnail.Reset();
 	ThumbnailPool.Reset();
+}
+
+void SSubdivCookDialog::AddReferencedObjects(FReferenceCollector& Collector)
+{
+	Collector.AddReferencedObject(SourceMesh);
+	Collector.AddReferencedObject(AlembicResult);
+	Collector.AddReferencedObject(NewAssetFactory);
+}
+
+FString SSubdivCookDialog::GetReferencerName() const
+{
+	return TEXT("SSubdivCookDialog");
 }
 
 void SSubdivCookDialog::Construct(const FArguments& InArgs)
@@ -96,10 +101,6 @@ void SSubdivCookDialog::Construct(const FArguments& InArgs)
 	AlembicPath = InArgs._AlembicPath;
 	SourceMesh = IsValid(SkeletalMesh) ? static_cast<UObject*>(SkeletalMesh) : IsValid(StaticMesh) ? static_cast<UObject*>(StaticMesh)
 																								   : nullptr;
-	if (SourceMesh)
-	{
-		SourceMesh->AddToRoot();
-	}
 
 	Level = IsAlembicMode() ? 0 : 2;
 	if (IsValid(StaticMesh))
@@ -114,7 +115,6 @@ void SSubdivCookDialog::Construct(const FArguments& InArgs)
 	}
 
 	NewAssetFactory = NewObject<USubdivInfoFactory>(GetTransientPackage());
-	NewAssetFactory->AddToRoot();
 	if (SourceMesh)
 	{
 		NewAssetFactory->SourceMeshName = SourceMesh->GetName();

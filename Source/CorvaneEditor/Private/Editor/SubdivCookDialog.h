@@ -1,7 +1,10 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Editor/SubdivAlembicCacheCopy.h"
 #include "Input/Reply.h"
+#include "Templates/UniquePtr.h"
+#include "UObject/GCObject.h"
 #include "UObject/WeakObjectPtr.h"
 #include "Widgets/DeclarativeSyntaxSupport.h"
 #include "Widgets/SCompoundWidget.h"
@@ -25,9 +28,11 @@ enum class ECheckBoxState : uint8;
  * follows the arguments: Alembic when AlembicPath is set, static for a valid StaticMesh, else
  * skeletal. Skeletal and static cooks publish inside the Cook click; an Alembic cook leaves its
  * scratch asset for the opener, who reads bCooked, AlembicResult, Level and CookedAlembicPath once
- * the window has closed. Game thread.
+ * the window has closed. The objects it works on are held through the garbage collector's reference
+ * collection while the form lives, never through the root set, so forms sharing a mesh and owners that
+ * root it are left alone. Game thread.
  */
-class CORVANEEDITOR_TESTING_API SSubdivCookDialog : public SCompoundWidget
+class CORVANEEDITOR_TESTING_API SSubdivCookDialog : public SCompoundWidget, public FGCObject
 {
 public:
 	SLATE_BEGIN_ARGS(SSubdivCookDialog)
@@ -40,6 +45,11 @@ public:
 	virtual ~SSubdivCookDialog() override;
 
 	void Construct(const FArguments& InArgs);
+
+	//~ Begin FGCObject Interface
+	virtual void AddReferencedObjects(FReferenceCollector& Collector) override;
+	virtual FString GetReferencerName() const override;
+	//~ End FGCObject Interface
 
 	/** The package beside Mesh's own that a bake at Level is written to ("/Game/Meshes/Rock_2_Subdiv"); empty without a mesh. */
 	static FString MakeDefaultOutputPath(const UStaticMesh* Mesh, int32 Level);
@@ -71,11 +81,16 @@ public:
 	FString AlembicPath;
 	/** Set by a successful Alembic cook. */
 	bool bCooked = false;
-	/** The transient asset Alembic cooks fill; made on the first click, rooted while the form lives. */
+	/** The transient asset Alembic cooks fill; made on the first click, held while the form lives. */
 	USubdivInfo* AlembicResult = nullptr;
 	/** The cache the successful Alembic cook read (the project copy when one was made). */
 	FString CookedAlembicPath;
-	/** SkeletalMesh when valid, else StaticMesh when valid; rooted while the form lives. */
+	/**
+	 * The copy into the project the successful Alembic cook read, still undoable: the opener commits it once
+	 * the cook is published, and dropping it puts back what the copy replaced. Null when nothing was copied.
+	 */
+	TUniquePtr<FPendingAlembicCacheCopy> PendingCacheCopy;
+	/** SkeletalMesh when valid, else StaticMesh when valid; held while the form lives. */
 	UObject* SourceMesh = nullptr;
 	TWeakObjectPtr<USubdivInfo> SelectedSubdivInfo;
 	/** Never negative. */
@@ -91,7 +106,7 @@ public:
 	TSharedPtr<FAssetThumbnailPool> ThumbnailPool;
 	TSharedPtr<FAssetThumbnail> AssetThumbnail;
 	TSharedPtr<STextBlock> WarningText;
-	/** Offered by the picker for a new asset; rooted while the form lives. */
+	/** Offered by the picker for a new asset; held while the form lives. */
 	USubdivInfoFactory* NewAssetFactory = nullptr;
 
 private:

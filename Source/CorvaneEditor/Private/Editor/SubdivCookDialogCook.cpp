@@ -3,6 +3,7 @@
 #include "Editor/EditorEngine.h"
 #include "Editor/SubdivAlembicCacheCopy.h"
 #include "Editor/SubdivCookAndSwap.h"
+#include "Editor/SubdivComponentRedraw.h"
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
 #include "Engine/World.h"
@@ -14,36 +15,12 @@
 #include "SubdivWorldSubsystem.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
-#include "UObject/UObjectIterator.h"
 #include "Widgets/Text/STextBlock.h"
 
 #define LOCTEXT_NAMESPACE "Corvane.CookDialog"
 
 namespace
 {
-	/** The registered components drawing Asset, class defaults excluded. */
-	TArray<USubdivComponent*> FindComponentsDrawing(const USubdivInfo* Asset)
-	{
-		TArray<USubdivComponent*> Drawing;
-		for (TObjectIterator<USubdivComponent> It; It; ++It)
-		{
-			if (It->SubdivInfo == Asset && It->IsRegistered())
-			{
-				Drawing.Add(*It);
-			}
-		}
-		return Drawing;
-	}
-
-	/** Redraws every registered component that shows Asset, so open viewports show the new levels at once. */
-	void RefreshComponentsUsingAsset(const USubdivInfo* Asset)
-	{
-		for (USubdivComponent* Component : FindComponentsDrawing(Asset))
-		{
-			Component->MarkRenderStateDirty();
-		}
-	}
-
 	UWorld* GetEditorWorld()
 	{
 		return GEditor ? GEditor->GetEditorWorldContext(false).World() : nullptr;
@@ -73,13 +50,14 @@ FReply SSubdivCookDialog::CookAlembic()
 	if (!AlembicResult)
 	{
 		AlembicResult = NewObject<USubdivInfo>(GetTransientPackage());
-		AlembicResult->AddToRoot();
 	}
 	FString CookPath = AlembicPath;
+	// Dropped on any failure below, which puts back the cache the copy replaced.
+	TUniquePtr<FPendingAlembicCacheCopy> CacheCopy;
 	if (bCopyCacheIntoProject)
 	{
 		FString CopyError;
-		if (!CopyAlembicCacheIntoProject(AlembicPath, CookPath, CopyError))
+		if (!CopyAlembicCacheIntoProject(AlembicPath, CookPath, CopyError, &CacheCopy))
 		{
 			SetStatus(FText::Format(LOCTEXT("WarningAlembicCopyFailed", "Could not copy the cache into the project: {0}"), FText::FromString(CopyError)),
 				FLinearColor::Red);
@@ -95,6 +73,7 @@ FReply SSubdivCookDialog::CookAlembic()
 	}
 	bCooked = true;
 	CookedAlembicPath = CookPath;
+	PendingCacheCopy = MoveTemp(CacheCopy);
 	RequestCloseWindow();
 	return FReply::Handled();
 }
@@ -115,7 +94,7 @@ FReply SSubdivCookDialog::CookSkeletal(const FString& FbxOverride)
 		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: cook failed (see log above)"));
 		return FReply::Handled();
 	}
-	RefreshComponentsUsingAsset(Asset);
+	RedrawComponentsShowing(Asset);
 
 	TArray<UPackage*> PackagesToSave;
 	Asset->MarkPackageDirty();
