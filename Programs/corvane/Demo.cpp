@@ -175,6 +175,21 @@ FString GetDefaultDemoProjectDir()
 	return FString(TEXT(CORVANE_PLUGIN_DIR)) / TEXT("Saved/DemoProject");
 }
 
+namespace
+{
+	int32 RunDemoStepsOnLoadedAsset(USubdivInfo& Loaded, const FString& CachePath)
+	{
+		const int32 GpuResult = RunGpuDemo(Loaded, CachePath, DemoLevel);
+		if (GpuResult != 0)
+		{
+			return GpuResult;
+		}
+		const int32 MapResult = RunMapDemo(Loaded, DemoLevel, DemoKeptLevel);
+		const int32 MeshResult = MapResult != 0 ? MapResult : RunMeshDemo();
+		return MeshResult != 0 ? MeshResult : RunEditorDemo();
+	}
+}
+
 int32 RunDemo()
 {
 	const FString CachePath = SubdivAlembicPath::GetDefaultSourceDir() / DemoCacheFileName;
@@ -214,12 +229,9 @@ int32 RunDemo()
 	{
 		return StorageResult;
 	}
-	const int32 GpuResult = RunGpuDemo(*Loaded, CachePath, DemoLevel);
-	if (GpuResult != 0)
-	{
-		return GpuResult;
-	}
-	const int32 MapResult = RunMapDemo(*Loaded, DemoLevel, DemoKeptLevel);
-	const int32 MeshResult = MapResult != 0 ? MapResult : RunMeshDemo();
-	return MeshResult != 0 ? MeshResult : RunEditorDemo();
+	// The later steps collect garbage (the map step after closing its world); nothing else holds the loaded asset.
+	Loaded->AddToRoot();
+	const int32 Result = RunDemoStepsOnLoadedAsset(*Loaded, CachePath);
+	Loaded->RemoveFromRoot();
+	return Result;
 }
