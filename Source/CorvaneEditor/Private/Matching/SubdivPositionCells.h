@@ -24,7 +24,13 @@ struct FSubdivPositionCell
 
 CORVANEEDITOR_TESTING_API uint32 GetTypeHash(const FSubdivPositionCell& Cell);
 
-/** The cell of Position: each coordinate times the single-precision 1/0.001, rounded half up. */
+/**
+ * Whether Position has a cell: every coordinate finite and small enough that its cell index, and
+ * the cells around it, fit int32. A saved mesh may hold any bits.
+ */
+CORVANEEDITOR_TESTING_API bool HasPositionCell(const FVector3f& Position);
+
+/** The cell of Position, which HasPositionCell accepts: each coordinate times the single-precision 1/0.001, rounded half up. */
 CORVANEEDITOR_TESTING_API FSubdivPositionCell GetPositionCell(const FVector3f& Position);
 
 /**

@@ -2,6 +2,7 @@
 
 #include "EditorFramework/AssetImportData.h"
 #include "Engine/SkeletalMesh.h"
+#include "Matching/SubdivPositionCells.h"
 #include "Materials/MaterialInterface.h"
 #include "Rendering/SkeletalMeshRenderData.h"
 
@@ -61,6 +62,12 @@ bool ReadSkeletalRenderData(const USkeletalMesh* Mesh, FSubdivRenderMeshData& Ou
 	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
 	{
 		std::memcpy(&Out.RenderPositions[Vertex], VertexBytes + static_cast<SIZE_T>(Vertex) * Stride, sizeof(FVector3f));
+		if (!HasPositionCell(Out.RenderPositions[Vertex]))
+		{
+			OutError = FString::Printf(TEXT("render vertex %d has a position that is not finite or lies too far out to match"), Vertex);
+			Out.RenderPositions.Empty();
+			return false;
+		}
 	}
 	Out.NumRenderVertices = NumVertices;
 	OutError.Empty();

@@ -26,8 +26,9 @@ struct FSubdivRenderMeshData
 
 /**
  * Reads Mesh's source file, material list and LOD 0 render positions into Out (reset first).
- * Game thread. False with OutError on a null mesh, missing render data or LOD, or no render
- * vertex; the source path and materials are read before the render data is checked.
+ * Game thread. False with OutError on a null mesh, missing render data or LOD, no render vertex or
+ * a position without a matching cell (HasPositionCell); the source path and materials are read
+ * before the render data is checked.
  */
 CORVANEEDITOR_TESTING_API bool ReadSkeletalRenderData(const USkeletalMesh* Mesh, FSubdivRenderMeshData& Out, FString& OutError);
 

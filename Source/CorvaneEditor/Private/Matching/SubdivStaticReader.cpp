@@ -1,6 +1,7 @@
 #include "Matching/SubdivStaticReader.h"
 
 #include "Engine/StaticMesh.h"
+#include "Matching/SubdivPositionCells.h"
 #include "Matching/SubdivSkeletalReader.h"
 
 bool ReadStaticRenderData(const UStaticMesh* Mesh, FSubdivRenderMeshData& Out, TArray<uint32>& OutIndices, TArray<int32>& OutTriMaterials)
@@ -25,6 +26,10 @@ bool ReadStaticRenderData(const UStaticMesh* Mesh, FSubdivRenderMeshData& Out, T
 	{
 		FVector3f Position;
 		FMemory::Memcpy(&Position, VertexBytes + static_cast<SIZE_T>(Vertex) * Positions.GetStride(), sizeof(FVector3f));
+		if (!HasPositionCell(Position))
+		{
+			return false;
+		}
 		Out.RenderPositions.Add(Position);
 	}
 	Out.NumRenderVertices = NumVertices;
