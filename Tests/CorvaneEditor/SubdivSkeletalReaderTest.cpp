@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -202,4 +203,28 @@ TEST(SubdivSkeletalReader, MeshWithoutImportDataHasNoSourcePath)
 	ASSERT_TRUE(ReadSkeletalRenderData(Mesh, Data, Error)) << ToUtf8(Error);
 	EXPECT_TRUE(Data.SourceFilePath.IsEmpty());
 	EXPECT_EQ(Data.NumRenderVertices, 6);
+}
+
+TEST(SubdivSkeletalReader, RefusesAPositionWithoutAMatchingCell)
+{
+	const float Cases[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+		3.0e6f, -3.0e6f};
+	for (const float Bad : Cases)
+	{
+		SCOPED_TRACE(Bad);
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(MakeTwoMaterialStrip(), TEXT("/Sources/Strip.fbx"));
+		FSubdivRenderMeshData Data;
+		FString Error;
+		ASSERT_TRUE(ReadSkeletalRenderData(Mesh, Data, Error)) << ToUtf8(Error);
+		TArray<FVector3f> Positions = Data.RenderPositions;
+		ASSERT_GT(Positions.Num(), 2);
+		Positions[2].Y = Bad;
+		Mesh->GetResourceForRendering()->LODRenderData[0].StaticVertexBuffers.PositionVertexBuffer.Init(Positions);
+
+		EXPECT_FALSE(ReadSkeletalRenderData(Mesh, Data, Error));
+		EXPECT_EQ(ToUtf8(Error), "render vertex 2 has a position that is not finite or lies too far out to match");
+		EXPECT_TRUE(Data.RenderPositions.IsEmpty());
+	}
+	// The largest coordinates that have cells are read.
+	EXPECT_TRUE(HasPositionCell(FVector3f(1.9e6f, -1.9e6f, 0.0f)));
 }
