@@ -89,6 +89,8 @@ namespace
 			}
 		}
 		CollectGarbage();
+		// Destroyed objects hand their render resources to the render queue; nothing else drains it here.
+		FlushRenderingCommands();
 	}
 }
 

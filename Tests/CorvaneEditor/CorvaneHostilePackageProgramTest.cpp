@@ -91,6 +91,7 @@ namespace
 			std::filesystem::remove_all(Project);
 			std::filesystem::copy(Root / "Demo", Project, std::filesystem::copy_options::recursive);
 			const std::filesystem::path Target = Project / "Content" / Case.Replaces;
+			std::filesystem::create_directories(Target.parent_path());
 			std::filesystem::remove(Target);
 			std::filesystem::copy_file(GetSharedTestDataPath("packages/malformed") / Case.File, Target);
 			std::filesystem::permissions(Target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
