@@ -274,3 +274,29 @@ TEST_F(PackageTrust, AnObjectIndexOutsideTheTablesRefusesThePackage)
 	}
 	Target->RemoveFromRoot();
 }
+
+TEST_F(PackageTrust, AnExportTakesOnlyTheFlagsASaveWritesFromTheFile)
+{
+	UBulkTestObject* Object = NewObject<UBulkTestObject>(CreatePackage(TEXT("/Game/Trust/Flags")), TEXT("Flags"), RF_Public | RF_Standalone);
+	TArray<uint8> Bytes;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *SaveAndForget(Object, "Flags.uasset")));
+	const int32 Outer = FindExportOuterIndex(Bytes);
+	ASSERT_NE(Outer, INDEX_NONE);
+	// Every bit set: a default object, rooted, already being destroyed, and so on.
+	const FString Filename = File("AllFlags.uasset");
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(WithInt32At(Bytes, Outer + 4, -1), *Filename));
+
+	UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Package, nullptr);
+	UBulkTestObject* Loaded = FindObject<UBulkTestObject>(Package, TEXT("Flags"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_TRUE(Loaded->HasAllFlags(RF_Public | RF_Standalone | RF_Transactional | RF_WasLoaded));
+	EXPECT_FALSE(Loaded->HasAnyFlags(RF_ClassDefaultObject | RF_ArchetypeObject | RF_BeginDestroyed | RF_FinishDestroyed | RF_MarkAsRootSet));
+	EXPECT_FALSE(Loaded->IsRooted());
+
+	// Collected as any loaded object is.
+	const FWeakObjectPtr Weak(Loaded);
+	Loaded->ClearFlags(RF_Standalone);
+	CollectGarbage();
+	EXPECT_EQ(Weak.Get(), nullptr);
+}

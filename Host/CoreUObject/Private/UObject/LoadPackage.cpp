@@ -119,6 +119,16 @@ namespace
 			&& !Class.IsChildOf(UStruct::StaticClass());
 	}
 
+	/**
+	 * The flags an export takes from the file: those a save writes. Others (default object, being
+	 * destroyed, rooted) describe an object's life in memory, and a file that sets them lies.
+	 */
+	EObjectFlags GetLoadedExportFlags(const FPackageExport& Export)
+	{
+		constexpr uint32 SavedFlags = RF_Public | RF_Standalone | RF_Transactional;
+		return static_cast<EObjectFlags>((Export.ObjectFlags & SavedFlags) | RF_WasLoaded | RF_NeedPostLoad);
+	}
+
 	bool CreateExports(UPackage* Package, const FPackageSummary& Summary, TArray<UObject*>& OutExports, FString& OutError)
 	{
 		for (const FPackageExport& Export : Summary.Exports)
@@ -145,7 +155,7 @@ namespace
 				// A subobject the outer's constructor made (a default component) takes the saved state.
 				if (Outer != Package && Existing->GetClass() == Class)
 				{
-					Existing->SetFlags(static_cast<EObjectFlags>(Export.ObjectFlags | RF_WasLoaded | RF_NeedPostLoad));
+					Existing->SetFlags(GetLoadedExportFlags(Export));
 					OutExports.Add(Existing);
 					continue;
 				}
@@ -153,7 +163,7 @@ namespace
 				return false;
 			}
 			OutExports.Add(NewObject<UObject>(Outer, Class, FName(*Export.ObjectName),
-				static_cast<EObjectFlags>(Export.ObjectFlags | RF_WasLoaded | RF_NeedPostLoad)));
+				GetLoadedExportFlags(Export)));
 		}
 		return true;
 	}
