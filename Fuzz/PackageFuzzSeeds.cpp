@@ -1,13 +1,15 @@
-// Writes the package fuzzer's seeds into the folder named on the command line: assets saved by the
-// package saver (with and without levels, material slots, a soft reference) framed with their
-// bulk-data sidecars as the fuzzer reads them. Returns non-zero when a save or a write fails.
+// Writes the package fuzzer's seeds into the folder named first on the command line, framed with
+// their bulk-data sidecars as the fuzzer reads them: assets saved by the package saver (with and
+// without levels, material slots, a soft reference), the three packages of the fuzzer's small
+// project, and every file of the folders named after it (hostile packages, without sidecars).
+// Returns non-zero when a save, a read or a write fails.
+#include "FuzzProject.h"
 #include "PackageFrame.h"
 
 #include "CoreMinimal.h"
-#include "Misc/PackageName.h"
 #include "SubdivInfo.h"
-#include "UObject/GarbageCollection.h"
 #include "UObject/Linker.h"
+#include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -20,82 +22,33 @@
 
 namespace
 {
-	/**
-	 * A small level: each point the average of two points of the level below, a strip of triangles
-	 * over the points, one UV per unwelded corner, two sections. Counts and arrays agree, so a loaded
-	 * copy passes every check and mutations start from a valid level.
-	 */
-	FSubdivLevel MakeLevel(int32 LevelIndex, int32 NumPointsBelow)
-	{
-		FSubdivLevel Level;
-		Level.NumOutVerts = 4 + 2 * LevelIndex;
-		Level.NumRenderTriangles = Level.NumOutVerts - 2;
-		Level.NumRenderVertsUnwelded = 3 * Level.NumRenderTriangles;
-		for (int32 Point = 0; Point < Level.NumOutVerts; ++Point)
-		{
-			Level.StencilCounts.Add(2);
-			Level.StencilOffsets.Add(2 * Point);
-			Level.StencilIndices.Append({Point % NumPointsBelow, (Point + 1) % NumPointsBelow});
-			Level.StencilWeights.Append({0.5f, 0.5f});
-			Level.RefLimitPositions.Add(FVector3f(float(Point), float(Point % 2), 0.25f * float(LevelIndex)));
-		}
-		for (int32 Triangle = 0; Triangle < Level.NumRenderTriangles; ++Triangle)
-		{
-			Level.RenderIndices.Append({Triangle, Triangle + 1, Triangle + 2});
-			for (int32 Corner = 0; Corner < 3; ++Corner)
-			{
-				Level.RenderIndicesUnwelded.Add(3 * Triangle + Corner);
-				Level.RenderVertToPoint.Add(Triangle + Corner);
-				Level.RenderUVs.Add(FVector2f(0.5f * float(Corner), float(Triangle)));
-			}
-		}
-		Level.Bounds.Init();
-		for (const FVector3f& Position : Level.RefLimitPositions)
-		{
-			Level.Bounds += Position;
-		}
-		Level.Sections.Add({0, 0, 1});
-		Level.Sections.Add({1, 3, Level.NumRenderTriangles - 1});
-		return Level;
-	}
-
-	USubdivInfo* MakeAsset(const FString& PackageName, int32 NumLevels, bool bWithSlotsAndSources)
-	{
-		UPackage* Package = CreatePackage(*PackageName);
-		USubdivInfo* Info = NewObject<USubdivInfo>(Package, FName(*FPackageName::GetShortName(PackageName)), RF_Public | RF_Standalone);
-		Info->StencilFormatVersion = USubdivInfo::CurrentStencilFormatVersion;
-		Info->CageVertices = {FVector3f(0, 0, 0), FVector3f(1, 0, 0), FVector3f(1, 1, 0), FVector3f(0, 1, 0)};
-		Info->NumCageVertices = Info->CageVertices.Num();
-		Info->MaxLevel = NumLevels - 1;
-		int32 NumPointsBelow = Info->NumCageVertices;
-		for (int32 LevelIndex = 0; LevelIndex < NumLevels; ++LevelIndex)
-		{
-			Info->Levels.Add(MakeLevel(LevelIndex, NumPointsBelow));
-			NumPointsBelow = Info->Levels.Last().NumOutVerts;
-		}
-		if (bWithSlotsAndSources)
-		{
-			Info->MaterialSlots.SetNum(2);
-			Info->MaterialSlots[0].SlotName = FName(TEXT("Body"));
-			Info->MaterialSlots[1].SlotName = FName(TEXT("Trim"));
-			Info->SourceAlembicPath = TEXT("AlembicSource/seed.abc");
-			Info->AlembicMeshObjects = {TEXT("/root/seed")};
-			Info->AlembicPointRemap = {0, 1, 2, 3};
-			Info->AlembicNumRawPoints = 4;
-			Info->AlembicFrameRate = 24.0f;
-			Info->AlembicNumSamples = 3;
-			Info->AlembicEndFrame = 2;
-			Info->CtrlPointToRenderVertex = {0, 1, 2, 3};
-			Info->NumRenderVertices = 4;
-		}
-		Info->CookVersion = FGuid::NewGuid();
-		return Info;
-	}
-
 	std::vector<uint8_t> ReadFile(const std::filesystem::path& Path)
 	{
 		std::ifstream File(Path, std::ios::binary);
 		return std::vector<uint8_t>(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+	}
+
+	/** The sidecar PackageFile names in its header; empty when it has none or cannot be read. */
+	std::filesystem::path SidecarOf(const std::filesystem::path& PackageFile)
+	{
+		const FString Sidecar = FLinker::FindSidecarFilename(UTF8_TO_TCHAR(PackageFile.string().c_str()));
+		return Sidecar.IsEmpty() ? std::filesystem::path() : std::filesystem::path(TCHAR_TO_UTF8(*Sidecar));
+	}
+
+	/** Writes PackageFile and its sidecar, when there is one, framed as one seed. */
+	bool WriteFramed(const std::filesystem::path& PackageFile, const std::filesystem::path& OutPath)
+	{
+		const std::filesystem::path Sidecar = SidecarOf(PackageFile);
+		const std::vector<uint8_t> Package = ReadFile(PackageFile);
+		if (Package.empty())
+		{
+			std::fprintf(stderr, "PackageFuzzSeeds: cannot read %s\n", PackageFile.string().c_str());
+			return false;
+		}
+		const bool bHasSidecar = !Sidecar.empty() && std::filesystem::exists(Sidecar);
+		const std::vector<uint8_t> Seed = PackageFrame::Join(Package, bHasSidecar ? ReadFile(Sidecar) : std::vector<uint8_t>());
+		std::ofstream(OutPath, std::ios::binary).write(reinterpret_cast<const char*>(Seed.data()), static_cast<std::streamsize>(Seed.size()));
+		return std::filesystem::exists(OutPath) && std::filesystem::file_size(OutPath) == Seed.size();
 	}
 
 	bool WriteSeed(USubdivInfo* Info, const std::filesystem::path& WorkDir, const std::filesystem::path& OutPath)
@@ -107,29 +60,62 @@ namespace
 			std::fprintf(stderr, "PackageFuzzSeeds: saving %s failed\n", OutPath.string().c_str());
 			return false;
 		}
-		// The package names its sidecar; the loader fuzzer writes the sidecar under that name beside the package.
-		const FString SidecarName = FLinker::FindSidecarFilename(UTF8_TO_TCHAR(Package.string().c_str()));
-		const std::filesystem::path SidecarPath = SidecarName.IsEmpty() ? std::filesystem::path() : std::filesystem::path(TCHAR_TO_UTF8(*SidecarName));
-		const std::vector<uint8_t> Sidecar = !SidecarPath.empty() && std::filesystem::exists(SidecarPath) ? ReadFile(SidecarPath) : std::vector<uint8_t>();
-		const std::vector<uint8_t> Seed = PackageFrame::Join(ReadFile(Package), Sidecar);
-		std::ofstream(OutPath, std::ios::binary).write(reinterpret_cast<const char*>(Seed.data()), static_cast<std::streamsize>(Seed.size()));
-		std::filesystem::remove(Package);
-		if (!SidecarPath.empty())
+		const bool bWritten = WriteFramed(Package, OutPath);
+		// The package names its sidecar, so the sidecar goes first.
+		if (const std::filesystem::path Sidecar = SidecarOf(Package); !Sidecar.empty())
 		{
-			std::filesystem::remove(SidecarPath);
+			std::filesystem::remove(Sidecar);
 		}
-		return std::filesystem::file_size(OutPath) == Seed.size();
+		std::filesystem::remove(Package);
+		return bWritten;
+	}
+
+	/** The three packages of the fuzzer's project, one seed each. */
+	bool WriteProjectSeeds(const std::filesystem::path& WorkDir, const std::filesystem::path& OutDir)
+	{
+		const std::filesystem::path Content = WorkDir / "Content";
+		if (!FuzzProject::Save(Content))
+		{
+			std::fprintf(stderr, "PackageFuzzSeeds: saving the project failed\n");
+			return false;
+		}
+		bool bWritten = true;
+		for (const char* File : {FuzzProject::AssetFile, FuzzProject::MeshFile, FuzzProject::MapFile})
+		{
+			bWritten = WriteFramed(Content / File, OutDir / ("project-" + std::filesystem::path(File).filename().string() + ".seed")) && bWritten;
+		}
+		return bWritten;
+	}
+
+	/** Every file of Folder, framed without a sidecar. */
+	bool WriteHostileSeeds(const std::filesystem::path& Folder, const std::filesystem::path& OutDir)
+	{
+		bool bWritten = true;
+		std::error_code Error;
+		for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Folder, Error))
+		{
+			if (Entry.is_regular_file() && Entry.path().filename().string().rfind('.', 0) != 0)
+			{
+				bWritten = WriteFramed(Entry.path(), OutDir / ("hostile-" + Entry.path().filename().string() + ".seed")) && bWritten;
+			}
+		}
+		if (Error)
+		{
+			std::fprintf(stderr, "PackageFuzzSeeds: cannot list %s\n", Folder.string().c_str());
+			return false;
+		}
+		return bWritten;
 	}
 }
 
 int main(int ArgC, char** ArgV)
 {
-	if (ArgC != 2)
+	if (ArgC < 2)
 	{
-		std::fprintf(stderr, "usage: PackageFuzzSeeds <output folder>\n");
+		std::fprintf(stderr, "usage: PackageFuzzSeeds <output folder> [folder of hostile packages...]\n");
 		return 2;
 	}
-	const std::filesystem::path OutDir = ArgV[1];
+	const std::filesystem::path OutDir = std::filesystem::absolute(ArgV[1]);
 	const std::filesystem::path WorkDir = OutDir / ".work";
 	std::filesystem::create_directories(WorkDir);
 	struct FSeed
@@ -146,8 +132,13 @@ int main(int ArgC, char** ArgV)
 	bool bWritten = true;
 	for (const FSeed& Seed : Seeds)
 	{
-		USubdivInfo* Info = MakeAsset(FString(TEXT("/Game/FuzzSeeds/")) + UTF8_TO_TCHAR(Seed.Name), Seed.NumLevels, Seed.bWithSlotsAndSources);
+		USubdivInfo* Info = FuzzProject::MakeAsset(FString(TEXT("/Game/FuzzSeeds/")) + UTF8_TO_TCHAR(Seed.Name), Seed.NumLevels, Seed.bWithSlotsAndSources);
 		bWritten = WriteSeed(Info, WorkDir, OutDir / (std::string(Seed.Name) + ".seed")) && bWritten;
+	}
+	bWritten = WriteProjectSeeds(WorkDir, OutDir) && bWritten;
+	for (int32 Arg = 2; Arg < ArgC; ++Arg)
+	{
+		bWritten = WriteHostileSeeds(ArgV[Arg], OutDir) && bWritten;
 	}
 	std::filesystem::remove_all(WorkDir);
 	StaticExit();

@@ -2,7 +2,9 @@
 #include "SubdivInfo.h"
 #include "SubdivInfoTestSupport.h"
 #include "Tests/LogCapture.h"
+#include "Misc/FileHelper.h"
 #include "Tests/PackageTestControl.h"
+#include "UObject/Linker.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,12 @@ namespace
 		const int64 NumWeights = 2 * static_cast<int64>(Level.NumOutVerts);
 		const int64 FourByteElements = 2 * Level.NumOutVerts + 2 * NumWeights + 6 * Level.NumRenderTriangles + Level.NumRenderVertsUnwelded;
 		return 4 * FourByteElements + 8 * Level.NumRenderVertsUnwelded + 12 * Level.NumOutVerts;
+	}
+
+	/** The sidecar the package saver wrote beside the package file; the one place that names it. */
+	FString SidecarOf(const FString& PackageFilename)
+	{
+		return FLinker::FindSidecarFilename(PackageFilename);
 	}
 
 	bool HasNoArrayMemory(FSubdivLevel& Level)
@@ -305,4 +313,72 @@ TEST_F(SubdivInfoLevels, MeasuringALoadedAssetReadsNothing)
 	EXPECT_GE(Loaded2, Unloaded + static_cast<SIZE_T>(FixtureArrayBytes(1) + FixtureArrayBytes(2)));
 	EXPECT_EQ(Loaded->ReleaseLevelsAbove(0), FixtureArrayBytes(1) + FixtureArrayBytes(2));
 	EXPECT_EQ(Loaded->GetResourceSizeBytes(EResourceSizeMode::EstimatedTotal), Unloaded);
+}
+
+TEST_F(SubdivInfoLevels, ARefusedPayloadLeavesItsWholeLevelUnloadedAndSaysSoOnce)
+{
+	// The sidecar holds level 0's payloads, then level 1's, and so on, each level's nine in stream order.
+	const int64 LevelTwoStart = FixtureArrayBytes(0) + FixtureArrayBytes(1);
+	struct FCase
+	{
+		const char* Name;
+		int64 DamagedByte;
+	};
+	const FCase Cases[] = {
+		{"its first payload, the stencil counts", LevelTwoStart},
+		{"its last payload, read after the other eight", LevelTwoStart + FixtureArrayBytes(2) - 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		CollectGarbage();
+		ASSERT_TRUE(SaveAssetPackage(MakeFixtureAsset(CreatePackage(TEXT("/Game/LevelsTest/Cage")), TEXT("Cage"), NumFixtureLevels), Filename));
+		TArray<uint8> Sidecar;
+		ASSERT_TRUE(FFileHelper::LoadFileToArray(Sidecar, *SidecarOf(Filename)));
+		ASSERT_LT(Case.DamagedByte, Sidecar.Num());
+		Sidecar[static_cast<int32>(Case.DamagedByte)] ^= 0x01;
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Sidecar, *SidecarOf(Filename)));
+		USubdivInfo* Loaded = Reload();
+		ASSERT_NE(Loaded, nullptr);
+
+		FLogCapture Log;
+		Loaded->EnsureLevelsLoaded(3);
+		EXPECT_TRUE(AreAllArraysEmpty(Loaded->Levels[2]));
+		EXPECT_TRUE(HasNoArrayMemory(Loaded->Levels[2]));
+		EXPECT_EQ(SubdivBulk::ResidentBulkBytes(Loaded->Levels[2]), 0);
+		for (const int32 LevelIndex : {1, 3})
+		{
+			FSubdivLevel Expected = MakeFixtureLevel(LevelIndex);
+			ExpectSameArrays(Loaded->Levels[LevelIndex], Expected);
+		}
+		EXPECT_TRUE(Loaded->AreLevelsLoaded(1));
+		EXPECT_FALSE(Loaded->AreLevelsLoaded(2));
+		EXPECT_FALSE(Loaded->AreLevelsLoaded(3));
+		EXPECT_GE(Log.Count(ELogVerbosity::Warning, TEXT("Corvane: 'Cage' ")), 1);
+
+		// Asked again, as every component showing the level does: still unloaded whole, nothing more said.
+		Log.Clear();
+		Loaded->EnsureLevelsLoaded(3);
+		Loaded->EnsureLevelsLoaded(2);
+		EXPECT_TRUE(AreAllArraysEmpty(Loaded->Levels[2]));
+		EXPECT_EQ(Log.Count(ELogVerbosity::Warning, TEXT("Corvane: ")), 0) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+		CollectGarbage();
+	}
+}
+
+TEST(SubdivInfoLevelsInMemory, LevelsAreLoadedWhenEveryArrayWithAPayloadIsResident)
+{
+	USubdivInfo* Asset = MakeFixtureAsset(GetTransientPackage(), TEXT("Resident"), 3);
+	// Freshly cooked: every array resident, no payloads yet.
+	EXPECT_TRUE(Asset->AreLevelsLoaded(2));
+	Asset->PreSave(FObjectPreSaveContext());
+	EXPECT_TRUE(Asset->AreLevelsLoaded(2));
+	Asset->ReleaseLevelsAbove(0);
+	EXPECT_TRUE(Asset->AreLevelsLoaded(0));
+	EXPECT_FALSE(Asset->AreLevelsLoaded(1));
+	EXPECT_FALSE(Asset->AreLevelsLoaded(2));
+	Asset->EnsureLevelsLoaded(1);
+	EXPECT_TRUE(Asset->AreLevelsLoaded(1));
+	EXPECT_FALSE(Asset->AreLevelsLoaded(2));
+	EXPECT_FALSE(NewObject<USubdivInfo>(GetTransientPackage())->AreLevelsLoaded(0));
 }

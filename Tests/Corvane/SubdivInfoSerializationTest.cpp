@@ -430,18 +430,22 @@ TEST(SubdivInfoSerialization, LegacyInlineAssetLoadsInlineAndMovesToPayloadsOnTh
 	}
 }
 
-TEST(SubdivInfoSerialization, BrokenSidecarLeavesArraysEmptyWithAWarningAndNeverShort)
+TEST(SubdivInfoSerialization, BrokenSidecarLeavesItsLevelsUnloadedWholeWithAWarningAndNeverShort)
 {
 	struct FCase
 	{
 		const char* Name;
 		/** Breaks the sidecar of Filename; Directory may hold a second package. */
 		std::function<void(const FString& Sidecar, const FScopedTestDirectory& Directory)> Break;
-		/** Payloads of levels 1 to 3 that fail, or -1 for "some". */
-		int32 ExpectedFailures;
+		/** Levels of 1 to 3 that fail to load, or -1 for "some". */
+		int32 ExpectedFailedLevels;
+		/** A warning the load must give; empty where the refusals vary. */
+		FString Warning;
 	};
+	// Cut one byte short, the sidecar's last payload is the top level's reference positions.
+	const int64 TopPositionBytes = 12 * static_cast<int64>(MakeFixtureLevel(NumFixtureLevels - 1).NumOutVerts);
 	const FCase Cases[] = {
-		{"missing", [](const FString& Sidecar, const FScopedTestDirectory&) { ASSERT_TRUE(IFileManager::Get().Delete(*Sidecar)); }, 27},
+		{"missing", [](const FString& Sidecar, const FScopedTestDirectory&) { ASSERT_TRUE(IFileManager::Get().Delete(*Sidecar)); }, 3, FString()},
 		{"one byte short",
 			[](const FString& Sidecar, const FScopedTestDirectory&) {
 				TArray<uint8> Bytes;
@@ -449,7 +453,7 @@ TEST(SubdivInfoSerialization, BrokenSidecarLeavesArraysEmptyWithAWarningAndNever
 				Bytes.SetNum(Bytes.Num() - 1);
 				ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
 			},
-			1},
+			1, CouldNotLoadWarning(TEXT("Cage"), TopPositionBytes)},
 		{"cut in half",
 			[](const FString& Sidecar, const FScopedTestDirectory&) {
 				TArray<uint8> Bytes;
@@ -457,7 +461,7 @@ TEST(SubdivInfoSerialization, BrokenSidecarLeavesArraysEmptyWithAWarningAndNever
 				Bytes.SetNum(Bytes.Num() / 2);
 				ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Sidecar));
 			},
-			-1},
+			-1, FString()},
 		{"swapped for another asset's",
 			[](const FString& Sidecar, const FScopedTestDirectory& Directory) {
 				// Another asset whose levels are larger and hold other values.
@@ -470,7 +474,7 @@ TEST(SubdivInfoSerialization, BrokenSidecarLeavesArraysEmptyWithAWarningAndNever
 				ASSERT_TRUE(SaveAssetPackage(Other, OtherFile));
 				ASSERT_EQ(IFileManager::Get().Copy(*Sidecar, *SidecarOf(OtherFile)), COPY_OK);
 			},
-			27},
+			3, FString()},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -487,34 +491,37 @@ TEST(SubdivInfoSerialization, BrokenSidecarLeavesArraysEmptyWithAWarningAndNever
 		ASSERT_NE(Loaded, nullptr);
 		FLogCapture Log;
 		Loaded->EnsureLevelsLoaded(3);
-		int32 NumFailed = 0;
+		// A level is loaded whole or not at all: drawing part of one would index past what is missing.
+		int32 NumFailedLevels = 0;
 		for (int32 LevelIndex = 1; LevelIndex < NumFixtureLevels; ++LevelIndex)
 		{
-			FSubdivLevel Expected = MakeFixtureLevel(LevelIndex);
-			TArray<FSubdivBulkPairView> ExpectedPairs = ViewBulkPairs(Expected);
-			TArray<FSubdivBulkPairView> LoadedPairs = ViewBulkPairs(Loaded->Levels[LevelIndex]);
-			for (int32 PairIndex = 0; PairIndex < LoadedPairs.Num(); ++PairIndex)
+			SCOPED_TRACE(testing::Message() << "level " << LevelIndex);
+			if (AreAllArraysEmpty(Loaded->Levels[LevelIndex]))
 			{
-				SCOPED_TRACE(testing::Message() << "level " << LevelIndex << " " << LoadedPairs[PairIndex].Name);
-				if (LoadedPairs[PairIndex].ArrayNum() != 0)
-				{
-					EXPECT_EQ(ArrayBytes(LoadedPairs[PairIndex]), ArrayBytes(ExpectedPairs[PairIndex]));
-					continue;
-				}
-				++NumFailed;
-				const bool bStencilWithoutCounts = (PairIndex == 2 || PairIndex == 3) && LoadedPairs[0].ArrayNum() == 0;
-				const int64 Bytes = LoadedPairs[PairIndex].Bulk->GetBulkDataSize();
-				EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, bStencilWithoutCounts ? CountsNotResidentWarning(TEXT("Cage")) : CouldNotLoadWarning(TEXT("Cage"), Bytes)));
+				++NumFailedLevels;
+				continue;
 			}
+			FSubdivLevel Expected = MakeFixtureLevel(LevelIndex);
+			ExpectSameArrays(Loaded->Levels[LevelIndex], Expected);
 		}
-		if (Case.ExpectedFailures >= 0)
+		if (Case.ExpectedFailedLevels >= 0)
 		{
-			EXPECT_EQ(NumFailed, Case.ExpectedFailures);
+			EXPECT_EQ(NumFailedLevels, Case.ExpectedFailedLevels);
 		}
 		else
 		{
-			EXPECT_GT(NumFailed, 0);
+			EXPECT_GT(NumFailedLevels, 0);
 		}
+		EXPECT_EQ(Loaded->AreLevelsLoaded(3), NumFailedLevels == 0);
+		if (!Case.Warning.IsEmpty())
+		{
+			EXPECT_EQ(Log.Count(ELogVerbosity::Warning, Case.Warning), 1) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+		}
+		// Each refused payload says why, and only the first time its level is asked for.
+		EXPECT_GE(Log.Count(ELogVerbosity::Warning, TEXT("Corvane: 'Cage' ")), NumFailedLevels) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+		Log.Clear();
+		Loaded->EnsureLevelsLoaded(3);
+		EXPECT_EQ(Log.Count(ELogVerbosity::Warning, TEXT("Corvane: 'Cage' ")), 0) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
 
 		// Nothing was marked broken for good: with the sidecar back, the same asset loads fully.
 		ASSERT_TRUE(FFileHelper::SaveArrayToFile(GoodSidecar, *Sidecar));
@@ -559,13 +566,10 @@ TEST(SubdivInfoSerialization, PayloadOfTheWrongLengthIsRefusedBeforeReading)
 				ExpectedLog += CountsNotResidentWarning(TEXT("Mismatched")) + TEXT("\n") + CountsNotResidentWarning(TEXT("Mismatched")) + TEXT("\n");
 			}
 			EXPECT_EQ(Log.Messages(ELogVerbosity::Warning), ExpectedLog);
-			FSubdivLevel Expected = MakeFixtureLevel(1);
-			TArray<FSubdivBulkPairView> ExpectedPairs = ViewBulkPairs(Expected);
-			for (int32 Other = 0; Other < Pairs.Num(); ++Other)
-			{
-				const bool bRefused = Other == PairIndex || (bCountsBroken && (Other == 2 || Other == 3));
-				EXPECT_EQ(ArrayBytes(Pairs[Other]), bRefused ? TArray<uint8>() : ArrayBytes(ExpectedPairs[Other])) << Pairs[Other].Name;
-			}
+			// The level is left unloaded whole; its payloads keep their bytes for a later load.
+			EXPECT_TRUE(AreAllArraysEmpty(Asset->Levels[1]));
+			EXPECT_FALSE(Asset->AreLevelsLoaded(1));
+			EXPECT_TRUE(Asset->AreLevelsLoaded(0));
 			CollectGarbage();
 		}
 	}

@@ -14,11 +14,13 @@
 #include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
 #include "UObject/GarbageCollection.h"
+#include "UObject/Linker.h"
 #include "UObject/Package.h"
 #include "UObject/SavePackage.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <unistd.h>
 
@@ -83,6 +85,23 @@ namespace
 		return Project;
 	}
 
+	/** The bulk-data sidecar the package saver wrote beside a package file of the project. */
+	std::filesystem::path SidecarOf(const std::filesystem::path& PackageFile)
+	{
+		return TCHAR_TO_UTF8(*FLinker::FindSidecarFilename(UTF8_TO_TCHAR(PackageFile.c_str())));
+	}
+
+	/** How many times Text occurs in Output. */
+	size_t CountOf(const std::string& Output, const std::string& Text)
+	{
+		size_t Count = 0;
+		for (size_t At = Output.find(Text); At != std::string::npos; At = Output.find(Text, At + Text.size()))
+		{
+			++Count;
+		}
+		return Count;
+	}
+
 	std::string MapArgs(const std::filesystem::path& Project)
 	{
 		return "--project \"" + Project.string() + "\" --map /Game/Maps/Street ";
@@ -132,4 +151,33 @@ TEST(CorvaneMapProgram, TicksTheWorldAndRunsConsoleCommandsInIt)
 	EXPECT_NE(NoMap.Output.find("corvane: /Game/Maps/Missing is not a map that can be loaded"), std::string::npos) << NoMap.Output;
 	const FProgramResult ListWithoutMap = RunCorvane("--project \"" + Project.string() + "\" list");
 	EXPECT_EQ(ListWithoutMap.ExitCode, 2) << ListWithoutMap.Output;
+}
+
+TEST(CorvaneMapProgram, AComponentWhoseLevelCannotLoadDrawsNothingAndSaysSoOnce)
+{
+	const std::filesystem::path Project = MakeMapProject();
+	// The sidecar's last payload is the top level's reference positions; the placed mesh's surface shows level 3.
+	const std::filesystem::path Sidecar = SidecarOf(Project / "Content" / "Subdiv" / "Cube.uasset");
+	std::string Bytes = ReadBytes(Sidecar);
+	ASSERT_FALSE(Bytes.empty());
+	Bytes.back() = static_cast<char>(Bytes.back() ^ 0x01);
+	std::ofstream(Sidecar, std::ios::binary | std::ios::trunc) << Bytes;
+
+	const FProgramResult Ticked = RunCorvane(MapArgs(Project) + "tick 30");
+	ASSERT_EQ(Ticked.ExitCode, 0) << Ticked.Output;
+	EXPECT_NE(Ticked.Output.find("Ticked 30 frames"), std::string::npos) << Ticked.Output;
+	EXPECT_TRUE(std::regex_search(Ticked.Output,
+		std::regex("Corvane: '/Game/Maps/Street.Street:PersistentLevel.PlacedHero.[A-Za-z_0-9]+' draws nothing: level 3 of 'Cube' could not be "
+				   "loaded from its bulk data.\n")))
+		<< Ticked.Output;
+	EXPECT_EQ(CountOf(Ticked.Output, "draws nothing"), 1u) << Ticked.Output;
+	EXPECT_EQ(CountOf(Ticked.Output, "Corvane: 'Cube' bulk payload could not be loaded"), 1u) << Ticked.Output;
+
+	// Listed, the map is as the user left it; the levels below still draw.
+	const FProgramResult Listed = RunCorvane(MapArgs(Project) + "list");
+	ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
+	EXPECT_NE(Listed.Output.find("    SubdivComponent SubdivComponent: asset /Game/Subdiv/Cube.Cube, level 1, effective level 1, registered\n"),
+		std::string::npos)
+		<< Listed.Output;
+	EXPECT_EQ(CountOf(Listed.Output, "draws nothing"), 1u) << Listed.Output;
 }

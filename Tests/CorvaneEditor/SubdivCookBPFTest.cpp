@@ -11,6 +11,7 @@
 #include "Tests/LogCapture.h"
 
 #include "Engine/SkeletalMesh.h"
+#include "Materials/MaterialInterface.h"
 #include "UObject/ObjectWriter.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"

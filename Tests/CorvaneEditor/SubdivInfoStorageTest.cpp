@@ -260,7 +260,7 @@ TEST_F(SubdivInfoStorage, ResavingWithUnloadedLevelsKeepsTheirStoredPayloads)
 	}
 }
 
-TEST_F(SubdivInfoStorage, AChangedPayloadIsLeftUnloadedAloneWithItsWarningInEitherFormat)
+TEST_F(SubdivInfoStorage, AChangedPayloadLeavesItsLevelUnloadedWithItsWarningInEitherFormat)
 {
 	for (const FSaveFormatCase& Format : SaveFormats)
 	{
@@ -290,10 +290,10 @@ TEST_F(SubdivInfoStorage, AChangedPayloadIsLeftUnloadedAloneWithItsWarningInEith
 			PositionBytes);
 		EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, Expected)) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
 		EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, TEXT("the file has changed since the package was saved")));
-		// Every other array of every level is there, to the byte.
-		FSubdivLevel TopWithoutPositions = Cooked[CookLevel];
-		TopWithoutPositions.RefLimitPositions.Empty();
-		ExpectBitExactArrays(Top, TopWithoutPositions);
+		// The top level is not drawn in part: all of it waits; every array of the levels below is there, to the byte.
+		EXPECT_EQ(SubdivBulk::ResidentArrayBytes(Top), 0);
+		EXPECT_FALSE(Loaded->AreLevelsLoaded(CookLevel));
+		EXPECT_TRUE(Loaded->AreLevelsLoaded(CookLevel - 1));
 		for (int32 LevelIndex = 1; LevelIndex < CookLevel; ++LevelIndex)
 		{
 			SCOPED_TRACE(LevelIndex);

@@ -6,6 +6,7 @@
 #include "SubdivTestShapes.h"
 
 #include "Engine/SkeletalMesh.h"
+#include "Materials/MaterialInterface.h"
 #include "Rendering/SkeletalMeshRenderData.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"

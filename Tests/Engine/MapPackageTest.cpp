@@ -163,3 +163,45 @@ TEST_F(MapPackage, AClosedMapLeavesNoDirtyPackageAndItsFileAsSaved)
 	LoadedWorld->InitWorld();
 	EXPECT_NE(FindActor(LoadedWorld, TEXT("Kept")), nullptr);
 }
+
+TEST_F(MapPackage, AComponentListEntryThatDoesNotLoadIsDroppedAndTheWorldClosesCleanly)
+{
+	const FString Filename = MakeMapFilename("LostComponent.umap");
+	UPackage* Package = CreatePackage(TEXT("/Game/Maps/LostComponent"));
+	UWorld* World = UWorld::CreateWorld(EWorldType::Editor, false, FName(TEXT("LostComponent")), Package);
+	World->SetFlags(RF_Public | RF_Standalone);
+	FActorSpawnParameters Parameters;
+	Parameters.Name = FName(TEXT("Holder"));
+	AActor* Holder = World->SpawnActor(AActor::StaticClass(), static_cast<const FVector*>(nullptr), nullptr, Parameters);
+	USceneComponent* Root = NewObject<USceneComponent>(Holder, TEXT("Root"));
+	Holder->SetRootComponent(Root);
+	UTestPrimitiveComponent* Kept = NewObject<UTestPrimitiveComponent>(Holder, TEXT("Kept"));
+	Kept->AttachToComponent(Root, FAttachmentTransformRules::KeepRelativeTransform);
+	// A transient component is not saved: the list's entry for it is stored as an empty reference.
+	UTestPrimitiveComponent* Lost = NewObject<UTestPrimitiveComponent>(Holder, TEXT("Lost"), RF_Transient);
+	Holder->AddInstanceComponent(Lost);
+	Holder->AddInstanceComponent(Kept);
+	FSavePackageArgs Args;
+	ASSERT_TRUE(UPackage::SavePackage(Package, World, *Filename, Args));
+	World->DestroyWorld(false);
+	Package->MarkAsGarbage();
+	CollectGarbage();
+
+	UPackage* Loaded = LoadPackage(nullptr, *Filename, LOAD_None);
+	ASSERT_NE(Loaded, nullptr);
+	UWorld* LoadedWorld = UWorld::FindWorldInPackage(Loaded);
+	ASSERT_NE(LoadedWorld, nullptr);
+	Worlds.Add(TWeakObjectPtr<UWorld>(LoadedWorld));
+	AActor* LoadedHolder = FindActor(LoadedWorld, TEXT("Holder"));
+	ASSERT_NE(LoadedHolder, nullptr);
+	ASSERT_EQ(LoadedHolder->GetInstanceComponents().Num(), 1);
+	EXPECT_EQ(LoadedHolder->GetInstanceComponents()[0]->GetFName(), FName(TEXT("Kept")));
+
+	LoadedWorld->WorldType = EWorldType::Editor;
+	LoadedWorld->InitWorld();
+	LoadedWorld->UpdateWorldComponents(false, false);
+	LoadedWorld->Tick(LEVELTICK_ViewportsOnly, 1.0f / 30.0f);
+	EXPECT_TRUE(LoadedHolder->GetInstanceComponents()[0]->IsRegistered());
+	LoadedWorld->DestroyWorld(false);
+	EXPECT_FALSE(LoadedHolder->GetInstanceComponents()[0]->IsRegistered());
+}

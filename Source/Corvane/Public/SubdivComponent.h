@@ -74,6 +74,8 @@ public:
 	bool bWarnedStaleFormat = false;
 	/** The missing-material-slots warning was given. */
 	bool bWarnedNoMaterialSlots = false;
+	/** The warning that the shown level could not be loaded was given. */
+	bool bWarnedLevelNotLoaded = false;
 	/** Every slot's effective material, then the effective overlay (null included), at the last check. */
 	TArray<TWeakObjectPtr<UMaterialInterface>> LastMaterials;
 	/** The open frame stream of an Alembic-sourced asset; owned, null until the first refresh. */
@@ -115,8 +117,10 @@ public:
 	bool IsSubdivInfoUsable() const;
 	/** The asset is set and was cooked from an Alembic cache. */
 	bool IsAlembicSource() const;
-	/** Whether a proxy made now would draw: a usable asset whose effective level is cooked and has points. */
+	/** Whether a proxy made now would draw: a usable asset whose effective level is cooked, has points and is loaded whole. */
 	bool WillDrawSubdivision() const;
+	/** Whether the levels the effective level needs are loaded whole; warns once for this component when not. SubdivInfo is set. */
+	bool IsShownLevelLoaded() const;
 	UMeshComponent* GetSourceMeshComponent() const;
 	/** Override, then live source slot, then asset slot, then the default surface material; never null. */
 	UMaterialInterface* GetEffectiveSectionMaterial(int32 SlotIndex) const;

@@ -266,11 +266,15 @@ public:
 
 	/**
 	 * Refills, from their payloads, the arrays needed to draw Level: levels 1 to Level (clamped to
-	 * the top level), or level 0 alone for a request of 0 or below. Resident arrays are kept; a payload
-	 * that cannot be loaded, or does not match the level's counts, leaves its array empty with a
-	 * warning. Game thread.
+	 * the top level), or level 0 alone for a request of 0 or below. Resident arrays are kept. A level is
+	 * loaded whole or not at all: a payload that cannot be loaded, or does not match the level's counts,
+	 * leaves every array of its level that a payload can restore empty, with a warning the first time.
+	 * Game thread.
 	 */
 	void EnsureLevelsLoaded(int32 Level);
+
+	/** Whether every level that drawing Level needs (as EnsureLevelsLoaded counts them) holds each array its payloads store. */
+	bool AreLevelsLoaded(int32 Level) const;
 
 	/**
 	 * Empties and frees the arrays of every level above Level (never level 0) whose arrays can all
@@ -281,4 +285,8 @@ public:
 
 	/** Whether ReleaseLevelsAbove(Level) would release anything; changes nothing. */
 	bool HasReleasableLevels(int32 Level) const;
+
+private:
+	/** Levels whose refused payloads were reported and have not loaded since; never stored. */
+	TSet<int32> LevelsReportedUnloadable;
 };

@@ -45,13 +45,14 @@ namespace
 			int32 Index = 0;
 			*this << Index;
 			Value = nullptr;
+			// Compared on the negative side: negating the file's INT_MIN would overflow.
 			if (Index > 0 && Index <= Exports.Num())
 			{
 				Value = Exports[Index - 1];
 			}
-			else if (Index < 0 && -Index <= Imports.Num())
+			else if (Index < 0 && Index >= -Imports.Num())
 			{
-				Value = Imports[-Index - 1];
+				Value = Imports[-(Index + 1)];
 			}
 			else if (Index != 0)
 			{
@@ -108,6 +109,26 @@ namespace
 		return Imports;
 	}
 
+	/**
+	 * Whether an export may be made of Class: an abstract class has no objects, a package is no
+	 * package's export and reflection types are made by code, never loaded.
+	 */
+	bool CanLoadObjectsOf(const UClass& Class)
+	{
+		return Class.ClassConstructor && !Class.HasAnyClassFlags(CLASS_Abstract) && !Class.IsChildOf(UPackage::StaticClass())
+			&& !Class.IsChildOf(UStruct::StaticClass());
+	}
+
+	/**
+	 * The flags an export takes from the file: those a save writes. Others (default object, being
+	 * destroyed, rooted) describe an object's life in memory, and a file that sets them lies.
+	 */
+	EObjectFlags GetLoadedExportFlags(const FPackageExport& Export)
+	{
+		constexpr uint32 SavedFlags = RF_Public | RF_Standalone | RF_Transactional;
+		return static_cast<EObjectFlags>((Export.ObjectFlags & SavedFlags) | RF_WasLoaded | RF_NeedPostLoad);
+	}
+
 	bool CreateExports(UPackage* Package, const FPackageSummary& Summary, TArray<UObject*>& OutExports, FString& OutError)
 	{
 		for (const FPackageExport& Export : Summary.Exports)
@@ -116,6 +137,11 @@ namespace
 			if (!Class)
 			{
 				OutError = FString::Printf(TEXT("class %s of %s is not loaded"), *Export.ClassPath, *Export.ObjectName);
+				return false;
+			}
+			if (!CanLoadObjectsOf(*Class))
+			{
+				OutError = FString::Printf(TEXT("%s is of class %s, of which a package cannot hold objects"), *Export.ObjectName, *Export.ClassPath);
 				return false;
 			}
 			if (Export.OuterIndex < 0 || Export.OuterIndex > OutExports.Num())
@@ -129,7 +155,7 @@ namespace
 				// A subobject the outer's constructor made (a default component) takes the saved state.
 				if (Outer != Package && Existing->GetClass() == Class)
 				{
-					Existing->SetFlags(static_cast<EObjectFlags>(Export.ObjectFlags | RF_WasLoaded | RF_NeedPostLoad));
+					Existing->SetFlags(GetLoadedExportFlags(Export));
 					OutExports.Add(Existing);
 					continue;
 				}
@@ -137,7 +163,7 @@ namespace
 				return false;
 			}
 			OutExports.Add(NewObject<UObject>(Outer, Class, FName(*Export.ObjectName),
-				static_cast<EObjectFlags>(Export.ObjectFlags | RF_WasLoaded | RF_NeedPostLoad)));
+				GetLoadedExportFlags(Export)));
 		}
 		return true;
 	}

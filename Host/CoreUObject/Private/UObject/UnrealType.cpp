@@ -1,9 +1,12 @@
 #include "UObject/UnrealType.h"
 
+#include "UObject/Linker.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <cstring>
+
+DEFINE_LOG_CATEGORY_STATIC(LogProperty, Log, All)
 
 namespace
 {
@@ -184,6 +187,29 @@ void FObjectPropertyBase::ExportObjectPath(FString& ValueStr, const UObject* Obj
 	ValueStr += (PortFlags & PPF_Delimited) ? EscapeQuoted(Reference) : Reference;
 }
 
+void FObjectPropertyBase::ClearReferenceOfOtherClass(FArchive& Ar, UObject*& Object) const
+{
+	const UClass* Expected = GetPropertyClass();
+	if (!Ar.IsLoading() || !Object || !Expected || Object->IsA(Expected))
+	{
+		return;
+	}
+	const FLinker* Linker = Ar.GetLinker();
+	const FString Package = Linker && Linker->GetLinkerRoot() ? Linker->GetLinkerRoot()->GetName() : Ar.GetArchiveName();
+	const UStruct* Owner = GetOwnerStruct();
+	const FString Property = Owner ? FString::Printf(TEXT("%s.%s"), *Owner->GetName(), *GetName()) : GetName();
+	UE_LOG(LogProperty, Warning, TEXT("%s: %s refers to %s, a %s where a %s is expected; the reference is left empty"), *Package, *Property,
+		*Object->GetPathName(), *Object->GetClass()->GetName(), *Expected->GetName());
+	Object = nullptr;
+}
+
+void FObjectProperty::SerializeItem(FArchive& Ar, void* Value) const
+{
+	UObject*& Object = *static_cast<UObject**>(Value);
+	Ar << Object;
+	ClearReferenceOfOtherClass(Ar, Object);
+}
+
 FString FObjectProperty::GetCPPType() const
 {
 	// Function parameters are raw pointers (the header tool allows no other); members are TObjectPtr.
@@ -207,6 +233,18 @@ void FObjectProperty::AddReferencedObjects(void* Value, FReferenceCollector& Col
 FString FWeakObjectProperty::GetCPPType() const
 {
 	return FString::Printf(TEXT("TWeakObjectPtr<%s>"), *GetPropertyClass()->GetNameCPP());
+}
+
+void FWeakObjectProperty::SerializeItem(FArchive& Ar, void* Value) const
+{
+	FWeakObjectPtr& Weak = *static_cast<FWeakObjectPtr*>(Value);
+	Ar << Weak;
+	if (Ar.IsLoading())
+	{
+		UObject* Object = Weak.Get();
+		ClearReferenceOfOtherClass(Ar, Object);
+		Weak = Object;
+	}
 }
 
 bool FWeakObjectProperty::Identical(const void* A, const void* B, uint32) const

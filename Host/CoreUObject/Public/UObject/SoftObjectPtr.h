@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Templates/Casts.h"
 #include "UObject/SoftObjectPath.h"
 #include "UObject/WeakObjectPtr.h"
 
@@ -42,10 +43,11 @@ public:
 	explicit TSoftObjectPtr(const FSoftObjectPath& Path)
 		: Soft(Path) {}
 
-	T* Get() const { return reinterpret_cast<T*>(Soft.Get()); }
-	T* LoadSynchronous() const { return reinterpret_cast<T*>(Soft.LoadSynchronous()); }
+	/** The object the path names when it is a T; a saved path may name an object of any class. */
+	T* Get() const { return Cast<T>(Soft.Get()); }
+	T* LoadSynchronous() const { return Cast<T>(Soft.LoadSynchronous()); }
 	bool IsNull() const { return Soft.IsNull(); }
-	bool IsValid() const { return Soft.IsValid(); }
+	bool IsValid() const { return Get() != nullptr; }
 	bool IsPending() const { return Soft.IsPending(); }
 	void Reset() { Soft.Reset(); }
 	FSoftObjectPath ToSoftObjectPath() const { return Soft.ToSoftObjectPath(); }

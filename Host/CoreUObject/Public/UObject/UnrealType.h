@@ -318,6 +318,11 @@ protected:
 	const TCHAR* ImportObjectReference(const TCHAR* Buffer, UObject*& OutObject, int32 PortFlags, FOutputDevice* ErrorText) const;
 	/** Reads "None" or a path, bare or quoted, without looking for the object. */
 	const TCHAR* ImportObjectPath(const TCHAR* Buffer, FString& OutPath, int32 PortFlags, FOutputDevice* ErrorText) const;
+	/**
+	 * While loading: clears Object, with a warning naming the package, this property and the object,
+	 * when it is not of the property's class. A saved file may name any object.
+	 */
+	void ClearReferenceOfOtherClass(FArchive& Ar, UObject*& Object) const;
 
 private:
 	UClass* (*ClassFunc)();
@@ -337,7 +342,7 @@ public:
 	virtual const TCHAR* GetTypeName() const override { return TEXT("ObjectProperty"); }
 	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<UObject**>(Dest) = *static_cast<UObject* const*>(Src); }
 	virtual bool Identical(const void* A, const void* B, uint32) const override { return *static_cast<UObject* const*>(A) == (B ? *static_cast<UObject* const*>(B) : nullptr); }
-	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<UObject**>(Value); }
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
 	virtual void AddReferencedObjects(void* Value, FReferenceCollector& Collector) const override;
 	virtual bool ContainsObjectReference() const override { return true; }
@@ -360,7 +365,7 @@ public:
 	virtual void InitializeValue(void* Dest) const override { new (Dest) FWeakObjectPtr(); }
 	virtual void CopyValue(void* Dest, const void* Src) const override { *static_cast<FWeakObjectPtr*>(Dest) = *static_cast<const FWeakObjectPtr*>(Src); }
 	virtual bool Identical(const void* A, const void* B, uint32) const override;
-	virtual void SerializeItem(FArchive& Ar, void* Value) const override { Ar << *static_cast<FWeakObjectPtr*>(Value); }
+	virtual void SerializeItem(FArchive& Ar, void* Value) const override;
 	virtual void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void*, UObject*, int32 PortFlags, UObject*) const override;
 
 protected:

@@ -408,6 +408,8 @@ void AActor::BeginDestroy()
 void AActor::PostLoad()
 {
 	Super::PostLoad();
+	// A saved list may name a component that did not load, or one of another class the load cleared.
+	InstanceComponents.RemoveAll([](const TObjectPtr<UActorComponent>& Component) { return !Component; });
 	ForEachObjectWithOuter(
 		this,
 		[this](UObject* Object) {

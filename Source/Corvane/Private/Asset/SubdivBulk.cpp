@@ -5,7 +5,7 @@
 namespace SubdivBulk
 {
 	template <typename ElementType>
-	bool LoadArrayFromBulk(TBulkData<ElementType>& Bulk, TArray<ElementType>& Array, const UObject* Owner, int64 ExpectedNum)
+	bool LoadArrayFromBulk(TBulkData<ElementType>& Bulk, TArray<ElementType>& Array, const UObject* Owner, int64 ExpectedNum, bool bWarn)
 	{
 		// A resident array may hold edits newer than its payload; an empty payload has nothing to give.
 		if (!Array.IsEmpty())
@@ -23,15 +23,21 @@ namespace SubdivBulk
 		// short array would send the evaluation out of bounds.
 		if (ExpectedNum < 0)
 		{
-			UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' stencil payload left unloaded: the level's stencil counts are not resident to check it against."),
-				*OwnerName);
+			if (bWarn)
+			{
+				UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' stencil payload left unloaded: the level's stencil counts are not resident to check it against."),
+					*OwnerName);
+			}
 			return false;
 		}
 		if (PayloadBytes != ExpectedNum * ElementBytes || ExpectedNum > std::numeric_limits<int32>::max())
 		{
-			UE_LOG(LogTemp, Warning,
-				TEXT("Corvane: '%s' bulk payload holds %lld bytes where the level's counts need %lld -- level left unloaded. Check the asset's .ubulk sidecar belongs to this asset."),
-				*OwnerName, PayloadBytes, ExpectedNum * ElementBytes);
+			if (bWarn)
+			{
+				UE_LOG(LogTemp, Warning,
+					TEXT("Corvane: '%s' bulk payload holds %lld bytes where the level's counts need %lld -- level left unloaded. Check the asset's .ubulk sidecar belongs to this asset."),
+					*OwnerName, PayloadBytes, ExpectedNum * ElementBytes);
+			}
 			return false;
 		}
 
@@ -43,18 +49,21 @@ namespace SubdivBulk
 		if (Destination == nullptr)
 		{
 			Array.Empty();
-			UE_LOG(LogTemp, Warning,
-				TEXT("Corvane: '%s' bulk payload could not be loaded (%lld bytes expected) -- level left unloaded. Check the asset's .ubulk sidecar is present."),
-				*OwnerName, PayloadBytes);
+			if (bWarn)
+			{
+				UE_LOG(LogTemp, Warning,
+					TEXT("Corvane: '%s' bulk payload could not be loaded (%lld bytes expected) -- level left unloaded. Check the asset's .ubulk sidecar is present."),
+					*OwnerName, PayloadBytes);
+			}
 			return false;
 		}
 		return true;
 	}
 
-	template bool LoadArrayFromBulk<int32>(TBulkData<int32>&, TArray<int32>&, const UObject*, int64);
-	template bool LoadArrayFromBulk<float>(TBulkData<float>&, TArray<float>&, const UObject*, int64);
-	template bool LoadArrayFromBulk<FVector2f>(TBulkData<FVector2f>&, TArray<FVector2f>&, const UObject*, int64);
-	template bool LoadArrayFromBulk<FVector3f>(TBulkData<FVector3f>&, TArray<FVector3f>&, const UObject*, int64);
+	template bool LoadArrayFromBulk<int32>(TBulkData<int32>&, TArray<int32>&, const UObject*, int64, bool);
+	template bool LoadArrayFromBulk<float>(TBulkData<float>&, TArray<float>&, const UObject*, int64, bool);
+	template bool LoadArrayFromBulk<FVector2f>(TBulkData<FVector2f>&, TArray<FVector2f>&, const UObject*, int64, bool);
+	template bool LoadArrayFromBulk<FVector3f>(TBulkData<FVector3f>&, TArray<FVector3f>&, const UObject*, int64, bool);
 
 	int64 ExpectedElementCount(const FSubdivLevel& Level, ESubdivBulkSizeRule SizeRule)
 	{
@@ -80,6 +89,15 @@ namespace SubdivBulk
 			NumWeights += Counts[Vert];
 		}
 		return NumWeights;
+	}
+
+	bool IsLevelResident(const FSubdivLevel& Level)
+	{
+		bool bResident = true;
+		ForEachSubdivBulkPair([&Level, &bResident](const auto& Pair) {
+			bResident = bResident && ((Level.*Pair.Bulk).GetBulkDataSize() == 0 || !(Level.*Pair.Array).IsEmpty());
+		});
+		return bResident;
 	}
 
 	bool CanReleaseLevel(const FSubdivLevel& Level)

@@ -56,11 +56,11 @@ namespace SubdivBulk
 	 * Fills an empty Array from Bulk, dropping the payload's resident copy where it can be
 	 * reloaded from disk. A resident array or an empty payload is left alone. A payload that
 	 * cannot be loaded, or whose size is not ExpectedNum elements, leaves the array empty with a
-	 * warning naming Owner; ExpectedNum below 0 means the level cannot say and is refused the same way.
-	 * Returns whether the array holds the payload's elements afterwards.
+	 * warning naming Owner (none when bWarn is false); ExpectedNum below 0 means the level cannot say
+	 * and is refused the same way. Returns whether the array holds the payload's elements afterwards.
 	 */
 	template <typename ElementType>
-	bool LoadArrayFromBulk(TBulkData<ElementType>& Bulk, TArray<ElementType>& Array, const UObject* Owner, int64 ExpectedNum);
+	bool LoadArrayFromBulk(TBulkData<ElementType>& Bulk, TArray<ElementType>& Array, const UObject* Owner, int64 ExpectedNum, bool bWarn = true);
 
 	/** Whether Array can be emptied and later restored: it is empty, or its payload is loaded or loadable from disk. */
 	template <typename ElementType>
@@ -68,6 +68,9 @@ namespace SubdivBulk
 	{
 		return Array.IsEmpty() || (Bulk.GetBulkDataSize() > 0 && (Bulk.CanLoadFromDisk() || Bulk.IsBulkDataLoaded()));
 	}
+
+	/** Whether every array of the level whose payload holds data is resident: the level can be drawn as saved. */
+	bool IsLevelResident(const FSubdivLevel& Level);
 
 	/** Whether the level holds array memory and every non-empty array can be restored from its payload. */
 	bool CanReleaseLevel(const FSubdivLevel& Level);

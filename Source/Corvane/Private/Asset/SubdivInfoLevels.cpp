@@ -4,14 +4,36 @@
 
 namespace
 {
-	/** Refills every empty array of the level from its payload; each pair is tried whatever the others do. */
-	void LoadLevelFromBulk(FSubdivLevel& Level, const UObject* Owner)
+	/** Empties the arrays that payloads can restore and drops the payload memory that disk can give back. */
+	void ReleaseRestorableArrays(FSubdivLevel& Level)
+	{
+		ForEachSubdivBulkPair([&Level](const auto& Pair) {
+			auto& Array = Level.*Pair.Array;
+			auto& Bulk = Level.*Pair.Bulk;
+			if (SubdivBulk::HasReloadableBulk(Bulk, Array))
+			{
+				Array.Empty();
+				if (Bulk.CanLoadFromDisk())
+				{
+					Bulk.UnloadBulkData();
+				}
+			}
+		});
+	}
+
+	/**
+	 * Refills every empty array of the level from its payload; each pair is tried whatever the others
+	 * do, so every refusal is reported. A level is loaded whole or not at all: after a refusal the
+	 * arrays payloads can restore are released again. Returns whether the level is resident.
+	 */
+	bool LoadLevelFromBulk(FSubdivLevel& Level, const UObject* Owner, bool bWarn)
 	{
 		// Counts come first in the table, so the weight total is taken from resident counts, once
 		// for both stencil arrays that need it.
 		bool bHasWeightTotal = false;
 		int64 WeightTotal = 0;
-		ForEachSubdivBulkPair([&Level, Owner, &bHasWeightTotal, &WeightTotal](const auto& Pair) {
+		bool bRefused = false;
+		ForEachSubdivBulkPair([&Level, Owner, bWarn, &bHasWeightTotal, &WeightTotal, &bRefused](const auto& Pair) {
 			int64 ExpectedNum = 0;
 			if (Pair.SizeRule != ESubdivBulkSizeRule::PerStencilWeight)
 			{
@@ -26,8 +48,26 @@ namespace
 				}
 				ExpectedNum = WeightTotal;
 			}
-			SubdivBulk::LoadArrayFromBulk(Level.*Pair.Bulk, Level.*Pair.Array, Owner, ExpectedNum);
+			const bool bHasPayload = (Level.*Pair.Bulk).GetBulkDataSize() > 0;
+			if (!SubdivBulk::LoadArrayFromBulk(Level.*Pair.Bulk, Level.*Pair.Array, Owner, ExpectedNum, bWarn) && bHasPayload)
+			{
+				bRefused = true;
+			}
 		});
+		if (bRefused)
+		{
+			// Drawing a level with some of its arrays would index past the ones missing.
+			ReleaseRestorableArrays(Level);
+		}
+		return !bRefused;
+	}
+
+	/** Levels whose stencils drawing Level runs: 1 to Level (clamped to the top), or level 0 alone for 0 or below. */
+	void GetLevelsToDraw(const USubdivInfo& Info, int32 Level, int32& OutFirst, int32& OutLast)
+	{
+		const int32 TopLevel = FMath::Min(Level, Info.Levels.Num() - 1);
+		OutFirst = TopLevel >= 1 ? 1 : 0;
+		OutLast = FMath::Max(TopLevel, 0);
 	}
 
 	/** The first level above Level, never level 0; in 64 bits, so the top of int32 has none above it rather than wrapping. */
@@ -57,13 +97,41 @@ void USubdivInfo::EnsureLevelsLoaded(int32 Level)
 		return;
 	}
 	// Drawing level L starts from the cage vertices, so it needs the stencils of levels 1 to L only.
-	const int32 TopLevel = FMath::Min(Level, Levels.Num() - 1);
-	const int32 FirstLevel = TopLevel >= 1 ? 1 : 0;
-	const int32 LastLevel = FMath::Max(TopLevel, 0);
+	int32 FirstLevel = 0;
+	int32 LastLevel = 0;
+	GetLevelsToDraw(*this, Level, FirstLevel, LastLevel);
 	for (int32 LevelIndex = FirstLevel; LevelIndex <= LastLevel; ++LevelIndex)
 	{
-		LoadLevelFromBulk(Levels[LevelIndex], this);
+		// Every caller that shows the level asks again; a refusal already reported stays quiet.
+		const bool bReported = LevelsReportedUnloadable.Contains(LevelIndex);
+		if (LoadLevelFromBulk(Levels[LevelIndex], this, !bReported))
+		{
+			LevelsReportedUnloadable.Remove(LevelIndex);
+		}
+		else
+		{
+			LevelsReportedUnloadable.Add(LevelIndex);
+		}
 	}
+}
+
+bool USubdivInfo::AreLevelsLoaded(int32 Level) const
+{
+	if (Levels.IsEmpty())
+	{
+		return false;
+	}
+	int32 FirstLevel = 0;
+	int32 LastLevel = 0;
+	GetLevelsToDraw(*this, Level, FirstLevel, LastLevel);
+	for (int32 LevelIndex = FirstLevel; LevelIndex <= LastLevel; ++LevelIndex)
+	{
+		if (!SubdivBulk::IsLevelResident(Levels[LevelIndex]))
+		{
+			return false;
+		}
+	}
+	return true;
 }
 
 int64 USubdivInfo::ReleaseLevelsAbove(int32 Level)

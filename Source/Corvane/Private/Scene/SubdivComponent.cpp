@@ -89,7 +89,24 @@ bool USubdivComponent::WillDrawSubdivision() const
 		return false;
 	}
 	const int32 Level = GetEffectiveSubdivLevel();
-	return Level != 0 && SubdivInfo->Levels.IsValidIndex(Level) && SubdivInfo->Levels[Level].NumOutVerts > 0;
+	return Level != 0 && SubdivInfo->Levels.IsValidIndex(Level) && SubdivInfo->Levels[Level].NumOutVerts > 0 && IsShownLevelLoaded();
+}
+
+bool USubdivComponent::IsShownLevelLoaded() const
+{
+	const int32 Level = GetEffectiveSubdivLevel();
+	if (SubdivInfo->AreLevelsLoaded(Level))
+	{
+		return true;
+	}
+	// Asked again at every render-state change; one warning is enough for the user.
+	if (!bWarnedLevelNotLoaded)
+	{
+		const_cast<USubdivComponent*>(this)->bWarnedLevelNotLoaded = true;
+		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' draws nothing: level %d of '%s' could not be loaded from its bulk data."), *GetPathName(), Level,
+			*SubdivInfo->GetName());
+	}
+	return false;
 }
 
 UMeshComponent* USubdivComponent::GetSourceMeshComponent() const
@@ -301,7 +318,7 @@ FPrimitiveSceneProxy* USubdivComponent::CreateSceneProxy()
 	{
 		SubdivInfo->EnsureLevelsLoaded(Level);
 	}
-	if (!SubdivInfo->Levels.IsValidIndex(Level) || SubdivInfo->Levels[Level].NumOutVerts <= 0)
+	if (!SubdivInfo->Levels.IsValidIndex(Level) || SubdivInfo->Levels[Level].NumOutVerts <= 0 || !IsShownLevelLoaded())
 	{
 		return nullptr;
 	}
