@@ -40,7 +40,7 @@ namespace
 			{"Content/Demo/TorusMesh.uasset: the data of SubdivAssetUserData_0 is damaged", "Command failed: obj dump /Game/Demo/TorusMesh.TorusMesh"}},
 		{"nan-position.SpiderSkeletal.uasset", "Demo/Meshes/SpiderSkeletal.uasset", "cook skeletal /Game/Demo/Meshes/SpiderSkeletal --level 1 --asset /Game/T/Sk",
 			1,
-			{"CookFromSkeletalMesh: skeletal read failed: render vertex 641 has a position that is not finite or lies too far out to match",
+			{"CookFromSkeletalMesh: skeletal read failed: mesh /Game/Demo/Meshes/SpiderSkeletal.SpiderSkeletal: render vertex 641 has a position",
 				"corvane cook: /Game/T/Sk was not cooked"}},
 		{"null-component.DemoMap.umap", "Demo/DemoMap.umap", "--map /Game/Demo/DemoMap tick 3", 1,
 			{"Level.OwningWorld refers to /Game/Demo/DemoMap.DemoMap:PersistentLevel, a Level where a World is expected; the reference is left empty",
