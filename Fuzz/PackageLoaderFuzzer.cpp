@@ -14,7 +14,6 @@
 #include "CoreMinimal.h"
 #include "Engine/World.h"
 #include "HAL/PlatformMisc.h"
-#include "Misc/Paths.h"
 #include "RenderingThread.h"
 #include "SubdivCpuEvaluator.h"
 #include "SubdivInfo.h"
@@ -27,6 +26,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace
@@ -117,9 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	const PackageFrame::FView Input = PackageFrame::Split(Data, Size);
 	const std::string Path = FuzzInputFile::Write("Asset.uasset", Input.Package, Input.PackageSize);
-	// The sidecar goes under the name the package's header gives, a file beside it.
-	const FString SidecarName = FPaths::GetCleanFilename(FLinker::FindSidecarFilename(UTF8_TO_TCHAR(Path.c_str())));
-	FuzzInputFile::Write(SidecarName.IsEmpty() ? std::string("Asset.ubulk") : std::string(TCHAR_TO_UTF8(*SidecarName)), Input.Sidecar, Input.SidecarSize);
+	// The sidecar goes under the name the package's header gives, beside it; a name the system refuses
+	// (too long) leaves it missing, as a user's copy would. It is removed after the run, so no later
+	// input finds it.
+	const FString HeaderSidecar = FLinker::FindSidecarFilename(UTF8_TO_TCHAR(Path.c_str()));
+	const std::string SidecarPath = HeaderSidecar.IsEmpty() ? FuzzInputFile::GetDirectory() + "/Asset.ubulk" : std::string(TCHAR_TO_UTF8(*HeaderSidecar));
+	std::ofstream(SidecarPath, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(Input.Sidecar), static_cast<std::streamsize>(Input.SidecarSize));
 	LoadPackage(nullptr, UTF8_TO_TCHAR(Path.c_str()), LOAD_NoWarn);
 	// The map loads the project's other packages through its imports, or finds the input in their place.
 	if (UPackage* Map = LoadPackage(nullptr, FuzzProject::MapPackage, LOAD_NoWarn))
@@ -137,5 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		}
 	}
 	DiscardNewPackages();
+	std::error_code Ignored;
+	std::filesystem::remove(SidecarPath, Ignored);
 	return 0;
 }

@@ -351,3 +351,30 @@ TEST_F(PackageSaves, APackageWhoseObjectsAreGoneIsNotSavedOverItsFile)
 	CollectGarbage();
 	EXPECT_EQ(LoadedVersion(), 1);
 }
+
+TEST_F(PackageSaves, AHeaderNamingASidecarThatIsNotAFileBesideThePackageIsRefused)
+{
+	SaveVersion(1);
+	const std::string Sidecar = TCHAR_TO_UTF8(*FPaths::GetCleanFilename(FLinker::FindSidecarFilename(Filename)));
+	TArray<uint8> Original;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Original, *Filename));
+	const uint8* Found = std::search(Original.GetData(), Original.GetData() + Original.Num(), Sidecar.begin(), Sidecar.end());
+	ASSERT_NE(Found, Original.GetData() + Original.Num()) << "the header holds the sidecar's name as plain bytes";
+	const int32 NameOffset = static_cast<int32>(Found - Original.GetData());
+	// A path out of the folder, a drive, and a control character no file name of ours holds.
+	const char Replacements[] = {'/', '\\', ':', '\n', '\x01'};
+	for (const char Replacement : Replacements)
+	{
+		SCOPED_TRACE(static_cast<int>(Replacement));
+		TArray<uint8> Damaged = Original;
+		Damaged[NameOffset + 4] = static_cast<uint8>(Replacement);
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Damaged, *Filename));
+		EXPECT_TRUE(FLinker::FindSidecarFilename(Filename).IsEmpty());
+		Forget();
+		FLogCapture Log;
+		EXPECT_EQ(LoadPackage(nullptr, *Filename, LOAD_None), nullptr);
+		EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, TEXT("the sidecar name in the package header is damaged"))) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+	}
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(Original, *Filename));
+	EXPECT_EQ(LoadedVersion(), 1);
+}

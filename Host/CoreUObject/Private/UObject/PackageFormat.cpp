@@ -6,9 +6,22 @@ namespace UE::CoreUObject::Private
 {
 	namespace
 	{
+		bool HasControlCharacter(const FString& Name)
+		{
+			for (int32 Index = 0; Index < Name.Len(); ++Index)
+			{
+				if (Name[Index] < TEXT(' '))
+				{
+					return true;
+				}
+			}
+			return false;
+		}
+
 		bool IsSidecarLeafName(const FString& Name)
 		{
-			return Name.IsEmpty() || (Name != TEXT(".") && Name != TEXT("..") && !Name.Contains(TEXT("/")) && !Name.Contains(TEXT("\\")) && !Name.Contains(TEXT(":")));
+			// Control characters would be cut or misread where the system takes the name.
+			return Name.IsEmpty() || (Name != TEXT(".") && Name != TEXT("..") && !Name.Contains(TEXT("/")) && !Name.Contains(TEXT("\\")) && !Name.Contains(TEXT(":")) && !HasControlCharacter(Name));
 		}
 	}
 
