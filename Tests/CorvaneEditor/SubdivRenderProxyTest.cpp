@@ -1542,6 +1542,8 @@ namespace
 		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
 		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
 		USkeletalMesh* Other = MakeSubdivSkeletalMesh(Cage, FString());
+		// The same materials: only the mesh differs, so no material change rebuilds the proxy.
+		Other->SetMaterials(Mesh->GetMaterials());
 		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
 		Asset->CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
 		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
