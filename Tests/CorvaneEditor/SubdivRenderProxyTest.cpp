@@ -1406,7 +1406,11 @@ namespace
 				},
 				true},
 			{"a gather map longer than the cage", 1,
-				[](USubdivComponent* Component) { Component->SubdivInfo->CtrlPointToRenderVertex.Init(0, Component->SubdivInfo->NumCageVertices + 1); },
+				[](USubdivComponent* Component) {
+					// The render thread may still be reading the asset for the first proxy; a publish waits for it too.
+					FlushRenderingCommands();
+					Component->SubdivInfo->CtrlPointToRenderVertex.Init(0, Component->SubdivInfo->NumCageVertices + 1);
+				},
 				false},
 		};
 		for (const FCase& Case : Cases)
