@@ -299,7 +299,7 @@ void USubdivComponent::OnRegister()
 
 void USubdivComponent::CreateRenderState_Concurrent(FRegisterComponentContext* Context)
 {
-	// Off the game thread (concurrent registration) OnRegister has just done both.
+	// Off the game thread (concurrent registration) OnRegister has just loaded the level and set the visibility.
 	if (IsInGameThread())
 	{
 		ResetStreamUnlessAlembicSource();
