@@ -288,6 +288,12 @@ TEST_F(SubdivWorldSubsystem, PlacedSkeletalMeshGetsOneComponentInEachWorldType)
 		{EWorldType::EditorPreview, RF_Transient},
 	};
 	USubdivInfo* Asset = MakeAsset();
+	// The fixture's unwelded triangles name render vertices the level lacks; a surface that draws has none such.
+	FSubdivLevel& Shown = Asset->Levels[2];
+	for (int32 Corner = 0; Corner < Shown.RenderIndicesUnwelded.Num(); ++Corner)
+	{
+		Shown.RenderIndicesUnwelded[Corner] = Corner % Shown.NumRenderVertsUnwelded;
+	}
 	USkeletalMesh* Mesh = MakeMesh(Asset, 2);
 	for (const auto& Case : Cases)
 	{

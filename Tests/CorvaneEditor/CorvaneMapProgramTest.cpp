@@ -28,9 +28,10 @@ namespace
 {
 	/**
 	 * A project whose map /Game/Maps/Street holds an older plain actor and a placed ASubdivActor, both drawing /Game/Subdiv/Cube,
-	 * and a placed skeletal mesh of /Game/Meshes/Hero, whose subdivision user data names the cube at level 3.
+	 * and a placed skeletal mesh of /Game/Meshes/Hero, whose subdivision user data names the cube at level 3. With
+	 * AlembicCache, the cube is an Alembic-sourced asset playing that cache.
 	 */
-	std::filesystem::path MakeMapProject()
+	std::filesystem::path MakeMapProject(const std::string& AlembicCache = std::string())
 	{
 		const std::filesystem::path Project = std::filesystem::temp_directory_path() / ("CorvaneMapProgramTest-" + std::to_string(getpid()));
 		std::filesystem::remove_all(Project);
@@ -42,6 +43,7 @@ namespace
 		UPackage* AssetPackage = CreatePackage(TEXT("/Game/Subdiv/Cube"));
 		USubdivInfo* Asset = MakeCookedAsset(MakeCubeCage(ESubdivTestCubeUVs::Seams), 3, AssetPackage, TEXT("Cube"), Error);
 		EXPECT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
+		Asset->SourceAlembicPath = UTF8_TO_TCHAR(AlembicCache.c_str());
 		FSavePackageArgs Args;
 		EXPECT_TRUE(UPackage::SavePackage(AssetPackage, Asset, UTF8_TO_TCHAR((Project / "Content" / "Subdiv" / "Cube.uasset").c_str()), Args));
 		UPackage* MeshPackage = CreatePackage(TEXT("/Game/Meshes/Hero"));
@@ -151,6 +153,17 @@ TEST(CorvaneMapProgram, TicksTheWorldAndRunsConsoleCommandsInIt)
 	EXPECT_NE(NoMap.Output.find("corvane: /Game/Maps/Missing is not a map that can be loaded"), std::string::npos) << NoMap.Output;
 	const FProgramResult ListWithoutMap = RunCorvane("--project \"" + Project.string() + "\" list");
 	EXPECT_EQ(ListWithoutMap.ExitCode, 2) << ListWithoutMap.Output;
+}
+
+TEST(CorvaneMapProgram, TickingTheEditorsViewportsPlaysAlembicSurfaces)
+{
+	// A cache that has gone: each surface that tries to play it says so once.
+	const std::string Cache = (std::filesystem::temp_directory_path() / ("CorvaneMapProgramTest-gone-" + std::to_string(getpid()) + ".abc")).string();
+	const std::filesystem::path Project = MakeMapProject(Cache);
+	const FProgramResult Ticked = RunCorvane(MapArgs(Project) + "tick 3");
+	ASSERT_EQ(Ticked.ExitCode, 0) << Ticked.Output;
+	EXPECT_NE(Ticked.Output.find("Ticked 3 frames"), std::string::npos) << Ticked.Output;
+	EXPECT_GE(CountOf(Ticked.Output, "Corvane: Alembic not found: " + Cache), 1u) << Ticked.Output;
 }
 
 TEST(CorvaneMapProgram, AComponentWhoseLevelCannotLoadDrawsNothingAndSaysSoOnce)

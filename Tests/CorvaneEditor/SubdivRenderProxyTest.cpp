@@ -41,6 +41,7 @@
 #include "SubdivCpuEvaluator.h"
 #include "TestResources.h"
 #include "Tests/LogCapture.h"
+#include "Cook/SubdivCookPublish.h"
 
 #include "Alembic/AbcCoreFactory/All.h"
 #include "Alembic/AbcCoreOgawa/All.h"
@@ -95,7 +96,7 @@ namespace
 			ASSERT_NE(Module, nullptr);
 			ASSERT_TRUE(Module->ViewExtension.IsValid());
 			StartRenderingThread();
-			World = UWorld::CreateWorld(EWorldType::Game, false);
+			World = UWorld::CreateWorld(WorldType, false);
 			FString Error;
 			Asset = MakeCookedAsset(MakeCubeCage(ESubdivTestCubeUVs::None), CookedLevels, GetTransientPackage(),
 				*FString::Printf(TEXT("ProxyTestCube%d"), ++AssetSerial), Error);
@@ -173,6 +174,8 @@ namespace
 		}
 
 		FSubdivRuntimeModule* Module = nullptr;
+		/** The kind of world SetUp makes. */
+		EWorldType::Type WorldType = EWorldType::Game;
 		UWorld* World = nullptr;
 		USubdivInfo* Asset = nullptr;
 		static inline int32 AssetSerial = 0;
@@ -1336,5 +1339,318 @@ namespace
 			}
 			EXPECT_LT(Worst, 1e-4f) << "worst render vertex " << WorstVertex;
 		}
+	}
+
+	/** Cooks Cage to MaxLevel into Info in place, as a re-cook publishes; WriteSource writes the entry point's own fields. */
+	void RecookInPlace(USubdivInfo* Info, const FSubdivCage& Cage, const int32 MaxLevel, TFunctionRef<void(USubdivInfo&)> WriteSource)
+	{
+		FSubdivCookResult Result;
+		FString Error;
+		ASSERT_TRUE(BuildAllLevels(Cage, MaxLevel, Result.Levels, Error)) << TCHAR_TO_UTF8(*Error);
+		Result.CagePositions = Cage.Positions;
+		Result.MaterialSlots = MakeNamedMaterialSlots(Cage.MaterialNames);
+		Result.MaxLevel = MaxLevel;
+		ASSERT_TRUE(CanPublishCook(Info, Result, Error)) << TCHAR_TO_UTF8(*Error);
+		PublishCook(*Info, Result, WriteSource);
+	}
+
+	/** Expects the current render positions of Proxy to be level Level of Info evaluated on the CPU from Cage. */
+	void ExpectDrawnSurface(FSubdivRenderProxy* Proxy, const USubdivInfo& Info, const int32 Level, const TArray<FVector3f>& Cage)
+	{
+		TArray<FVector3f> Expected;
+		ASSERT_TRUE(FSubdivCpuEvaluator::EvalLevelPoints(Info, Level, Cage, Expected));
+		TArray<FVector3f> Current;
+		TArray<FVector3f> Previous;
+		ReadPositions(Proxy, Current, Previous);
+		const TArray<int32>& RenderVertToPoint = Info.Levels[Level].RenderVertToPoint;
+		ASSERT_EQ(Current.Num(), RenderVertToPoint.Num());
+		float Worst = 0.0f;
+		int32 WorstVertex = -1;
+		for (int32 Vertex = 0; Vertex < Current.Num(); ++Vertex)
+		{
+			const float Difference = FVector3f::Distance(Current[Vertex], Expected[RenderVertToPoint[Vertex]]);
+			if (Difference > Worst)
+			{
+				Worst = Difference;
+				WorstVertex = Vertex;
+			}
+		}
+		EXPECT_LT(Worst, 1e-4f) << "worst render vertex " << WorstVertex << " drawn at " << TCHAR_TO_UTF8(*Current[WorstVertex].ToString());
+	}
+
+	TEST_F(SubdivComponentTest, ARebuiltRenderStateHidesTheSourceExactlyWhenTheNewProxyDraws)
+	{
+		struct FCase
+		{
+			const char* Name;
+			int32 Level;
+			TFunction<void(USubdivComponent*)> Change;
+			bool bDraws;
+		};
+		const auto SetLevelAndRebuild = [this](USubdivComponent* Component, const int32 Level) {
+			Component->SubdivLevel = Level;
+			Component->MarkRenderStateDirty();
+			World->SendAllEndOfFrameUpdates();
+		};
+		const FCase Cases[] = {
+			{"re-cooked in place to fewer levels", CookedLevels,
+				[](USubdivComponent* Component) {
+					RecookInPlace(Component->SubdivInfo, MakeCubeCage(ESubdivTestCubeUVs::None), 1, [](USubdivInfo&) {});
+				},
+				false},
+			{"a level the asset lacks, set from code", 1, [&](USubdivComponent* Component) { Component->SubdivLevel = CookedLevels + 2; }, false},
+			{"back to a cooked level from code", 1,
+				[&](USubdivComponent* Component) {
+					SetLevelAndRebuild(Component, CookedLevels + 2);
+					Component->SubdivLevel = CookedLevels;
+				},
+				true},
+			{"a gather map longer than the cage", 1,
+				[](USubdivComponent* Component) {
+					// The render thread may still be reading the asset for the first proxy; a publish waits for it too.
+					FlushRenderingCommands();
+					Component->SubdivInfo->CtrlPointToRenderVertex.Init(0, Component->SubdivInfo->NumCageVertices + 1);
+				},
+				false},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			FString Error;
+			Asset = MakeCookedAsset(MakeCubeCage(ESubdivTestCubeUVs::None), CookedLevels, GetTransientPackage(),
+				*FString::Printf(TEXT("RebuildTestCube%d"), ++AssetSerial), Error);
+			ASSERT_NE(Asset, nullptr) << TCHAR_TO_UTF8(*Error);
+			USkeletalMeshComponent* Source = nullptr;
+			USubdivComponent* Component = SpawnComponent(Case.Level, &Source);
+			ASSERT_FALSE(Source->bRenderInMainPass) << "a cooked level draws and hides the source";
+
+			// What the cook dialog does after a re-cook, and what code that sets a property does.
+			Case.Change(Component);
+			Component->MarkRenderStateDirty();
+			World->SendAllEndOfFrameUpdates();
+			EXPECT_EQ(ProxyOf(Component) != nullptr, Case.bDraws);
+			EXPECT_EQ(Source->bRenderInMainPass, !Case.bDraws);
+			EXPECT_EQ(Source->bRenderInDepthPass, !Case.bDraws);
+			EXPECT_EQ(Source->CastShadow, !Case.bDraws);
+			if (Case.bDraws && ProxyOf(Component))
+			{
+				RenderFrame();
+				ExpectDrawnSurface(ProxyOf(Component), *Asset, Component->SubdivLevel, Asset->CageVertices);
+			}
+			Component->UnregisterComponent();
+		}
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, AnAssetThatStopsBeingAlembicDropsTheStreamedFrameFromBoundsAndDrawing)
+	{
+		struct FCase
+		{
+			const char* Name;
+			bool bSwap;
+		};
+		const FCase Cases[] = {{"another asset with the same cage, set in the details panel", true}, {"the same asset re-cooked in place from FBX", false}};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			USubdivInfo* Played = CookAlembic(WriteRisingCubeCache("leaving", 1001, 5));
+			USubdivComponent* Component = SpawnPlayer(Played);
+			Tick(Component);
+			Play(Component, 1004.0f);
+			ASSERT_EQ(Component->GetCurrentAlembicSample(), 3);
+			ASSERT_NEAR(Component->Bounds.Origin.Z, 3.5, 1e-4);
+
+			const FSubdivCage Cube = MakeCubeCage(ESubdivTestCubeUVs::None);
+			USubdivInfo* Shown = Played;
+			if (Case.bSwap)
+			{
+				FString Error;
+				Shown = MakeCookedAsset(Cube, 1, GetTransientPackage(), *FString::Printf(TEXT("NotAlembic%d"), ++AssetSerial), Error);
+				ASSERT_NE(Shown, nullptr) << TCHAR_TO_UTF8(*Error);
+				Component->SubdivInfo = Shown;
+				FPropertyChangedEvent Edit(USubdivComponent::StaticClass()->FindPropertyByName(TEXT("SubdivInfo")));
+				Component->PostEditChangeProperty(Edit);
+			}
+			else
+			{
+				// An FBX cook empties the Alembic fields and the cook dialog redraws the components showing the asset.
+				RecookInPlace(Played, Cube, 1, [](USubdivInfo& Info) { Info.SourceAlembicPath.Empty(); });
+				Component->MarkRenderStateDirty();
+			}
+			ASSERT_EQ(Shown->NumCageVertices, Played->CageVertices.Num()) << "the old frame fits the new cage";
+			World->SendAllEndOfFrameUpdates();
+			Tick(Component);
+			FSubdivRenderProxy* Proxy = ProxyOf(Component);
+			ASSERT_NE(Proxy, nullptr);
+			RenderFrame();
+
+			EXPECT_EQ(Component->Stream.Get(), nullptr) << "the cache is closed";
+			EXPECT_FALSE(Component->GetStreamedCage().IsValid());
+			const FBox3f Cooked = Shown->Levels[1].Bounds;
+			EXPECT_NEAR(Component->Bounds.Origin.Z, Cooked.GetCenter().Z, 1e-4) << "the bounds are the cooked box, not the old frame's";
+			EXPECT_NEAR(Component->Bounds.BoxExtent.Z, Cooked.GetExtent().Z, 1e-4);
+			ExpectDrawnSurface(Proxy, *Shown, 1, Shown->CageVertices);
+			Component->UnregisterComponent();
+		}
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, AStreamSavedWithoutTheNumberingFlagKeepsAHandSetFrame)
+	{
+		struct FCase
+		{
+			const char* Name;
+			bool bPlayedBeforeSaving;
+			float ExpectedFrame;
+			int32 ExpectedSample;
+		};
+		const FCase Cases[] = {
+			{"a frame set against the cache's start", true, 1003.0f, 2},
+			{"a component never played has no start yet and snaps to it", false, 1001.0f, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("unflagged", 1001, 5)));
+			if (Case.bPlayedBeforeSaving)
+			{
+				Tick(Component);
+			}
+			Component->Frame = 1003.0f;
+
+			// Saved as a build without the flag saved it: the start frame alone.
+			FProperty* Flag = USubdivComponent::StaticClass()->FindPropertyByName(FName(TEXT("bHasFrameNumberingBase")));
+			ASSERT_NE(Flag, nullptr);
+			TArray<uint8> Saved;
+			{
+				const EPropertyFlags Flags = Flag->PropertyFlags;
+				Flag->PropertyFlags |= CPF_SkipSerialization;
+				FObjectWriter Writer(Component, Saved);
+				Flag->PropertyFlags = Flags;
+			}
+			Component->UnregisterComponent();
+			const std::string Bytes(reinterpret_cast<const char*>(Saved.GetData()), Saved.Num());
+			ASSERT_EQ(Bytes.find("bHasFrameNumberingBase"), std::string::npos) << "the stream lacks the flag's tag";
+
+			AActor* Actor = World->SpawnActor(AActor::StaticClass());
+			USubdivComponent* Reloaded = NewObject<USubdivComponent>(Actor);
+			FObjectReader Reader(Reloaded, Saved);
+			Actor->SetRootComponent(Reloaded);
+			Reloaded->RegisterComponent();
+			Tick(Reloaded);
+			EXPECT_EQ(Reloaded->Frame, Case.ExpectedFrame);
+			EXPECT_EQ(Reloaded->GetCurrentAlembicSample(), Case.ExpectedSample);
+		}
+	}
+
+	TEST_F(SubdivRenderProxyTest, RenderDataRebuiltForTheCookedMeshIsStillGatheredAndAnotherMeshIsNot)
+	{
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
+		USkeletalMesh* Other = MakeSubdivSkeletalMesh(Cage, FString());
+		// The same materials: only the mesh differs, so no material change rebuilds the proxy.
+		Other->SetMaterials(Mesh->GetMaterials());
+		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
+		Asset->CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
+		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
+		{
+			Asset->CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
+		}
+		Asset->NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
+		Asset->SourceSkeletalMesh = Mesh;
+		TArray<FVector3f> BindPose;
+		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
+		{
+			BindPose.Add(Cage.Positions[CageVertex]);
+		}
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		TArray<FVector3f> Bind;
+		TArray<FVector3f> Unused;
+		ReadPositions(Proxy, Bind, Unused);
+
+		// The cooked mesh's render data is rebuilt (a reimport, a changed build setting): the source draws it
+		// through a new proxy while the subdivision proxy stays.
+		Source->UnregisterComponent();
+		Mesh->SetResourceForRendering(MakeSubdivSkeletalRenderData(Cage));
+		Source->RegisterComponent();
+		ASSERT_EQ(ProxyOf(Component), Proxy);
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(2, 0, 0))));
+		RenderFrame();
+		TArray<FVector3f> Current;
+		ReadPositions(Proxy, Current, Unused);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(2, 0, 0)))) << "the same mesh is gathered from";
+
+		// Swapped for another mesh while playing: the next tick rebuilds the proxy, which does not gather.
+		Source->SetSkeletalMesh(Other);
+		World->SendAllEndOfFrameUpdates();
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		World->SendAllEndOfFrameUpdates();
+		FSubdivRenderProxy* Rebuilt = ProxyOf(Component);
+		ASSERT_NE(Rebuilt, nullptr);
+		TArray<FVector3f> Before;
+		ReadPositions(Rebuilt, Before, Unused);
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(5, 0, 0))));
+		RenderFrame();
+		ReadPositions(Rebuilt, Current, Unused);
+		EXPECT_EQ(Current, Before) << "another mesh's vertices are not gathered through the cooked map";
+	}
+
+	/** The playback fixture in an editor world, which the editor ticks for its viewports only. */
+	class SubdivComponentEditorWorldTest : public SubdivComponentPlaybackTest
+	{
+	protected:
+		SubdivComponentEditorWorldTest() { WorldType = EWorldType::Editor; }
+
+		/** Frames of the editor's loop: the world ticks for its viewports. */
+		void TickViewports(const int32 NumFrames)
+		{
+			for (int32 Frame = 0; Frame < NumFrames; ++Frame)
+			{
+				World->Tick(LEVELTICK_ViewportsOnly, 1.0f / 24.0f);
+			}
+		}
+	};
+
+	TEST_F(SubdivComponentEditorWorldTest, ViewportTicksPlayTheCacheWhereverATrackPutsTheFrame)
+	{
+		USubdivInfo* Info = CookAlembic(WriteRisingCubeCache("editor", 1001, 5));
+		USubdivComponent* Component = SpawnPlayer(Info);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		TickViewports(3);
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 0) << "a surface placed in the editor plays its first frame";
+		RenderFrame();
+		ExpectDrawnSurface(Proxy, *Info, 1, Info->CageVertices);
+
+		// A track drives Frame; the viewport tick plays it.
+		Component->Frame = 1003.0f;
+		TickViewports(1);
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), 2);
+		RenderFrame();
+		ExpectDrawnSurface(Proxy, *Info, 1, Offset(Info->CageVertices, FVector3f(0, 0, 2)));
+	}
+
+	TEST_F(SubdivComponentEditorWorldTest, ViewportTicksFollowAMovedSource)
+	{
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(MakeCubeCage(ESubdivTestCubeUVs::None), FString());
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		World->SendAllEndOfFrameUpdates();
+		ASSERT_NE(Source->GetSceneProxy(), nullptr);
+		TickViewports(1);
+
+		Source->SetWorldLocation(FVector(40, 0, 0));
+		TickViewports(1);
+		ASSERT_GT(Source->Bounds.Origin.X, 30.0) << "the source moved";
+		EXPECT_NEAR(Component->Bounds.Origin.X, Source->Bounds.Origin.X, 1e-6) << "the surface's bounds follow the source";
+		EXPECT_NEAR(Component->Bounds.SphereRadius, Source->Bounds.SphereRadius, 1e-6);
 	}
 }

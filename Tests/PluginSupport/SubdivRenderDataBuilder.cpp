@@ -126,21 +126,11 @@ namespace
 	}
 }
 
-USkeletalMesh* MakeSubdivSkeletalMesh(const FSubdivCage& Cage, const FString& SourceFilePath, const FSubdivRenderDataOptions& Options)
+TUniquePtr<FSkeletalMeshRenderData> MakeSubdivSkeletalRenderData(const FSubdivCage& Cage, const FSubdivRenderDataOptions& Options)
 {
 	const FSubdivBuiltRenderData Built = BuildSubdivRenderData(Cage, Options);
-	USkeletalMesh* Mesh = NewObject<USkeletalMesh>(GetTransientPackage());
-
-	TArray<FSkeletalMaterial> Materials;
-	for (const FString& Name : Cage.MaterialNames)
-	{
-		Materials.Add(FSkeletalMaterial(NewObject<UMaterial>(GetTransientPackage()), FName(*Name), FName(*Name)));
-	}
-	Mesh->SetMaterials(Materials);
-	Mesh->SetAssetImportData(MakeImportData(Mesh, SourceFilePath));
-
-	Mesh->AllocateResourceForRendering();
-	FSkeletalMeshLODRenderData& LOD = Mesh->GetResourceForRendering()->LODRenderData.AddDefaulted_GetRef();
+	TUniquePtr<FSkeletalMeshRenderData> RenderData = MakeUnique<FSkeletalMeshRenderData>();
+	FSkeletalMeshLODRenderData& LOD = RenderData->LODRenderData.AddDefaulted_GetRef();
 	LOD.StaticVertexBuffers.PositionVertexBuffer.Init(Built.Positions);
 	LOD.MultiSizeIndexContainer.RebuildIndexBuffer(Options.IndexSize, Built.Indices);
 	for (const FSubdivBuiltSection& Section : Built.Sections)
@@ -155,6 +145,20 @@ USkeletalMesh* MakeSubdivSkeletalMesh(const FSubdivCage& Cage, const FString& So
 		RenderSection.BaseVertexIndex = MinVertex;
 		RenderSection.NumVertices = MaxVertex - MinVertex + 1;
 	}
+	return RenderData;
+}
+
+USkeletalMesh* MakeSubdivSkeletalMesh(const FSubdivCage& Cage, const FString& SourceFilePath, const FSubdivRenderDataOptions& Options)
+{
+	USkeletalMesh* Mesh = NewObject<USkeletalMesh>(GetTransientPackage());
+	TArray<FSkeletalMaterial> Materials;
+	for (const FString& Name : Cage.MaterialNames)
+	{
+		Materials.Add(FSkeletalMaterial(NewObject<UMaterial>(GetTransientPackage()), FName(*Name), FName(*Name)));
+	}
+	Mesh->SetMaterials(Materials);
+	Mesh->SetAssetImportData(MakeImportData(Mesh, SourceFilePath));
+	Mesh->SetResourceForRendering(MakeSubdivSkeletalRenderData(Cage, Options));
 	return Mesh;
 }
 

@@ -2,7 +2,9 @@
 
 #include "CoreMinimal.h"
 #include "SubdivCage.h"
+#include "Templates/UniquePtr.h"
 
+class FSkeletalMeshRenderData;
 class UMaterialInterface;
 class USkeletalMesh;
 class UStaticMesh;
@@ -48,6 +50,9 @@ struct FSubdivBuiltRenderData
  * numbered in order of first use. Faces of fewer than 3 corners give no triangle.
  */
 FSubdivBuiltRenderData BuildSubdivRenderData(const FSubdivCage& Cage, const FSubdivRenderDataOptions& Options = FSubdivRenderDataOptions());
+
+/** Skeletal render data whose one LOD is BuildSubdivRenderData of Cage: positions, indices and sections. */
+TUniquePtr<FSkeletalMeshRenderData> MakeSubdivSkeletalRenderData(const FSubdivCage& Cage, const FSubdivRenderDataOptions& Options = FSubdivRenderDataOptions());
 
 /**
  * A transient skeletal mesh whose LOD 0 is BuildSubdivRenderData of Cage, with one material slot

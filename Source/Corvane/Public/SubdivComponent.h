@@ -10,6 +10,7 @@
 #include "SubdivComponent.generated.h"
 
 class FSubdivAlembicStream;
+class USkeletalMesh;
 class USkeletalMeshComponent;
 class UStaticMeshComponent;
 class USubdivInfo;
@@ -78,6 +79,8 @@ public:
 	bool bWarnedLevelNotLoaded = false;
 	/** Every slot's effective material, then the effective overlay (null included), at the last check. */
 	TArray<TWeakObjectPtr<UMaterialInterface>> LastMaterials;
+	/** The mesh the source drew when the proxy was last made: the proxy decided from it whether the gather map fits. */
+	TWeakObjectPtr<USkeletalMesh> ProxySourceMesh;
 	/** The open frame stream of an Alembic-sourced asset; owned, null until the first refresh. */
 	TUniquePtr<FSubdivAlembicStream> Stream;
 	/** Last cage positions taken from the frame stream; null when none. */
@@ -148,6 +151,8 @@ public:
 	static bool ReclaimLegacyStaticInstance(UStaticMeshComponent* StaticMeshComponent);
 
 	//~ Begin UObject Interface
+	/** The tagged properties; a stream saved without the numbering-base flag reads a base other than -1 as set. */
+	virtual void Serialize(FArchive& Ar) override;
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
 	//~ End UObject Interface
 
@@ -175,6 +180,11 @@ protected:
 	//~ Begin UActorComponent Interface
 	virtual void OnRegister() override;
 	virtual void OnUnregister() override;
+	/**
+	 * Every rebuild of the render state (a re-cook, a level or an asset set from code) first hides the source
+	 * exactly when the new proxy will draw, and drops the stream of an asset that is no longer Alembic-sourced.
+	 */
+	virtual void CreateRenderState_Concurrent(FRegisterComponentContext* Context) override;
 	//~ End UActorComponent Interface
 
 private:
@@ -182,7 +192,10 @@ private:
 	UPROPERTY()
 	int32 FrameNumberingBase = -1;
 
-	/** FrameNumberingBase holds a start frame; a new component has none, whatever the cache's start (-1 included). */
+	/**
+	 * FrameNumberingBase holds a start frame; a new component has none, whatever the cache's start (-1 included).
+	 * Streams saved before this flag existed hold the base alone: Serialize reads any base but -1 as set.
+	 */
 	UPROPERTY()
 	bool bHasFrameNumberingBase = false;
 
@@ -192,6 +205,8 @@ private:
 	void RecordStreamIdentity();
 	/** Gives the proxy, if there is one, the streamed cage on the render thread. */
 	void PushStreamedCageToProxy();
+	/** Closes the stream and drops the streamed frame once the asset is no longer Alembic-sourced; true when there was one. */
+	bool ResetStreamUnlessAlembicSource();
 
 	/** The source component when it is set and alive. */
 	USkeletalMeshComponent* ResolveSource() const;

@@ -123,6 +123,14 @@ struct CORVANE_API FSubdivRenderBuffers
 	 */
 	void InitResources(FRHICommandListImmediate& RHICmdList, const USubdivInfo* Info, int32 InLevel);
 
+	/**
+	 * Whether InitResources accepts Level of Info, shaders aside: every condition under which the level can be
+	 * drawn. A level without triangles is refused, and so is one whose unwelded triangles name a render vertex
+	 * it does not have (the index buffer takes them as unsigned indices for the draw), or a gather map whose
+	 * length differs from the cage. Reads the asset only; any thread that may read it.
+	 */
+	static bool IsDrawableLevel(const USubdivInfo* Info, int32 Level);
+
 	/** The same as InitResources: the first evaluation is part of the initialisation. */
 	void InitAndDispatch(FRHICommandListImmediate& RHICmdList, const USubdivInfo* Info, int32 InLevel);
 

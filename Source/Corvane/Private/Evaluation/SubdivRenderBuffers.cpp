@@ -51,48 +51,6 @@ namespace
 			&& FitsOneBuffer(Level.StencilWeights.Num(), sizeof(float));
 	}
 
-	/**
-	 * Every condition under which Level of Info can be drawn, in the order they are checked. A level
-	 * without triangles is refused too: its triangle buffers and index buffer would have no entries;
-	 * so is one whose unwelded triangles name a render vertex it does not have, since the index
-	 * buffer takes them as unsigned indices for the draw.
-	 */
-	bool IsDrawableLevel(const USubdivInfo* Info, int32 Level)
-	{
-		if (!Info || Level < 0 || Level >= Info->Levels.Num())
-		{
-			return false;
-		}
-		const FSubdivLevel& Evaluated = Info->Levels[Level];
-		if (Evaluated.NumOutVerts <= 0 || Evaluated.RenderIndices.Num() != 3 * int64(Evaluated.NumRenderTriangles))
-		{
-			return false;
-		}
-		for (int32 StencilLevel = GetFirstEvaluatedLevel(Level); StencilLevel <= Level; ++StencilLevel)
-		{
-			if (!HasUsableStencils(Info->Levels[StencilLevel]) || !FitsBuffers(Info->Levels[StencilLevel]))
-			{
-				return false;
-			}
-		}
-		if ((Info->CtrlPointToRenderVertex.Num() != 0 && Info->CtrlPointToRenderVertex.Num() != Info->CageVertices.Num())
-			|| Info->CageVertices.Num() == 0)
-		{
-			return false;
-		}
-		if (Evaluated.NumRenderVertsUnwelded <= 0 || Evaluated.RenderIndicesUnwelded.Num() != Evaluated.RenderIndices.Num()
-			|| Evaluated.RenderVertToPoint.Num() != Evaluated.NumRenderVertsUnwelded || Evaluated.RenderUVs.Num() != Evaluated.NumRenderVertsUnwelded)
-		{
-			return false;
-		}
-		if (Evaluated.NumRenderTriangles <= 0)
-		{
-			return false;
-		}
-		return FitsOneBuffer(Evaluated.NumRenderVertsUnwelded, PositionBytes) && FitsOneBuffer(Evaluated.RenderIndices.Num(), sizeof(int32))
-			&& FitsOneBuffer(Info->CageVertices.Num(), PositionBytes) && AreIndicesBelow(Evaluated.RenderIndicesUnwelded, Evaluated.NumRenderVertsUnwelded);
-	}
-
 	/** Points of the largest intermediate level (1 to Level - 1): both scratch buffers hold any of them. */
 	int32 GetLargestIntermediateLevel(const USubdivInfo& Info, int32 Level)
 	{
@@ -154,6 +112,42 @@ namespace
 	{
 		return Stencils.CountsSRV && Stencils.OffsetsSRV && Stencils.IndicesSRV && Stencils.WeightsSRV;
 	}
+}
+
+bool FSubdivRenderBuffers::IsDrawableLevel(const USubdivInfo* Info, int32 Level)
+{
+	if (!Info || Level < 0 || Level >= Info->Levels.Num())
+	{
+		return false;
+	}
+	const FSubdivLevel& Evaluated = Info->Levels[Level];
+	if (Evaluated.NumOutVerts <= 0 || Evaluated.RenderIndices.Num() != 3 * int64(Evaluated.NumRenderTriangles))
+	{
+		return false;
+	}
+	for (int32 StencilLevel = GetFirstEvaluatedLevel(Level); StencilLevel <= Level; ++StencilLevel)
+	{
+		if (!HasUsableStencils(Info->Levels[StencilLevel]) || !FitsBuffers(Info->Levels[StencilLevel]))
+		{
+			return false;
+		}
+	}
+	if ((Info->CtrlPointToRenderVertex.Num() != 0 && Info->CtrlPointToRenderVertex.Num() != Info->CageVertices.Num())
+		|| Info->CageVertices.Num() == 0)
+	{
+		return false;
+	}
+	if (Evaluated.NumRenderVertsUnwelded <= 0 || Evaluated.RenderIndicesUnwelded.Num() != Evaluated.RenderIndices.Num()
+		|| Evaluated.RenderVertToPoint.Num() != Evaluated.NumRenderVertsUnwelded || Evaluated.RenderUVs.Num() != Evaluated.NumRenderVertsUnwelded)
+	{
+		return false;
+	}
+	if (Evaluated.NumRenderTriangles <= 0)
+	{
+		return false;
+	}
+	return FitsOneBuffer(Evaluated.NumRenderVertsUnwelded, PositionBytes) && FitsOneBuffer(Evaluated.RenderIndices.Num(), sizeof(int32))
+		&& FitsOneBuffer(Info->CageVertices.Num(), PositionBytes) && AreIndicesBelow(Evaluated.RenderIndicesUnwelded, Evaluated.NumRenderVertsUnwelded);
 }
 
 void FSubdivRenderBuffers::InitResources(FRHICommandListImmediate& RHICmdList, const USubdivInfo* Info, int32 InLevel)

@@ -1,6 +1,7 @@
 #include "SubdivComponent.h"
 
 #include "Components/SkeletalMeshComponent.h"
+#include "Engine/SkeletalMesh.h"
 #include "Engine/World.h"
 #include "GameFramework/GameModeBase.h"
 #include "Materials/Material.h"
@@ -9,6 +10,7 @@
 #include "SubdivAlembicStream.h"
 #include "SubdivInfo.h"
 #include "SubdivLevelResidency.h"
+#include "SubdivRenderBuffers.h"
 #include "UObject/UnrealType.h"
 
 namespace
@@ -38,6 +40,8 @@ USubdivComponent::USubdivComponent()
 	PrimaryComponentTick.bCanEverTick = true;
 	PrimaryComponentTick.bStartWithTickEnabled = true;
 	PrimaryComponentTick.TickGroup = TG_PrePhysics;
+	// Playback and source following are wanted in editor viewports as much as in play.
+	bTickInEditor = true;
 	SetCollisionEnabled(ECollisionEnabled::NoCollision);
 	CastShadow = true;
 }
@@ -89,7 +93,9 @@ bool USubdivComponent::WillDrawSubdivision() const
 		return false;
 	}
 	const int32 Level = GetEffectiveSubdivLevel();
-	return Level != 0 && SubdivInfo->Levels.IsValidIndex(Level) && SubdivInfo->Levels[Level].NumOutVerts > 0 && IsShownLevelLoaded();
+	// The render buffers' own checks too: a proxy whose buffers refuse the level draws nothing.
+	return Level != 0 && SubdivInfo->Levels.IsValidIndex(Level) && SubdivInfo->Levels[Level].NumOutVerts > 0 && IsShownLevelLoaded()
+		&& FSubdivRenderBuffers::IsDrawableLevel(SubdivInfo, Level);
 }
 
 bool USubdivComponent::IsShownLevelLoaded() const
@@ -212,7 +218,8 @@ FBoxSphereBounds USubdivComponent::CalcBounds(const FTransform& LocalToWorld) co
 			return SourceBounds;
 		}
 	}
-	if (StreamedCage.IsValid() && StreamedCage->Num() > 0)
+	// A cage streamed for an earlier, Alembic-sourced asset says nothing about this one.
+	if (IsAlembicSource() && StreamedCage.IsValid() && StreamedCage->Num() > 0)
 	{
 		FBox3f CageBox(ForceInit);
 		for (const FVector3f& Point : *StreamedCage)
@@ -290,6 +297,22 @@ void USubdivComponent::OnRegister()
 	LastMaterials = MakeMaterialList();
 }
 
+void USubdivComponent::CreateRenderState_Concurrent(FRegisterComponentContext* Context)
+{
+	// Off the game thread (concurrent registration) OnRegister has just loaded the level and set the visibility.
+	if (IsInGameThread())
+	{
+		ResetStreamUnlessAlembicSource();
+		if (SubdivInfo)
+		{
+			SubdivInfo->EnsureLevelsLoaded(GetEffectiveSubdivLevel());
+		}
+		// The render state is not created yet, so the visibility change does not ask for another rebuild.
+		UpdateVisibility();
+	}
+	Super::CreateRenderState_Concurrent(Context);
+}
+
 void USubdivComponent::OnUnregister()
 {
 	RestoreSourceVisibility();
@@ -337,6 +360,7 @@ FPrimitiveSceneProxy* USubdivComponent::CreateSceneProxy()
 	{
 		Overlay->CheckMaterialUsage_Concurrent(MATUSAGE_GeometryCache);
 	}
+	ProxySourceMesh = SourceSkeletalMeshComponent ? SourceSkeletalMeshComponent->GetSkeletalMeshAsset() : nullptr;
 	return new FSubdivRenderProxy(this);
 }
 
@@ -383,6 +407,11 @@ void USubdivComponent::TickComponent(const float DeltaTime, const ELevelTick Tic
 	{
 		RefreshAlembicFrame();
 	}
+	else if (ResetStreamUnlessAlembicSource())
+	{
+		UpdateBounds();
+		MarkRenderTransformDirty();
+	}
 	if (const USkeletalMeshComponent* Source = ResolveSource())
 	{
 		// The surface follows the animated source's bounds and transform.
@@ -391,9 +420,25 @@ void USubdivComponent::TickComponent(const float DeltaTime, const ELevelTick Tic
 			UpdateBounds();
 			MarkRenderTransformDirty();
 		}
+		// A proxy made while the source drew another mesh decided the wrong way whether to gather from it.
+		if (SceneProxy && Source->GetSkeletalMeshAsset() != ProxySourceMesh.Get())
+		{
+			MarkRenderStateDirty();
+		}
 	}
 	RefreshMaterialsIfChanged();
 	RefreshLightingChannelsIfChanged();
+}
+
+void USubdivComponent::Serialize(FArchive& Ar)
+{
+	Super::Serialize(Ar);
+	// Only the latch writes a base, and it sets the flag with it: a base without the flag comes from a
+	// stream saved before the flag existed, whose hand-set Frame must not snap back to the start.
+	if (Ar.IsLoading() && FrameNumberingBase != -1)
+	{
+		bHasFrameNumberingBase = true;
+	}
 }
 
 void USubdivComponent::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)

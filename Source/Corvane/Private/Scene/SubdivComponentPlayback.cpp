@@ -43,6 +43,18 @@ void USubdivComponent::ResetAlembicStreamState()
 	StreamCookVersion = FGuid();
 }
 
+bool USubdivComponent::ResetStreamUnlessAlembicSource()
+{
+	// The identity is recorded at the first refresh, also when the stream then fails to open.
+	const bool bHasStreamState = Stream.IsValid() || StreamedCage.IsValid() || !StreamSourcePath.IsEmpty();
+	if (IsAlembicSource() || !bHasStreamState)
+	{
+		return false;
+	}
+	ResetAlembicStreamState();
+	return true;
+}
+
 void USubdivComponent::PushStreamedCageToProxy()
 {
 	FSubdivRenderProxy* const Proxy = static_cast<FSubdivRenderProxy*>(GetSceneProxy());

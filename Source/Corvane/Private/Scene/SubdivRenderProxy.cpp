@@ -82,18 +82,18 @@ FSubdivRenderProxy::FSubdivRenderProxy(const USubdivComponent* Component)
 			Sections = SubdivInfo->Levels[Level].Sections;
 		}
 	}
-	if (const USkeletalMeshComponent* Source = Component->SourceSkeletalMeshComponent)
+	const USkeletalMeshComponent* Source = Component->SourceSkeletalMeshComponent;
+	if (Source)
 	{
 		SourceComponentId = Source->GetPrimitiveSceneId();
 	}
 	if (SubdivInfo)
 	{
 		NumRenderVertices = SubdivInfo->NumRenderVertices;
-		// Never loads: a mesh that is not in memory cannot be the one the source draws.
-		if (const USkeletalMesh* CookedMesh = SubdivInfo->SourceSkeletalMesh.Get())
-		{
-			CookedMeshRenderData = CookedMesh->GetResourceForRendering();
-		}
+		// Never loads: a mesh that is not in memory cannot be the one the source draws. Meshes, not their
+		// render data, are compared: render data rebuilt for the same mesh still fits the map.
+		const USkeletalMesh* CookedMesh = SubdivInfo->SourceSkeletalMesh.Get();
+		bSourceDrawsOtherMesh = CookedMesh && Source && Source->GetSkeletalMeshAsset() != CookedMesh;
 	}
 	PoolKey = FSubdivBufferPoolKey::Make(GetPrimitiveComponentId().PrimIDValue, SubdivInfo, Level);
 
@@ -119,8 +119,12 @@ FSubdivRenderProxy::FSubdivRenderProxy(const USubdivComponent* Component)
 	}
 
 	bIsAlembicSource = Component->IsAlembicSource();
-	PendingCage = Component->StreamedCage;
-	PendingSampleTime = Component->CurrentAlembicSampleTime;
+	// A frame streamed for an earlier asset must not be drawn on one that is not Alembic-sourced.
+	if (bIsAlembicSource)
+	{
+		PendingCage = Component->StreamedCage;
+		PendingSampleTime = Component->CurrentAlembicSampleTime;
+	}
 	bHasStreamedFrame = PendingCage.IsValid();
 
 	if (FSubdivViewExtension* ViewExtension = FindViewExtension())

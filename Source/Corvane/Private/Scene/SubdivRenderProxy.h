@@ -116,8 +116,11 @@ private:
 	 * finds the source's scene proxy in the scene by it, so no game-thread object is read there.
 	 */
 	FPrimitiveComponentId SourceComponentId;
-	/** Render data of the mesh the asset's gather map was cooked against, when that mesh was loaded; never dereferenced. */
-	const void* CookedMeshRenderData = nullptr;
+	/**
+	 * When the proxy was made, the asset's gather map was cooked against a loaded mesh other than the one the
+	 * source draws: the map does not index the source's vertices, so nothing is gathered.
+	 */
+	bool bSourceDrawsOtherMesh = false;
 	/** The asset's NumRenderVertices: the fewest LOD 0 vertices the gather may read. */
 	int32 NumRenderVertices = 0;
 	/** Copy current positions into the previous ones after the next skin-cache gather. */

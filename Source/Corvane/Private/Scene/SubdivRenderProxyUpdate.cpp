@@ -131,7 +131,7 @@ bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOu
 		return false;
 	}
 	// Another mesh than the cooked one: the gather map does not index it.
-	if (CookedMeshRenderData && CookedMeshRenderData != RenderData)
+	if (bSourceDrawsOtherMesh)
 	{
 		return false;
 	}
