@@ -26,7 +26,8 @@ namespace
 
 	void PrintBakeUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]\n");
+		std::fprintf(stderr, "usage: corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path/BakedName] [--nanite] [--fbx <file>]\n"
+							 "  --out names the generated mesh's package (the asset takes its last name), not a folder\n");
 	}
 
 	bool IsAssetPathOrSay(const FString& PackageName, const char* Command)

@@ -94,20 +94,34 @@ namespace
 		return true;
 	}
 
-	/** Whether files can be made in Dir, tried with one that is removed again; false with the reason on stderr. */
+	/**
+	 * Whether files can be made in Dir, or in the folder it would be made in when it does not exist yet, tried with one
+	 * that is removed again; false with the reason on stderr. Nothing is made here.
+	 */
 	bool CanWriteInto(const FString& Dir)
 	{
 		IFileManager& FileManager = IFileManager::Get();
-		if (!FileManager.DirectoryExists(*Dir))
+		if (FileManager.FileExists(*Dir))
 		{
-			std::fprintf(stderr, "corvane play: cannot write into %s: %s\n", TCHAR_TO_UTF8(*Dir),
-				FileManager.FileExists(*Dir) ? "it is a file, not a folder" : "the folder does not exist");
+			std::fprintf(stderr, "corvane play: cannot write into %s: it is a file, not a folder\n", TCHAR_TO_UTF8(*Dir));
 			return false;
 		}
-		const FString Probe = Dir / TEXT(".corvane-play-probe");
+		FString Existing = Dir;
+		while (!FileManager.DirectoryExists(*Existing))
+		{
+			const FString Parent = FPaths::GetPath(Existing);
+			if (Parent.IsEmpty() || Parent == Existing || FileManager.FileExists(*Parent))
+			{
+				std::fprintf(stderr, "corvane play: cannot write into %s: %s is a file, not a folder\n", TCHAR_TO_UTF8(*Dir), TCHAR_TO_UTF8(*Parent));
+				return false;
+			}
+			Existing = Parent;
+		}
+		const FString Probe = Existing / TEXT(".corvane-play-probe");
 		if (!FFileHelper::SaveStringToFile(FString(), *Probe))
 		{
-			std::fprintf(stderr, "corvane play: cannot write into %s: files cannot be made there\n", TCHAR_TO_UTF8(*Dir));
+			const FString Where = Existing == Dir ? FString(TEXT("there")) : FString::Printf(TEXT("in %s"), *Existing);
+			std::fprintf(stderr, "corvane play: cannot write into %s: files cannot be made %s\n", TCHAR_TO_UTF8(*Dir), TCHAR_TO_UTF8(*Where));
 			return false;
 		}
 		FileManager.Delete(*Probe);
@@ -165,7 +179,6 @@ int32 RunPlay(const TArray<FString>& Args)
 		std::fprintf(stderr, "corvane play: no GPU to draw with: %s\n", TCHAR_TO_UTF8(*GetRHIInitError()));
 		return 1;
 	}
-	Info->EnsureLevelsLoaded(Request.Level);
 	std::fprintf(stderr, "Playing frames %d to %d of %s at level %d, %dx%d, into %s\n", Request.FirstFrame, Request.LastFrame,
 		TCHAR_TO_UTF8(*Info->GetPathName()), Request.Level, Request.Size.X, Request.Size.Y, TCHAR_TO_UTF8(*Request.OutDir));
 	FPlaybackResult Result;

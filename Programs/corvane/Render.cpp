@@ -2,6 +2,7 @@
 
 #include "HAL/FileManager.h"
 #include "MeshAssets.h"
+#include "Playback.h"
 #include "Misc/Paths.h"
 #include "RHI.h"
 #include "RenderArgs.h"
@@ -149,9 +150,16 @@ int32 RunRender(const TArray<FString>& Args)
 	{
 		return 1;
 	}
+	// A level that stayed on disk or a frame that cannot be decoded would draw something other than what was asked for.
+	FString Error;
+	FBox PlayedBox;
+	if (!LoadLevelPayloads(*Info, Level, Error) || (!Frames.IsEmpty() && !DecodeCacheFrames(*Info, int32(Frames[0]), int32(Frames.Last()), PlayedBox, Error)))
+	{
+		std::fprintf(stderr, "corvane render: %s\n", TCHAR_TO_UTF8(*Error));
+		return 1;
+	}
 	std::fprintf(stderr, "Rendering %s at level %d, %dx%d\n", TCHAR_TO_UTF8(*Info->GetPathName()), Level, RenderArgs.Size.X, RenderArgs.Size.Y);
 	FSubdivImage Image;
-	FString Error;
 	if (!RenderSubdivImage(*Info, Level, Frames, RenderArgs.Size, Image, Error))
 	{
 		std::fprintf(stderr, "corvane render: %s\n", TCHAR_TO_UTF8(*Error));

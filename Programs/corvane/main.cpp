@@ -33,7 +33,7 @@ namespace
 			"       corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n"
 			"       corvane [--project DIR] cook skeletal /Game/Path/Mesh --level N --asset /Game/Path/Name [--fbx <file>]\n"
 			"       corvane [--project DIR] import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]\n"
-			"       corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]\n"
+			"       corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path/BakedName] [--nanite] [--fbx <file>]\n"
 			"       corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"
 			"       corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n"
 			"       corvane [--project DIR] editor --script FILE|-\n"
@@ -45,6 +45,8 @@ namespace
 
 int main(int ArgC, char** ArgV)
 {
+	// Log lines go to stderr unbuffered; a line-buffered stdout reaches a shared terminal or pipe a whole line at a time.
+	std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 	FString ProjectDir;
 	FString MapName;
 	TArray<FString> Args;
@@ -53,7 +55,7 @@ int main(int ArgC, char** ArgV)
 		const FString Arg(UTF8_TO_TCHAR(ArgV[Index]));
 		if (Arg == TEXT("--project") && Index + 1 < ArgC)
 		{
-			ProjectDir = FString(UTF8_TO_TCHAR(ArgV[++Index]));
+			ProjectDir = MakeUserPathAbsolute(FString(UTF8_TO_TCHAR(ArgV[++Index])));
 			continue;
 		}
 		if (Arg == TEXT("--map") && Index + 1 < ArgC)
