@@ -18,8 +18,6 @@
 
 namespace
 {
-	const FLinearColor BackgroundColor(0.02f, 0.03f, 0.06f, 1.0f);
-
 	void RenderFrame(FOffscreenRenderTarget& Target, UWorld& World, const FSceneViewFraming& Framing)
 	{
 		FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(&Target, World.Scene, FEngineShowFlags(ESFIM_Game)));
@@ -81,7 +79,7 @@ bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<float>
 	{
 		OutError = FString::Printf(TEXT("level %d of %s makes nothing to draw"), Level, *Info.GetPathName());
 	}
-	FOffscreenRenderTarget Target(Size, BackgroundColor);
+	FOffscreenRenderTarget Target(Size, SubdivBackgroundColor);
 	BeginInitResource(&Target);
 	const float FrameSeconds = GetFrameSeconds(Info);
 	const int32 NumFrames = FMath::Max(1, Frames.Num());
@@ -105,7 +103,7 @@ bool RenderWorldImage(UWorld& World, const USubdivInfo& PacedBy, const FIntPoint
 {
 	check(IsInGameThread());
 	OutImage = FSubdivImage();
-	FOffscreenRenderTarget Target(Size, BackgroundColor);
+	FOffscreenRenderTarget Target(Size, SubdivBackgroundColor);
 	BeginInitResource(&Target);
 	const bool bDrawn = DrawWorldFrame(
 		Target, World, GetFrameSeconds(PacedBy),

@@ -32,6 +32,9 @@ bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<float>& Fram
  */
 bool RenderWorldImage(UWorld& World, const USubdivInfo& PacedBy, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
 
+/** What the program's images show where nothing is drawn: a near-black blue, so a dark surface still stands out. */
+inline const FLinearColor SubdivBackgroundColor(0.02f, 0.03f, 0.06f, 1.0f);
+
 /** The camera looks down on the asset from the front left, so three sides of a box show. */
 inline const FVector SubdivViewDirection(1.0, 0.6, -0.45);
 
