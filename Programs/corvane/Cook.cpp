@@ -1,5 +1,6 @@
 #include "Cook.h"
 
+#include "CommandTable.h"
 #include "Engine/SkeletalMesh.h"
 #include "HAL/FileManager.h"
 #include "MeshAssets.h"
@@ -43,8 +44,7 @@ namespace
 
 	void PrintCookUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n"
-							 "       corvane [--project DIR] cook skeletal /Game/Path/Mesh --level N --asset /Game/Path/Name [--fbx <file>]\n");
+		PrintCommandUsage(TEXT("cook"));
 	}
 
 	/** Reads the arguments after "cook"; false with the reason on stderr. */

@@ -1,5 +1,6 @@
 #include "EditorScript.h"
 
+#include "CommandTable.h"
 #include "ConsoleCommands.h"
 #include "EditorScriptContentAssets.h"
 #include "EditorScriptDialogs.h"
@@ -557,8 +558,8 @@ int32 RunEditorScript(const TArray<FString>& Args)
 {
 	if (Args.Num() != 2 || Args[0] != TEXT("--script"))
 	{
+		PrintCommandUsage(TEXT("editor"));
 		std::fprintf(stderr,
-			"usage: corvane [--project DIR] editor --script FILE|-\n"
 			"One action a line (# starts a comment; \"quoted text\" is one word):\n"
 			"  spawn LABEL skeletal|static MESH|/Game/Path/Mesh.Mesh...   spawn-legacy LABEL   attach-subdiv LABEL   actors\n"
 			"  select LABEL...|none   menu NAME   run MENU ENTRY   details LABEL   undo   redo   exec COMMAND\n"

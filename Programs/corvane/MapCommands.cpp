@@ -1,5 +1,6 @@
 #include "MapCommands.h"
 
+#include "CommandTable.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Containers/Ticker.h"
 #include "Engine/Level.h"
@@ -112,13 +113,13 @@ int32 RunListActors(UWorld* World)
 	return 0;
 }
 
-int32 RunTicks(UWorld* World, const TArray<FString>& Args)
+int32 RunTicks(const TArray<FString>& Args, UWorld* World)
 {
 	int32 NumFrames = 1;
 	float FrameSeconds = DefaultFrameSeconds;
 	if (Args.Num() > 2 || (!Args.IsEmpty() && (!ParseWholeNumber(Args[0], NumFrames) || NumFrames < 0)))
 	{
-		std::fprintf(stderr, "usage: corvane --map /Game/Maps/Name tick FRAMES [SECONDS]\n");
+		PrintCommandUsage(TEXT("tick"));
 		return 2;
 	}
 	if (Args.Num() > 1 && !ParseFrameSeconds(Args[1], FrameSeconds))

@@ -1,5 +1,6 @@
 #include "MeshAssets.h"
 
+#include "CommandTable.h"
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
@@ -21,13 +22,12 @@ namespace
 {
 	void PrintImportUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]\n");
+		PrintCommandUsage(TEXT("import"));
 	}
 
 	void PrintBakeUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path/BakedName] [--nanite] [--fbx <file>]\n"
-							 "  --out names the generated mesh's package (the asset takes its last name), not a folder\n");
+		PrintCommandUsage(TEXT("bake"), "  --out names the generated mesh's package (the asset takes its last name), not a folder\n");
 	}
 
 	bool IsAssetPathOrSay(const FString& PackageName, const char* Command)

@@ -1,5 +1,7 @@
 #include "Play.h"
 
+#include "CommandOptions.h"
+#include "CommandTable.h"
 #include "HAL/FileManager.h"
 #include "MeshAssets.h"
 #include "Misc/FileHelper.h"
@@ -10,6 +12,7 @@
 #include "SubdivInfo.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -23,74 +26,32 @@ namespace
 		FString OutDir;
 	};
 
-	void PrintPlayUsage()
-	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR\n");
-	}
-
-	/** Reads a frame number after Option (any whole number: caches may start below zero); false with the reason on stderr. */
-	bool ParseFrameOption(const TCHAR* Option, const FString& Text, TOptional<int32>& OutFrame)
-	{
-		int32 Frame = 0;
-		if (!ParseWholeNumber(Text, Frame))
-		{
-			std::fprintf(stderr, "corvane play: %s takes a whole frame number, not '%s'\n", TCHAR_TO_UTF8(Option), TCHAR_TO_UTF8(*Text));
-			return false;
-		}
-		OutFrame = Frame;
-		return true;
-	}
-
 	/** Reads the arguments after "play"; false with the reason on stderr. */
 	bool ParsePlayArgs(const TArray<FString>& Args, FPlayArgs& Out)
 	{
-		for (int32 Index = 0; Index < Args.Num(); ++Index)
+		FCommandOptions Options;
+		if (!Options.Parse("play", Args,
+				{{TEXT("--from"), true}, {TEXT("--to"), true}, {TEXT("--level"), true}, {TEXT("--size"), true}, {TEXT("--out"), true}}, 1))
 		{
-			const bool bHasValue = Index + 1 < Args.Num();
-			const FString& Arg = Args[Index];
-			if ((Arg == TEXT("--from") || Arg == TEXT("--to")) && bHasValue)
-			{
-				if (!ParseFrameOption(*Arg, Args[++Index], Arg == TEXT("--from") ? Out.FirstFrame : Out.LastFrame))
-				{
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--level") && bHasValue)
-			{
-				if (!ParseNonNegativeNumber(Args[++Index], Out.Level))
-				{
-					std::fprintf(stderr, "corvane play: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--size") && bHasValue)
-			{
-				if (!ParseImageSize(Args[++Index], Out.Size))
-				{
-					std::fprintf(stderr, "corvane play: --size takes WIDTHxHEIGHT (1 to %d each), not '%s'\n", MaxImageSide, TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--out") && bHasValue)
-			{
-				Out.OutDir = MakeUserPathAbsolute(Args[++Index]);
-			}
-			else if (!Arg.StartsWith(TEXT("--")) && Out.ObjectPath.IsEmpty())
-			{
-				Out.ObjectPath = Arg;
-			}
-			else
-			{
-				std::fprintf(stderr, "corvane play: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Arg));
-				PrintPlayUsage();
-				return false;
-			}
-		}
-		if (Out.ObjectPath.IsEmpty() || Out.OutDir.IsEmpty())
-		{
-			PrintPlayUsage();
+			PrintCommandUsage(TEXT("play"));
 			return false;
 		}
+		// Caches may start below frame zero.
+		TOptional<int32> Level;
+		if (!Options.ReadNumber(TEXT("--from"), std::numeric_limits<int32>::min(), TEXT("a whole frame number"), Out.FirstFrame)
+			|| !Options.ReadNumber(TEXT("--to"), std::numeric_limits<int32>::min(), TEXT("a whole frame number"), Out.LastFrame)
+			|| !Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number"), Level) || !Options.ReadImageSize(TEXT("--size"), Out.Size))
+		{
+			return false;
+		}
+		Options.ReadUserPath(TEXT("--out"), Out.OutDir);
+		if (Options.GetPositional().IsEmpty() || Out.OutDir.IsEmpty())
+		{
+			PrintCommandUsage(TEXT("play"));
+			return false;
+		}
+		Out.ObjectPath = Options.GetPositional()[0];
+		Out.Level = Level.Get(-1);
 		return true;
 	}
 

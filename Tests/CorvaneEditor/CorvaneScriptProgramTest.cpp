@@ -83,7 +83,8 @@ namespace
 					 std::string("cook skeletal /Game/Meshes/Body --level 1 --asset /Game/Subdiv/Body")})
 			{
 				const FProgramResult Made = RunCorvane(Project + Args);
-				ASSERT_EQ(Made.ExitCode, 0) << Args << "\n" << Made.Output;
+				ASSERT_EQ(Made.ExitCode, 0) << Args << "\n"
+											<< Made.Output;
 			}
 		}
 		static void TearDownTestSuite() { std::filesystem::remove_all(Root); }
@@ -116,13 +117,12 @@ namespace
 		const std::string Gone = (Root / "Project" / "AlembicSource" / "gone.abc").string();
 		const FScriptFailure Failures[] = {
 			{"a cook refused in the cook window",
-				"content-folders /All/Game/Cooked\nfile-dialog \"" + Grid +
-					"\"\nwhen window \"Cook Zephrel from Alembic\"\n  set \"Subdiv Levels\" 12\n  click \"Cook Subdiv\"\n  window\n"
-					"run ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\nsave\nactors\n",
+				"content-folders /All/Game/Cooked\nfile-dialog \"" + Grid + "\"\nwhen window \"Cook Zephrel from Alembic\"\n  set \"Subdiv Levels\" 12\n  click \"Cook Subdiv\"\n  window\n"
+																			"run ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\nsave\nactors\n",
 				"line 5: CookFromAlembic: BuildAllLevels failed: "},
 			{"a cook of a missing cache",
 				"file-dialog \"" + Gone + "\"\nwhen window \"Cook Zephrel from Alembic\"\n  click \"Cook Subdiv\"\n  window\n"
-					"run ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\nsave\nactors\n",
+										  "run ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\nsave\nactors\n",
 				"line 3: CookFromAlembic: read failed: Alembic not found: " + Gone + "\n"},
 			{"a modal window nobody answers", "file-dialog \"" + Grid + "\"\nrun ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\nsave\nactors\n", "line 2: Modal window 'Cook Zephrel from Alembic' opened with no handler to answer it\n"},
 			{"a skeletal cook refused in its window",
