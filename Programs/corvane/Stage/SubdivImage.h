@@ -16,12 +16,11 @@ struct FSubdivImage
 };
 
 /**
- * Draws Info at Level on a subdivision component of an actor in a new game world, with a camera framed
- * on the component's bounds, one frame per entry of Frames: the component's Frame is set to it (the
- * cache's own numbering) and the world ticks, so the component plays its cache, then one view family
- * is rendered and its image read. An asset not cooked from Alembic draws its bind pose, once when
- * Frames is empty. The world is destroyed before returning. False with the reason in OutError. Game
- * thread, with the RHI and the render thread up.
+ * Draws Info at Level on an FSubdivStage, with a camera framed on the component's bounds, one frame per
+ * entry of Frames: the stage plays that frame (the cache's own numbering), then one view family is
+ * rendered and its image read. An asset not cooked from Alembic draws its bind pose, once when Frames is
+ * empty. The stage goes before returning. False with the reason in OutError. Game thread, with the RHI
+ * and the render thread up.
  */
 bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<float>& Frames, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
 
