@@ -4,6 +4,7 @@
 #include "ConsoleCommands.h"
 #include "EditorScriptContentAssets.h"
 #include "EditorScriptDialogs.h"
+#include "EditorScriptFile.h"
 #include "EditorScriptMigrate.h"
 #include "EditorScriptPlace.h"
 #include "EditorScriptSave.h"
@@ -24,7 +25,6 @@
 #include "HeadlessDetailsView.h"
 #include "LogErrorWatch.h"
 #include "MeshAssets.h"
-#include "Misc/FileHelper.h"
 #include "Selection.h"
 #include "SubdivComponent.h"
 #include "ToolMenus.h"
@@ -32,8 +32,6 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 namespace
 {
@@ -475,71 +473,6 @@ namespace
 		UWorld* World = nullptr;
 	};
 
-	/** Whether Bytes are UTF-8 text: every sequence well formed, none encoding a NUL. */
-	bool IsUtf8Text(const TArray<uint8>& Bytes, int32& OutBadOffset)
-	{
-		for (int32 Index = 0; Index < Bytes.Num();)
-		{
-			const uint8 Lead = Bytes[Index];
-			const int32 Length = Lead < 0x80 ? 1 : (Lead & 0xE0) == 0xC0 && Lead >= 0xC2 ? 2
-				: (Lead & 0xF0) == 0xE0                                                  ? 3
-				: (Lead & 0xF8) == 0xF0 && Lead <= 0xF4                                  ? 4
-																						 : 0;
-			bool bWellFormed = Lead != 0 && Length > 0 && Index + Length <= Bytes.Num();
-			for (int32 Next = 1; bWellFormed && Next < Length; ++Next)
-			{
-				bWellFormed = (Bytes[Index + Next] & 0xC0) == 0x80;
-			}
-			if (!bWellFormed)
-			{
-				OutBadOffset = Index;
-				return false;
-			}
-			Index += Length;
-		}
-		return true;
-	}
-
-	/**
-	 * The lines of the script at Source ("-": standard input). A script that is not text, such as one holding a NUL byte,
-	 * or that holds no line at all is refused: run, it would do nothing or stop short while reporting success. False
-	 * with the reason in OutError.
-	 */
-	bool ReadScript(const FString& Source, TArray<FString>& OutLines, FString& OutError)
-	{
-		TArray<uint8> Bytes;
-		if (Source == TEXT("-"))
-		{
-			char Buffer[4096];
-			std::size_t Read = 0;
-			while ((Read = std::fread(Buffer, 1, sizeof(Buffer), stdin)) > 0)
-			{
-				Bytes.Append(reinterpret_cast<const uint8*>(Buffer), int32(Read));
-			}
-		}
-		else if (!FFileHelper::LoadFileToArray(Bytes, *Source))
-		{
-			OutError = TEXT("it cannot be read");
-			return false;
-		}
-		int32 BadOffset = 0;
-		if (!IsUtf8Text(Bytes, BadOffset))
-		{
-			OutError = Bytes[BadOffset] == 0 ? FString::Printf(TEXT("it is not text: a NUL byte at byte %d"), BadOffset)
-											 : FString::Printf(TEXT("it is not UTF-8 text: byte %d"), BadOffset);
-			return false;
-		}
-		const std::string Utf8(reinterpret_cast<const char*>(Bytes.GetData()), std::size_t(Bytes.Num()));
-		const FString Text(UTF8_TO_TCHAR(Utf8.c_str()));
-		if (Text.TrimStartAndEnd().IsEmpty())
-		{
-			OutError = TEXT("it is empty");
-			return false;
-		}
-		Text.ParseIntoArrayLines(OutLines, false);
-		return true;
-	}
-
 	/** Runs one line; an error the log reports while it runs (an unanswered window, a refused cook) fails it too. */
 	bool RunWatchedLine(FEditorScriptRunner& Runner, const TArray<FString>& Words, FString& OutError)
 	{
@@ -581,7 +514,7 @@ int32 RunEditorScript(const TArray<FString>& Args)
 	TArray<FString> Lines;
 	FString ReadError;
 	const FString Source = Args[1] == TEXT("-") ? Args[1] : MakeUserPathAbsolute(Args[1]);
-	if (!ReadScript(Source, Lines, ReadError))
+	if (!ReadEditorScript(Source, Lines, ReadError))
 	{
 		std::fprintf(stderr, "corvane editor: cannot run the script '%s': %s\n", TCHAR_TO_UTF8(*Args[1]), TCHAR_TO_UTF8(*ReadError));
 		return 2;
