@@ -166,6 +166,26 @@ TEST(CorvaneMapProgram, TickingTheEditorsViewportsPlaysAlembicSurfaces)
 	EXPECT_GE(CountOf(Ticked.Output, "Corvane: Alembic not found: " + Cache), 1u) << Ticked.Output;
 }
 
+TEST(CorvaneMapProgram, RefusesFrameTimesThatAreNotAFrameAndChangesNothing)
+{
+	const std::filesystem::path Project = MakeMapProject();
+	const std::map<std::string, std::string> Before = ReadTree(Project);
+	const FProgramRefusal Refusals[] = {
+		{"not a number", "tick 5 nan", 2, "corvane tick: a frame takes 0 to 60 seconds, not 'nan'\n"},
+		{"infinite", "tick 5 inf", 2, "corvane tick: a frame takes 0 to 60 seconds, not 'inf'\n"},
+		{"absurdly long", "tick 5 1e30", 2, "corvane tick: a frame takes 0 to 60 seconds, not '1e30'\n"},
+		{"negative", "tick 5 -0.5", 2, "corvane tick: a frame takes 0 to 60 seconds, not '-0.5'\n"},
+		{"with a unit", "tick 5 1s", 2, "corvane tick: a frame takes 0 to 60 seconds, not '1s'\n"},
+		{"frames with a tail", "tick 5x", 2, "usage: corvane --map /Game/Maps/Name tick FRAMES [SECONDS]\n"},
+	};
+	for (const FProgramRefusal& Refusal : Refusals)
+	{
+		SCOPED_TRACE(Refusal.Name);
+		EXPECT_TRUE(IsRefusedAs(MapArgs(Project), Refusal));
+		EXPECT_EQ(ReadTree(Project), Before);
+	}
+}
+
 TEST(CorvaneMapProgram, AComponentWhoseLevelCannotLoadDrawsNothingAndSaysSoOnce)
 {
 	const std::filesystem::path Project = MakeMapProject();

@@ -171,11 +171,11 @@ namespace
 			EXPECT_EQ(NumDifferent, 0);
 		}
 
-		// A range inside the cache plays only that range.
-		std::filesystem::create_directories(Dir / "Part");
-		const FProgramResult Part = RunCorvane(Project + "play /Game/Cli/Cube --from 25 --to 26 --level 0 --size 32x32 --out \"" + (Dir / "Part").string() + "\"");
+		// A range inside the cache plays only that range, into a folder made for it.
+		const std::filesystem::path PartDir = Dir / "Part" / "Frames";
+		const FProgramResult Part = RunCorvane(Project + "play /Game/Cli/Cube --from 25 --to 26 --level 0 --size 32x32 --out \"" + PartDir.string() + "\"");
 		ASSERT_EQ(Part.ExitCode, 0) << Part.Output;
-		EXPECT_EQ(ListFiles(Dir / "Part"), (std::vector<std::string>{"Cube.0025.png", "Cube.0026.png", "Cube.contact.png"}));
+		EXPECT_EQ(ListFiles(PartDir), (std::vector<std::string>{"Cube.0025.png", "Cube.0026.png", "Cube.contact.png"}));
 	}
 
 	TEST_F(CorvanePlayProgramTest, RefusesWhatItCannotPlayWithAReasonAndWritesNothing)
@@ -197,12 +197,16 @@ namespace
 				"corvane play: /Game/Cli/Cube.Cube has frames 24 to 27, not 26 to 25\n"},
 			{"a range past the end", "play /Game/Cli/Cube --to 28" + Target, 1, "corvane play: /Game/Cli/Cube.Cube has frames 24 to 27, not 24 to 28\n"},
 			{"a range before the start", "play /Game/Cli/Cube --from -3" + Target, 1, "corvane play: /Game/Cli/Cube.Cube has frames 24 to 27, not -3 to 27\n"},
-			{"a folder that does not exist", "play /Game/Cli/Cube --out \"" + (Dir / "missing").string() + "\"", 1,
-				"corvane play: cannot write into " + (Dir / "missing").string() + ": the folder does not exist\n"},
+			{"a folder under a file", "play /Game/Cli/Cube --out \"" + AFile + "/frames\"", 1,
+				"corvane play: cannot write into " + AFile + "/frames: " + AFile + " is a file, not a folder\n"},
+			{"a missing folder under a folder nothing can be written in", "play /Game/Cli/Cube --out /proc/corvane-frames", 1,
+				"corvane play: cannot write into /proc/corvane-frames: files cannot be made in /proc\n"},
 			{"a file for a folder", "play /Game/Cli/Cube --out \"" + AFile + "\"", 1, "corvane play: cannot write into " + AFile + ": it is a file, not a folder\n"},
 			{"a folder nothing can be written in", "play /Game/Cli/Cube --out /proc", 1, "corvane play: cannot write into /proc: files cannot be made there\n"},
 			{"a frame that is not a number", "play /Game/Cli/Cube --from x" + Target, 2, "corvane play: --from takes a whole frame number, not 'x'\n"},
 			{"a size that is not one", "play /Game/Cli/Cube --size 10" + Target, 2, "corvane play: --size takes WIDTHxHEIGHT (1 to 8192 each), not '10'\n"},
+			{"an unknown asset into a missing folder", "play /Game/Cli/Nothing --out \"" + (Dir / "missing").string() + "\"", 1,
+				"corvane play: there is no asset /Game/Cli/Nothing\n"},
 			{"no output", "play /Game/Cli/Cube", 2, "usage: corvane [--project DIR] play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR\n"},
 		};
 		for (const FProgramRefusal& Refusal : Refusals)
@@ -212,6 +216,27 @@ namespace
 			EXPECT_TRUE(ListFiles(Dir / "Frames").empty());
 			EXPECT_FALSE(std::filesystem::exists(Dir / "missing"));
 			EXPECT_EQ(ReadBytes(Package), PackageBytes);
+		}
+	}
+	TEST_F(CorvanePlayProgramTest, RefusesAnAssetWhoseLevelOrFramesCannotBeLoadedAndWritesNoImage)
+	{
+		ASSERT_EQ(RunCorvane(Project + "cook alembic \"" + WriteMovingCubeCache(Dir) + "\" --level 1 --asset /Game/Cli/Cube").ExitCode, 0);
+		ASSERT_EQ(RunCorvane(Project + "cook alembic \"" + WriteChangingTopologyCache(Dir) + "\" --level 1 --asset /Game/Changing/Quad").ExitCode, 0);
+		ASSERT_GT(RemoveBulkSidecars(Dir / "Project" / "Content" / "Cli"), 0);
+		const std::map<std::string, std::string> Before = ReadTree(Dir / "Project");
+		const std::string Target = " --out \"" + (Dir / "Refused").string() + "\"";
+		const FProgramRefusal Refusals[] = {
+			{"payloads gone", "play /Game/Cli/Cube" + Target, 1,
+				"corvane play: level 1 of /Game/Cli/Cube.Cube could not be loaded from its bulk data (the log says why)\n"},
+			{"topology changed in the range", "play /Game/Changing/Quad" + Target, 1,
+				"corvane play: frame 26 of /Game/Changing/Quad.Quad could not be decoded (the log says why)\n"},
+		};
+		for (const FProgramRefusal& Refusal : Refusals)
+		{
+			SCOPED_TRACE(Refusal.Name);
+			EXPECT_TRUE(IsRefusedAs(Project, Refusal));
+			EXPECT_FALSE(std::filesystem::exists(Dir / "Refused"));
+			EXPECT_EQ(ReadTree(Dir / "Project"), Before);
 		}
 	}
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -97,6 +98,52 @@ std::string WriteQuadCache(const std::filesystem::path& Dir)
 			Int32ArraySample(Counts.data(), Counts.size())));
 	}
 	return Path.string();
+}
+
+/**
+ *  3 --- 2          3 --- 2
+ *  |     |   then   |     4   the quad of WriteQuadCache at frames 24 and 25, a pentagon at frame 26
+ *  0 --- 1          0 --- 1
+ */
+std::string WriteChangingTopologyCache(const std::filesystem::path& Dir)
+{
+	using namespace Alembic::AbcGeom;
+	const std::filesystem::path Path = Dir / "changing.abc";
+	OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
+	OPolyMesh Mesh(Archive.getTop(), "quad", Archive.addTimeSampling(TimeSampling(1.0 / 24.0, 1.0)));
+	const std::vector<int32> QuadCounts = {4};
+	const std::vector<int32> QuadIndices = {0, 1, 2, 3};
+	const std::vector<V3f> QuadPoints = {V3f(0, 0, 0), V3f(1, 0, 0), V3f(1, 1, 0), V3f(0, 1, 0)};
+	const std::vector<int32> PentagonCounts = {5};
+	const std::vector<int32> PentagonIndices = {0, 1, 4, 2, 3};
+	const std::vector<V3f> PentagonPoints = {V3f(0, 0, 0), V3f(1, 0, 0), V3f(1, 1, 0), V3f(0, 1, 0), V3f(1.2f, 0.5f, 0)};
+	for (int32 Sample = 0; Sample < 3; ++Sample)
+	{
+		const bool bQuad = Sample < 2;
+		const std::vector<V3f>& Points = bQuad ? QuadPoints : PentagonPoints;
+		const std::vector<int32>& Indices = bQuad ? QuadIndices : PentagonIndices;
+		const std::vector<int32>& Counts = bQuad ? QuadCounts : PentagonCounts;
+		Mesh.getSchema().set(OPolyMeshSchema::Sample(P3fArraySample(Points.data(), Points.size()), Int32ArraySample(Indices.data(), Indices.size()),
+			Int32ArraySample(Counts.data(), Counts.size())));
+	}
+	return Path.string();
+}
+
+int RemoveBulkSidecars(const std::filesystem::path& Dir)
+{
+	std::vector<std::filesystem::path> Sidecars;
+	for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir))
+	{
+		if (Entry.is_regular_file() && Entry.path().extension() == ".ubulk")
+		{
+			Sidecars.push_back(Entry.path());
+		}
+	}
+	for (const std::filesystem::path& Sidecar : Sidecars)
+	{
+		std::filesystem::remove(Sidecar);
+	}
+	return int(Sidecars.size());
 }
 
 /**

@@ -52,5 +52,14 @@ std::string WriteQuadCache(const std::filesystem::path& Dir);
 /** Writes the cube cache sketched at its definition, moving along x, as Dir/movingcube.abc; returns its path. */
 std::string WriteMovingCubeCache(const std::filesystem::path& Dir);
 
+/**
+ * Writes the one-quad cache of WriteQuadCache as Dir/changing.abc, whose third sample (frame 26) holds a fifth
+ * point, so that its topology changes there; returns its path.
+ */
+std::string WriteChangingTopologyCache(const std::filesystem::path& Dir);
+
+/** Removes every bulk-data sidecar (.ubulk) under Dir, as a copy that lost them would; returns how many. */
+int RemoveBulkSidecars(const std::filesystem::path& Dir);
+
 /** Runs the program with Prefix and Refusal's arguments; whether it exited with Refusal's code and gave its reason. */
 testing::AssertionResult IsRefusedAs(const std::string& Prefix, const FProgramRefusal& Refusal);

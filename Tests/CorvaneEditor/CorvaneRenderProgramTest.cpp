@@ -113,4 +113,33 @@ namespace
 		EXPECT_FALSE(std::filesystem::exists(Refused));
 		std::filesystem::remove_all(Dir);
 	}
+	TEST_F(CorvaneRenderProgramTest, RefusesAnAssetWhoseLevelOrFrameCannotBeLoadedAndWritesNoImage)
+	{
+		const std::filesystem::path Dir = MakeProjectDir();
+		const std::string Project = "--project \"" + (Dir / "Project").string() + "\" ";
+		ASSERT_EQ(RunCorvane(Project + "cook fbx \"" + WriteCubeFbx(Dir) + "\" --level 1 --asset /Game/Cli/Cube").ExitCode, 0);
+		ASSERT_EQ(RunCorvane(Project + "cook alembic \"" + WriteChangingTopologyCache(Dir) + "\" --level 1 --asset /Game/Changing/Quad").ExitCode, 0);
+		ASSERT_GT(RemoveBulkSidecars(Dir / "Project" / "Content" / "Cli"), 0);
+		const std::map<std::string, std::string> Before = ReadTree(Dir / "Project");
+
+		const std::filesystem::path Refused = Dir / "refused.png";
+		const std::string Target = " --out \"" + Refused.string() + "\"";
+		const FProgramRefusal Refusals[] = {
+			{"payloads gone", "render /Game/Cli/Cube" + Target, 1,
+				"corvane render: level 1 of /Game/Cli/Cube.Cube could not be loaded from its bulk data (the log says why)\n"},
+			{"topology changed at the frame", "render /Game/Changing/Quad --frame 26" + Target, 1,
+				"corvane render: frame 26 of /Game/Changing/Quad.Quad could not be decoded (the log says why)\n"},
+		};
+		for (const FProgramRefusal& Refusal : Refusals)
+		{
+			SCOPED_TRACE(Refusal.Name);
+			EXPECT_TRUE(IsRefusedAs(Project, Refusal));
+			EXPECT_FALSE(std::filesystem::exists(Refused));
+			EXPECT_EQ(ReadTree(Dir / "Project"), Before);
+		}
+		// The frames before the change still draw.
+		const FProgramResult Drawn = RunCorvane(Project + "render /Game/Changing/Quad --frame 25" + Target);
+		EXPECT_EQ(Drawn.ExitCode, 0) << Drawn.Output;
+		std::filesystem::remove_all(Dir);
+	}
 } // namespace

@@ -202,5 +202,9 @@ TEST_F(SubdivMeshCommandLine, BadBakesFailClearlyAndLeaveEverySavedPackageByteId
 		{"bake /Game/Meshes/CubeS --level 1 --out /NotMounted/Baked", 2, "corvane bake: '/NotMounted/Baked' is not an asset path"},
 		{"bake /Game/Meshes/CubeS --level 1 --fbx /no/such/model.fbx", 1, "CookStaticMeshToAsset: FBX cage read failed: FBX not found: /no/such/model.fbx"},
 		{"bake /Game/Meshes/CubeS --level 1 --lod 2", 2, "corvane bake: unexpected argument '--lod'"},
+		// The usage says what --out names: the generated mesh's package, not a folder to put it in.
+		{"bake /Game/Meshes/CubeS", 2,
+			"usage: corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path/BakedName] [--nanite] [--fbx <file>]\n"
+			"  --out names the generated mesh's package (the asset takes its last name), not a folder\n"},
 	});
 }

@@ -6,12 +6,16 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace
 {
 	/** Writes Script into a fresh temporary file and returns its path. */
 	std::filesystem::path WriteScript(const char* Name, const std::string& Script)
 	{
-		const std::filesystem::path Path = std::filesystem::temp_directory_path() / (std::string("corvane-editor-") + Name + ".txt");
+		// Named for this process, so test runs of other builds on the machine do not write over it.
+		const std::filesystem::path Path =
+			std::filesystem::temp_directory_path() / (std::string("corvane-editor-") + std::to_string(getpid()) + "-" + Name + ".txt");
 		std::ofstream(Path, std::ios::binary | std::ios::trunc) << Script;
 		return Path;
 	}

@@ -251,8 +251,13 @@ TEST(CorvaneEditorScript, AWhenWindowBlockAnswersTheModalCookWindowOfTheAlembicC
 	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
 	// The block's lines ran while the modal window was open, before the entry that opened it returned.
 	EXPECT_NE(Result.Output.find("window opened (modal)\nSWindow \"Cook Zephrel from Alembic\"\n"), std::string::npos) << Result.Output;
-	EXPECT_NE(Result.Output.find("set Subdiv Levels = 1\nclicked Cook Subdiv\nran Corvane_SubdivFromAlembic\nwindows 0\n"), std::string::npos)
-		<< Result.Output;
+	// The cook's log lines on stderr come between them, in the order they were written.
+	size_t At = 0;
+	for (const char* Line : {"\nset Subdiv Levels = 1\n", "\nclicked Cook Subdiv\nran Corvane_SubdivFromAlembic\nwindows 0\n"})
+	{
+		At = Result.Output.find(Line, At);
+		ASSERT_NE(At, std::string::npos) << Line << Result.Output;
+	}
 	EXPECT_TRUE(std::filesystem::exists(Project.Content() / "Chars" / "movingcube_1_Subdiv.uasset")) << Result.Output;
 
 	// A block waiting for another title does not answer the window, and says which one opened.

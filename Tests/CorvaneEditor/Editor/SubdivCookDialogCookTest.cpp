@@ -51,6 +51,19 @@ namespace
 	{
 		return TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
 	}
+
+	/** The form's red text after a refused cook: the summary, then the first error the cook logged, which says why. */
+	std::string FailedCookStatus(const FLogCapture& Log)
+	{
+		for (const FLogCapture::FEntry& Entry : Log.GetEntries())
+		{
+			if (Entry.Verbosity == ELogVerbosity::Error)
+			{
+				return "Cook failed: " + std::string(TCHAR_TO_UTF8(*Entry.Message));
+			}
+		}
+		return "no error was logged";
+	}
 } // namespace
 
 TEST_F(FSubdivCookDialogTest, AlembicCookOfAMissingCacheFailsIntoOneScratchAssetAndStaysOpen)
@@ -63,7 +76,8 @@ TEST_F(FSubdivCookDialogTest, AlembicCookOfAMissingCacheFailsIntoOneScratchAsset
 		SCOPED_TRACE(Click);
 		FLogCapture Log;
 		ASSERT_TRUE(FSlateTestDriver::Click(Cook));
-		EXPECT_EQ(Exact(StatusText(*Dialog)), "Cook failed — see the Output Log.");
+		EXPECT_EQ(Exact(StatusText(*Dialog)), FailedCookStatus(Log));
+		EXPECT_TRUE(Exact(StatusText(*Dialog)).rfind("Cook failed: CookFromAlembic: ", 0) == 0) << Exact(StatusText(*Dialog));
 		EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
 		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("Cook Subdiv: Alembic cook failed (see log above)"))) << ErrorsOf(Log);
 		EXPECT_FALSE(Dialog->bCooked);
@@ -189,7 +203,8 @@ TEST_F(FSubdivCookDialogTest, SkeletalCookFailureKeepsTheFormOpenInRed)
 	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("Cook Subdiv: cook failed (see log above)"))) << ErrorsOf(Log);
 	EXPECT_EQ(Asset->Levels.Num(), 0);
 	EXPECT_EQ(Body->GetAssetUserData<USubdivAssetUserData>(), nullptr);
-	EXPECT_EQ(Exact(StatusText(*Dialog)), "Cook failed — see the Output Log.");
+	EXPECT_EQ(Exact(StatusText(*Dialog)), FailedCookStatus(Log));
+	EXPECT_TRUE(Exact(StatusText(*Dialog)).rfind("Cook failed: CookFromSkeletalMesh: ", 0) == 0) << Exact(StatusText(*Dialog));
 	EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
 	EXPECT_TRUE(IsOpen(Dialog));
 }
@@ -212,7 +227,7 @@ TEST_F(FSubdivCookDialogTest, ACookTooLargeForTheMachineIsRefusedInRedAndChanges
 		const char* Status;
 	};
 	const FCase Cases[] = {
-		{"skeletal", Body, nullptr, "Cook failed — see the Output Log."},
+		{"skeletal", Body, nullptr, nullptr},
 		{"static", nullptr, Rock, "Cook failed — nothing was written. See the Output Log for the reason."},
 	};
 	for (const FCase& Case : Cases)
@@ -228,7 +243,8 @@ TEST_F(FSubdivCookDialogTest, ACookTooLargeForTheMachineIsRefusedInRedAndChanges
 		ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
 		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("BuildAllLevels failed: level 2 needs up to "))) << ErrorsOf(Log);
 		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT(" of levels, more than the 4 KiB this process can have"))) << ErrorsOf(Log);
-		EXPECT_EQ(Exact(StatusText(*Dialog)), Case.Status);
+		// A skeletal cook's form names the reason it was refused.
+		EXPECT_EQ(Exact(StatusText(*Dialog)), Case.Status ? std::string(Case.Status) : FailedCookStatus(Log));
 		EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
 		EXPECT_TRUE(IsOpen(Dialog));
 	}

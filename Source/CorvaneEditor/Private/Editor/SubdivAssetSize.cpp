@@ -1,6 +1,9 @@
 #include "Editor/SubdivAssetSize.h"
 
+#include "ContentBrowserDataModule.h"
+#include "ContentBrowserDataSubsystem.h"
 #include "HAL/IConsoleManager.h"
+#include "Modules/ModuleManager.h"
 #include "SubdivInfo.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -22,6 +25,44 @@ namespace
 	double ToMegabytes(int64 Bytes)
 	{
 		return static_cast<double>(Bytes) / BytesPerMegabyte;
+	}
+
+	/** The content browser's root folder of every virtual path ("/All/Game/X" is the package path "/Game/X"). */
+	const TCHAR* const VirtualRoot = TEXT("/All");
+
+	/**
+	 * The package path of a content-browser path, converted as the content browser does; failing that, with its leading
+	 * "/All" folder removed, and never a prefix of a longer folder name such as "/Allx".
+	 */
+	FString ToPackagePath(const FString& Path)
+	{
+		const int32 RootLen = FCString::Strlen(VirtualRoot);
+		if (!Path.StartsWith(VirtualRoot, ESearchCase::IgnoreCase) || (Path.Len() > RootLen && Path[RootLen] != TCHAR('/')))
+		{
+			return Path;
+		}
+		IContentBrowserDataModule* DataModule = FModuleManager::LoadModulePtr<IContentBrowserDataModule>(TEXT("ContentBrowserData"));
+		if (UContentBrowserDataSubsystem* Subsystem = DataModule ? DataModule->GetSubsystem() : nullptr)
+		{
+			FString Internal;
+			if (Subsystem->TryConvertVirtualPathToInternal(FString(VirtualRoot) + Path.RightChop(RootLen), Internal))
+			{
+				return Internal;
+			}
+		}
+		return Path.RightChop(RootLen);
+	}
+
+	/** The object path of Path: a package path of a single asset ("/Game/Path/Name") names the asset of its last folder's name, as the engine's loading takes it. */
+	FString ToObjectPath(const FString& Path)
+	{
+		const FString PackagePath = ToPackagePath(Path);
+		const int32 LastSlash = PackagePath.Find(TEXT("/"), ESearchCase::CaseSensitive, ESearchDir::FromEnd);
+		if (LastSlash == INDEX_NONE || PackagePath.Find(TEXT("."), ESearchCase::CaseSensitive, ESearchDir::FromStart, LastSlash) != INDEX_NONE)
+		{
+			return PackagePath;
+		}
+		return PackagePath + TEXT(".") + PackagePath.RightChop(LastSlash + 1);
 	}
 
 	const TCHAR* StateWord(const FSubdivLevelSize& Row)
@@ -111,12 +152,7 @@ void DumpAssetSize(const TArray<FString>& Args)
 		UE_LOG(LogTemp, Warning, TEXT("DumpAssetSize: aynan bitta asset yo'li kerak"));
 		return;
 	}
-	FString Path = Args[0];
-	const FString AllPrefix = TEXT("/All");
-	if (Path.StartsWith(AllPrefix, ESearchCase::IgnoreCase))
-	{
-		Path.RightChopInline(AllPrefix.Len());
-	}
+	const FString Path = ToObjectPath(Args[0]);
 	const USubdivInfo* Info = LoadObject<USubdivInfo>(nullptr, *Path);
 	if (!Info)
 	{

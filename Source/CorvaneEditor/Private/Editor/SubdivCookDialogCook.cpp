@@ -8,6 +8,7 @@
 #include "Engine/StaticMesh.h"
 #include "Engine/World.h"
 #include "FileHelpers.h"
+#include "Misc/OutputDevice.h"
 #include "SubdivAssetUserData.h"
 #include "SubdivComponent.h"
 #include "SubdivCookBPF.h"
@@ -21,6 +22,35 @@
 
 namespace
 {
+	/** Keeps the first error the log reports while it lives, so a failed cook can show why in the form, not only in the Output Log. */
+	class FCookErrorCapture final : public FOutputDevice
+	{
+	public:
+		FCookErrorCapture() { GLog->AddOutputDevice(this); }
+		virtual ~FCookErrorCapture() override { GLog->RemoveOutputDevice(this); }
+		FCookErrorCapture(const FCookErrorCapture&) = delete;
+		FCookErrorCapture& operator=(const FCookErrorCapture&) = delete;
+
+		//~ Begin FOutputDevice Interface
+		virtual void Serialize(const TCHAR* Text, ELogVerbosity::Type Verbosity, const FName&) override
+		{
+			if (FirstError.IsEmpty() && (Verbosity == ELogVerbosity::Error || Verbosity == ELogVerbosity::Fatal))
+			{
+				FirstError = Text;
+			}
+		}
+		//~ End FOutputDevice Interface
+
+		/** The form's red text: Summary, then the first error logged when there was one. */
+		FText MakeStatus(const FText& Summary) const
+		{
+			return FirstError.IsEmpty() ? Summary : FText::Format(LOCTEXT("CookFailedWithReason", "{0}: {1}"), Summary, FText::FromString(FirstError));
+		}
+
+	private:
+		FString FirstError;
+	};
+
 	UWorld* GetEditorWorld()
 	{
 		return GEditor ? GEditor->GetEditorWorldContext(false).World() : nullptr;
@@ -65,9 +95,10 @@ FReply SSubdivCookDialog::CookAlembic()
 			return FReply::Handled();
 		}
 	}
+	const FCookErrorCapture CookErrors;
 	if (!USubdivCookBPF::CookFromAlembic(CookPath, Level, AlembicResult))
 	{
-		SetStatus(LOCTEXT("WarningAlembicCookFailed", "Cook failed — see the Output Log."), FLinearColor::Red);
+		SetStatus(CookErrors.MakeStatus(LOCTEXT("WarningAlembicCookFailed", "Cook failed")), FLinearColor::Red);
 		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: Alembic cook failed (see log above)"));
 		return FReply::Handled();
 	}
@@ -87,10 +118,11 @@ FReply SSubdivCookDialog::CookSkeletal(const FString& FbxOverride)
 		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: missing SubdivInfo or source mesh"));
 		return FReply::Handled();
 	}
+	const FCookErrorCapture CookErrors;
 	if (!USubdivCookBPF::CookFromSkeletalMesh(Mesh, Level, Asset, FbxOverride))
 	{
 		// A refused cook (a level too large for this machine among them) must show in the form, not only in the log.
-		SetStatus(LOCTEXT("WarningSkeletalCookFailed", "Cook failed — see the Output Log."), FLinearColor::Red);
+		SetStatus(CookErrors.MakeStatus(LOCTEXT("WarningSkeletalCookFailed", "Cook failed")), FLinearColor::Red);
 		UE_LOG(LogTemp, Error, TEXT("Cook Subdiv: cook failed (see log above)"));
 		return FReply::Handled();
 	}

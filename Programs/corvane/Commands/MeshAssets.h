@@ -14,7 +14,7 @@ class UObject;
 int32 RunImport(const TArray<FString>& Args);
 
 /**
- * "bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]": bakes the
+ * "bake /Game/Path/StaticMesh --level N [--out /Game/Path/BakedName] [--nanite] [--fbx <file>]": bakes the
  * level into a generated static mesh (by default "<mesh>_<level>_Subdiv" beside the source) and
  * saves both packages. Returns the exit code; on failure nothing is saved.
  */

@@ -14,12 +14,11 @@
 #include "SceneViewFraming.h"
 #include "ShowFlags.h"
 #include "SubdivComponent.h"
+#include "SubdivStage.h"
 #include "SubdivInfo.h"
 
 namespace
 {
-	const FLinearColor BackgroundColor(0.02f, 0.03f, 0.06f, 1.0f);
-
 	void RenderFrame(FOffscreenRenderTarget& Target, UWorld& World, const FSceneViewFraming& Framing)
 	{
 		FSceneViewFamilyContext Family(FSceneViewFamily::ConstructionValues(&Target, World.Scene, FEngineShowFlags(ESFIM_Game)));
@@ -68,44 +67,43 @@ bool RenderSubdivImage(USubdivInfo& Info, const int32 Level, const TArray<float>
 {
 	check(IsInGameThread());
 	OutImage = FSubdivImage();
-	UWorld* World = UWorld::CreateWorld(EWorldType::Game, false);
-	AActor* Actor = World->SpawnActor(AActor::StaticClass());
-	USubdivComponent* Component = NewObject<USubdivComponent>(Actor);
-	Component->SubdivInfo = &Info;
-	Component->SubdivLevel = Level;
-	Actor->SetRootComponent(Component);
-	Component->RegisterComponent();
-
-	bool bDrawn = Component->SceneProxy != nullptr;
-	if (!bDrawn)
+	OutImage.Size = Size;
+	FSubdivStage Stage(Info, Level, Size);
+	if (!Stage.IsDrawn())
 	{
 		OutError = FString::Printf(TEXT("level %d of %s makes nothing to draw"), Level, *Info.GetPathName());
+		return false;
 	}
-	FOffscreenRenderTarget Target(Size, BackgroundColor);
-	BeginInitResource(&Target);
 	const float FrameSeconds = GetFrameSeconds(Info);
 	const int32 NumFrames = FMath::Max(1, Frames.Num());
-	for (int32 FrameIndex = 0; bDrawn && FrameIndex < NumFrames; ++FrameIndex)
+	for (int32 FrameIndex = 0; FrameIndex < NumFrames; ++FrameIndex)
 	{
+		FStageFrameTimes Times;
 		if (Frames.IsValidIndex(FrameIndex))
 		{
-			Component->Frame = Frames[FrameIndex];
+			Stage.PlayFrame(Frames[FrameIndex], FrameSeconds, Times);
 		}
-		bDrawn = DrawWorldFrame(
-			Target, *World, FrameSeconds, [Component]() { return Component->Bounds; }, OutImage, OutError);
+		else
+		{
+			Stage.Tick(FrameSeconds, Times);
+		}
+		// The camera follows the surface as this frame left it.
+		const FSceneViewFraming Framing = FrameBoundsInView(Stage.GetComponent().Bounds, SubdivViewDirection, Size, SubdivViewHalfFovRadians);
+		if (!Stage.Draw(Framing, OutImage.Pixels, Times))
+		{
+			OutError = TEXT("the image could not be read back");
+			return false;
+		}
+		OutImage.FrameMilliseconds.Add(Times.GpuEvaluationMilliseconds + Times.DrawMilliseconds);
 	}
-	OutImage.Size = Size;
-	BeginReleaseResource(&Target);
-	World->DestroyWorld(false);
-	FlushRenderingCommands();
-	return bDrawn;
+	return true;
 }
 
 bool RenderWorldImage(UWorld& World, const USubdivInfo& PacedBy, const FIntPoint Size, FSubdivImage& OutImage, FString& OutError)
 {
 	check(IsInGameThread());
 	OutImage = FSubdivImage();
-	FOffscreenRenderTarget Target(Size, BackgroundColor);
+	FOffscreenRenderTarget Target(Size, SubdivBackgroundColor);
 	BeginInitResource(&Target);
 	const bool bDrawn = DrawWorldFrame(
 		Target, World, GetFrameSeconds(PacedBy),

@@ -21,3 +21,10 @@ struct FSampleCacheInfo
  * frame 1. Replaces any file at Path. False with the writer's error in OutError.
  */
 bool WriteSampleAlembicCache(const FString& Path, FSampleCacheInfo& OutInfo, FString& OutError);
+
+/**
+ * Writes a coarse cage to Path as an Alembic cache of one sample: a cube of 8 points and 5 quads whose top is left
+ * open, so that its subdivision levels show how the surface rounds and how the open edge keeps its boundary.
+ * Replaces any file at Path. False with the writer's error in OutError.
+ */
+bool WriteOpenBoxAlembicCache(const FString& Path, FString& OutError);

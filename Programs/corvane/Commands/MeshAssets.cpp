@@ -1,5 +1,7 @@
 #include "MeshAssets.h"
 
+#include "CommandOptions.h"
+#include "CommandTable.h"
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
@@ -14,6 +16,7 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -21,12 +24,12 @@ namespace
 {
 	void PrintImportUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]\n");
+		PrintCommandUsage(TEXT("import"));
 	}
 
 	void PrintBakeUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] bake /Game/Path/StaticMesh --level N [--out /Game/Path] [--nanite] [--fbx <file>]\n");
+		PrintCommandUsage(TEXT("bake"), "  --out names the generated mesh's package (the asset takes its last name), not a folder\n");
 	}
 
 	bool IsAssetPathOrSay(const FString& PackageName, const char* Command)
@@ -51,31 +54,19 @@ namespace
 
 	bool ParseImportArgs(const TArray<FString>& Args, FImportArgs& Out)
 	{
-		if (Args.Num() < 2 || Args[0] != TEXT("fbx"))
+		FCommandOptions Options;
+		if (Args.Num() < 2 || Args[0] != TEXT("fbx")
+			|| !Options.Parse("import", Args, {{TEXT("--asset"), true}, {TEXT("--skeletal"), false}, {TEXT("--static"), false}, {TEXT("--replace"), false}}, 2)
+			|| Options.GetPositional().Num() != 2)
 		{
 			PrintImportUsage();
 			return false;
 		}
-		Out.File = MakeUserPathAbsolute(Args[1]);
-		for (int32 Index = 2; Index < Args.Num(); ++Index)
-		{
-			if (Args[Index] == TEXT("--asset") && Index + 1 < Args.Num())
-			{
-				Out.PackageName = Args[++Index];
-			}
-			else if (Args[Index] == TEXT("--skeletal") || Args[Index] == TEXT("--static") || Args[Index] == TEXT("--replace"))
-			{
-				Out.bSkeletal |= Args[Index] == TEXT("--skeletal");
-				Out.bStatic |= Args[Index] == TEXT("--static");
-				Out.bReplace |= Args[Index] == TEXT("--replace");
-			}
-			else
-			{
-				std::fprintf(stderr, "corvane import: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-				PrintImportUsage();
-				return false;
-			}
-		}
+		Out.File = MakeUserPathAbsolute(Options.GetPositional()[1]);
+		Out.PackageName = Options.Find(TEXT("--asset")) ? *Options.Find(TEXT("--asset")) : FString();
+		Out.bSkeletal = Options.Has(TEXT("--skeletal"));
+		Out.bStatic = Options.Has(TEXT("--static"));
+		Out.bReplace = Options.Has(TEXT("--replace"));
 		if (Out.bSkeletal == Out.bStatic)
 		{
 			std::fprintf(stderr, "corvane import: say --skeletal or --static, once\n");
@@ -134,49 +125,28 @@ namespace
 
 	bool ParseBakeArgs(const TArray<FString>& Args, FBakeArgs& Out)
 	{
-		if (Args.IsEmpty())
+		FCommandOptions Options;
+		if (!Options.Parse("bake", Args, {{TEXT("--level"), true}, {TEXT("--out"), true}, {TEXT("--fbx"), true}, {TEXT("--nanite"), false}}, 1))
 		{
 			PrintBakeUsage();
 			return false;
 		}
-		Out.SourcePackage = Args[0];
-		bool bHasLevel = false;
-		for (int32 Index = 1; Index < Args.Num(); ++Index)
+		// A level the bake cannot make is the cook's to refuse, with its own reason.
+		TOptional<int32> Level;
+		if (!Options.ReadNumber(TEXT("--level"), std::numeric_limits<int32>::min(), TEXT("a whole number"), Level))
 		{
-			const bool bHasValue = Index + 1 < Args.Num();
-			if (Args[Index] == TEXT("--level") && bHasValue)
-			{
-				bHasLevel = ParseWholeNumber(Args[++Index], Out.Level);
-				if (!bHasLevel)
-				{
-					std::fprintf(stderr, "corvane bake: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Args[Index] == TEXT("--out") && bHasValue)
-			{
-				Out.OutPackage = Args[++Index];
-			}
-			else if (Args[Index] == TEXT("--fbx") && bHasValue)
-			{
-				Out.FbxOverride = MakeUserPathAbsolute(Args[++Index]);
-			}
-			else if (Args[Index] == TEXT("--nanite"))
-			{
-				Out.bNanite = true;
-			}
-			else
-			{
-				std::fprintf(stderr, "corvane bake: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-				PrintBakeUsage();
-				return false;
-			}
+			return false;
 		}
-		if (!bHasLevel)
+		if (Options.GetPositional().IsEmpty() || !Level.IsSet())
 		{
 			PrintBakeUsage();
 			return false;
 		}
+		Out.SourcePackage = Options.GetPositional()[0];
+		Out.Level = Level.GetValue();
+		Out.OutPackage = Options.Find(TEXT("--out")) ? *Options.Find(TEXT("--out")) : FString();
+		Options.ReadUserPath(TEXT("--fbx"), Out.FbxOverride);
+		Out.bNanite = Options.Has(TEXT("--nanite"));
 		if (Out.OutPackage.IsEmpty())
 		{
 			Out.OutPackage = FString::Printf(TEXT("%s_%d_Subdiv"), *Out.SourcePackage, Out.Level);

@@ -13,7 +13,7 @@ struct FPlaybackRequest
 	int32 FirstFrame = 0;
 	int32 LastFrame = 0;
 	FIntPoint Size = FIntPoint(640, 480);
-	/** Existing folder the frames ("<asset>.<frame>.png") and the contact sheet ("<asset>.contact.png") are written into. */
+	/** Folder, made when missing, the frames ("<asset>.<frame>.png") and the contact sheet ("<asset>.contact.png") are written into. */
 	FString OutDir;
 };
 
@@ -43,6 +43,16 @@ struct FPlaybackResult
  * before the failure stays). Game thread, with the RHI and the render thread up.
  */
 bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlaybackResult& OutResult, FString& OutError);
+
+/**
+ * Decodes frames FirstFrame to LastFrame of Info's cache (the cache's own numbering) through a stream of its own and
+ * gives the box of every decoded cage. False with the reason in OutError when the cache cannot be opened or a frame
+ * cannot be decoded, such as one whose topology differs from the cooked cage's. Game thread.
+ */
+bool DecodeCacheFrames(const USubdivInfo& Info, int32 FirstFrame, int32 LastFrame, FBox& OutBox, FString& OutError);
+
+/** Loads what drawing Level of Info needs from its payloads; false with the reason in OutError when any of it stays unloaded. Game thread. */
+bool LoadLevelPayloads(USubdivInfo& Info, int32 Level, FString& OutError);
 
 /** The middle value of Values (the mean of the two middle ones for an even count); 0 when empty. */
 double GetMedian(TArray<double> Values);

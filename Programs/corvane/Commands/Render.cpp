@@ -1,7 +1,10 @@
 #include "Render.h"
 
+#include "CommandOptions.h"
+#include "CommandTable.h"
 #include "HAL/FileManager.h"
 #include "MeshAssets.h"
+#include "Playback.h"
 #include "Misc/Paths.h"
 #include "RHI.h"
 #include "RenderArgs.h"
@@ -25,62 +28,31 @@ namespace
 		FString OutPath;
 	};
 
-	void PrintRenderUsage()
-	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] render <asset> [--level N] [--frame F] [--size WxH] --out file.png\n");
-	}
-
 	/** Reads the arguments after "render"; false with the reason on stderr. */
 	bool ParseRenderArgs(const TArray<FString>& Args, FRenderArgs& Out)
 	{
-		for (int32 Index = 0; Index < Args.Num(); ++Index)
+		FCommandOptions Options;
+		if (!Options.Parse("render", Args, {{TEXT("--level"), true}, {TEXT("--frame"), true}, {TEXT("--size"), true}, {TEXT("--out"), true}}, 1))
 		{
-			const bool bHasValue = Index + 1 < Args.Num();
-			const FString& Arg = Args[Index];
-			if (Arg == TEXT("--level") && bHasValue)
-			{
-				if (!ParseNonNegativeNumber(Args[++Index], Out.Level))
-				{
-					std::fprintf(stderr, "corvane render: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--frame") && bHasValue)
-			{
-				if (!ParseNonNegativeNumber(Args[++Index], Out.Frame))
-				{
-					std::fprintf(stderr, "corvane render: --frame takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--size") && bHasValue)
-			{
-				if (!ParseImageSize(Args[++Index], Out.Size))
-				{
-					std::fprintf(stderr, "corvane render: --size takes WIDTHxHEIGHT (1 to %d each), not '%s'\n", MaxImageSide, TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--out") && bHasValue)
-			{
-				Out.OutPath = MakeUserPathAbsolute(Args[++Index]);
-			}
-			else if (!Arg.StartsWith(TEXT("--")) && Out.ObjectPath.IsEmpty())
-			{
-				Out.ObjectPath = Arg;
-			}
-			else
-			{
-				std::fprintf(stderr, "corvane render: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Arg));
-				PrintRenderUsage();
-				return false;
-			}
-		}
-		if (Out.ObjectPath.IsEmpty() || Out.OutPath.IsEmpty())
-		{
-			PrintRenderUsage();
+			PrintCommandUsage(TEXT("render"));
 			return false;
 		}
+		TOptional<int32> Level;
+		TOptional<int32> Frame;
+		if (!Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number"), Level) || !Options.ReadNumber(TEXT("--frame"), 0, TEXT("a whole number"), Frame)
+			|| !Options.ReadImageSize(TEXT("--size"), Out.Size))
+		{
+			return false;
+		}
+		Options.ReadUserPath(TEXT("--out"), Out.OutPath);
+		if (Options.GetPositional().IsEmpty() || Out.OutPath.IsEmpty())
+		{
+			PrintCommandUsage(TEXT("render"));
+			return false;
+		}
+		Out.ObjectPath = Options.GetPositional()[0];
+		Out.Level = Level.Get(-1);
+		Out.Frame = Frame.Get(-1);
 		return true;
 	}
 
@@ -149,9 +121,16 @@ int32 RunRender(const TArray<FString>& Args)
 	{
 		return 1;
 	}
+	// A level that stayed on disk or a frame that cannot be decoded would draw something other than what was asked for.
+	FString Error;
+	FBox PlayedBox;
+	if (!LoadLevelPayloads(*Info, Level, Error) || (!Frames.IsEmpty() && !DecodeCacheFrames(*Info, int32(Frames[0]), int32(Frames.Last()), PlayedBox, Error)))
+	{
+		std::fprintf(stderr, "corvane render: %s\n", TCHAR_TO_UTF8(*Error));
+		return 1;
+	}
 	std::fprintf(stderr, "Rendering %s at level %d, %dx%d\n", TCHAR_TO_UTF8(*Info->GetPathName()), Level, RenderArgs.Size.X, RenderArgs.Size.Y);
 	FSubdivImage Image;
-	FString Error;
 	if (!RenderSubdivImage(*Info, Level, Frames, RenderArgs.Size, Image, Error))
 	{
 		std::fprintf(stderr, "corvane render: %s\n", TCHAR_TO_UTF8(*Error));

@@ -1,6 +1,7 @@
 #include "Playback.h"
 
 #include "ContactSheet.h"
+#include "HAL/FileManager.h"
 #include "Misc/Paths.h"
 #include "SceneViewFraming.h"
 #include "SubdivAlembicStream.h"
@@ -11,37 +12,40 @@
 
 #include <cstdio>
 
-namespace
+bool DecodeCacheFrames(const USubdivInfo& Info, const int32 FirstFrame, const int32 LastFrame, FBox& OutBox, FString& OutError)
 {
-	/**
-	 * A camera on the box of every cage the range plays, read through a stream of its own so that the
-	 * component's stream starts cold. It holds still, so the drawn surface moves as the cache does.
-	 */
-	bool FramePlayedCages(const USubdivInfo& Info, const FPlaybackRequest& Request, FSceneViewFraming& OutFraming, FString& OutError)
+	FSubdivAlembicStream Stream;
+	if (!Stream.Open(Info, OutError))
 	{
-		FSubdivAlembicStream Stream;
-		if (!Stream.Open(Info, OutError))
+		return false;
+	}
+	OutBox = FBox(ForceInit);
+	for (int32 Frame = FirstFrame; Frame <= LastFrame; ++Frame)
+	{
+		const int32 Sample = SubdivAlembicTime::SampleForFrame(float(Frame), Info.AlembicStartFrame, Stream.GetNumSamples());
+		const FSubdivAlembicStream::FFramePtr Cage = Stream.GetFrame(Sample);
+		if (!Cage)
 		{
+			OutError = FString::Printf(TEXT("frame %d of %s could not be decoded (the log says why)"), Frame, *Info.GetPathName());
 			return false;
 		}
-		FBox Box(ForceInit);
-		for (int32 Frame = Request.FirstFrame; Frame <= Request.LastFrame; ++Frame)
+		for (const FVector3f& Point : *Cage)
 		{
-			const int32 Sample = SubdivAlembicTime::SampleForFrame(float(Frame), Info.AlembicStartFrame, Stream.GetNumSamples());
-			const FSubdivAlembicStream::FFramePtr Cage = Stream.GetFrame(Sample);
-			if (!Cage)
-			{
-				OutError = FString::Printf(TEXT("frame %d of %s could not be decoded (the log says why)"), Frame, *Info.GetPathName());
-				return false;
-			}
-			for (const FVector3f& Point : *Cage)
-			{
-				Box += FVector(Point.X, Point.Y, Point.Z);
-			}
+			OutBox += FVector(Point.X, Point.Y, Point.Z);
 		}
-		OutFraming = FrameBoundsInView(FBoxSphereBounds(Box), SubdivViewDirection, Request.Size, SubdivViewHalfFovRadians);
-		return true;
 	}
+	return true;
+}
+
+bool LoadLevelPayloads(USubdivInfo& Info, const int32 Level, FString& OutError)
+{
+	Info.EnsureLevelsLoaded(Level);
+	if (!Info.AreLevelsLoaded(Level))
+	{
+		OutError = FString::Printf(TEXT("level %d of %s could not be loaded from its bulk data (the log says why)"), Level, *Info.GetPathName());
+		return false;
+	}
+	return true;
 }
 
 double GetMedian(TArray<double> Values)
@@ -71,15 +75,22 @@ bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlayb
 {
 	check(IsInGameThread());
 	OutResult = FPlaybackResult();
-	FSceneViewFraming Framing;
-	if (!FramePlayedCages(Info, Request, Framing, OutError))
+	// The camera holds still on the box of every played cage, read through a stream of its own so that the component's starts cold.
+	FBox PlayedBox;
+	if (!LoadLevelPayloads(Info, Request.Level, OutError) || !DecodeCacheFrames(Info, Request.FirstFrame, Request.LastFrame, PlayedBox, OutError))
 	{
 		return false;
 	}
+	const FSceneViewFraming Framing = FrameBoundsInView(FBoxSphereBounds(PlayedBox), SubdivViewDirection, Request.Size, SubdivViewHalfFovRadians);
 	FSubdivStage Stage(Info, Request.Level, Request.Size);
 	if (!Stage.IsDrawn())
 	{
 		OutError = FString::Printf(TEXT("level %d of %s makes nothing to draw"), Request.Level, *Info.GetPathName());
+		return false;
+	}
+	if (!IFileManager::Get().MakeDirectory(*Request.OutDir, true))
+	{
+		OutError = FString::Printf(TEXT("the folder %s could not be made"), *Request.OutDir);
 		return false;
 	}
 	const int32 NumFrames = Request.LastFrame - Request.FirstFrame + 1;

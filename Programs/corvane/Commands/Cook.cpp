@@ -1,5 +1,7 @@
 #include "Cook.h"
 
+#include "CommandOptions.h"
+#include "CommandTable.h"
 #include "Engine/SkeletalMesh.h"
 #include "HAL/FileManager.h"
 #include "MeshAssets.h"
@@ -13,6 +15,7 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -43,8 +46,7 @@ namespace
 
 	void PrintCookUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] cook alembic|fbx <source> --level N --asset /Game/Path/Name\n"
-							 "       corvane [--project DIR] cook skeletal /Game/Path/Mesh --level N --asset /Game/Path/Name [--fbx <file>]\n");
+		PrintCommandUsage(TEXT("cook"));
 	}
 
 	/** Reads the arguments after "cook"; false with the reason on stderr. */
@@ -65,35 +67,26 @@ namespace
 			std::fprintf(stderr, "corvane cook: unknown source kind '%s' (alembic, fbx or skeletal)\n", TCHAR_TO_UTF8(*Args[0]));
 			return false;
 		}
-		Out.Source = Out.bSkeletal ? Args[1] : MakeUserPathAbsolute(Args[1]);
-		bool bHasLevel = false;
-		for (int32 Index = 2; Index < Args.Num(); ++Index)
+		FCommandOptions Options;
+		const bool bParsed = Out.bSkeletal ? Options.Parse("cook", Args, {{TEXT("--level"), true}, {TEXT("--asset"), true}, {TEXT("--fbx"), true}}, 2)
+										   : Options.Parse("cook", Args, {{TEXT("--level"), true}, {TEXT("--asset"), true}}, 2);
+		if (!bParsed || Options.GetPositional().Num() != 2)
 		{
-			const bool bHasValue = Index + 1 < Args.Num();
-			if (Args[Index] == TEXT("--level") && bHasValue)
-			{
-				bHasLevel = ParseWholeNumber(Args[++Index], Out.Level);
-				if (!bHasLevel)
-				{
-					std::fprintf(stderr, "corvane cook: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Args[Index] == TEXT("--asset") && bHasValue)
-			{
-				Out.PackageName = Args[++Index];
-			}
-			else if (Args[Index] == TEXT("--fbx") && bHasValue && Out.bSkeletal)
-			{
-				Out.FbxOverride = MakeUserPathAbsolute(Args[++Index]);
-			}
-			else
-			{
-				std::fprintf(stderr, "corvane cook: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-				PrintCookUsage();
-				return false;
-			}
+			PrintCookUsage();
+			return false;
 		}
+		// A level the cook cannot make is the cook's to refuse, with its own reason.
+		TOptional<int32> Level;
+		if (!Options.ReadNumber(TEXT("--level"), std::numeric_limits<int32>::min(), TEXT("a whole number"), Level))
+		{
+			return false;
+		}
+		const FString& Source = Options.GetPositional()[1];
+		Out.Source = Out.bSkeletal ? Source : MakeUserPathAbsolute(Source);
+		Out.Level = Level.Get(-1);
+		Out.PackageName = Options.Find(TEXT("--asset")) ? *Options.Find(TEXT("--asset")) : FString();
+		Options.ReadUserPath(TEXT("--fbx"), Out.FbxOverride);
+		const bool bHasLevel = Level.IsSet();
 		FText Reason;
 		if (!bHasLevel || Out.PackageName.IsEmpty())
 		{

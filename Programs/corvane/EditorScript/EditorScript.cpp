@@ -1,7 +1,10 @@
 #include "EditorScript.h"
 
+#include "CommandTable.h"
 #include "ConsoleCommands.h"
+#include "EditorScriptContentAssets.h"
 #include "EditorScriptDialogs.h"
+#include "EditorScriptFile.h"
 #include "EditorScriptMigrate.h"
 #include "EditorScriptPlace.h"
 #include "EditorScriptSave.h"
@@ -20,7 +23,8 @@
 #include "GameFramework/Actor.h"
 #include "GameFramework/Info.h"
 #include "HeadlessDetailsView.h"
-#include "Misc/FileHelper.h"
+#include "LogErrorWatch.h"
+#include "MeshAssets.h"
 #include "Selection.h"
 #include "SubdivComponent.h"
 #include "ToolMenus.h"
@@ -28,8 +32,6 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 namespace
 {
@@ -59,6 +61,7 @@ namespace
 		~FEditorScriptRunner()
 		{
 			ResetDialogEcho();
+			EditorScriptContentAssets::Reset();
 			if (GEditor)
 			{
 				GEditor->GetSelectedActors()->DeselectAll();
@@ -87,6 +90,7 @@ namespace
 				{TEXT("migrate"), &FEditorScriptRunner::Migrate},
 				{TEXT("file-dialog"), &FEditorScriptRunner::RunAction<&AnswerNextFileDialog>},
 				{TEXT("content-folders"), &FEditorScriptRunner::RunAction<&SelectContentFolders>},
+				{TEXT("content-assets"), &FEditorScriptRunner::RunAction<&EditorScriptContentAssets::Select>},
 				{TEXT("message-box"), &FEditorScriptRunner::RunAction<&AnswerNextMessageBox>},
 				{TEXT("window"), &FEditorScriptRunner::RunAction<&EditorScriptWindows::PrintWindow>},
 				{TEXT("set"), &FEditorScriptRunner::RunAction<&EditorScriptWindows::SetValue>},
@@ -259,7 +263,12 @@ namespace
 		/** menu NAME: every section and entry as the menu shows them now. */
 		bool PrintMenu(const TArray<FString>& Args, FString& OutError)
 		{
-			UToolMenu* Menu = GenerateMenu(Args, 1, OutError);
+			// A menu is listed as it would open on the script's selection, or on none.
+			FToolMenuContext Context;
+			FString ContextError;
+			EditorScriptContentAssets::MakeMenuContext(Args.IsEmpty() ? FString() : Args[0], Context, ContextError);
+			UToolMenu* Menu = GenerateMenu(Args, 1, Context, OutError);
+			EditorScriptContentAssets::ReleaseMenuContext();
 			if (!Menu)
 			{
 				return false;
@@ -283,7 +292,20 @@ namespace
 		/** run MENU ENTRY: the entry's action, as a click would run it. */
 		bool RunEntry(const TArray<FString>& Args, FString& OutError)
 		{
-			UToolMenu* Menu = GenerateMenu(Args, 2, OutError);
+			// An entry runs on what its menu opens on; one whose menu needs a selection the script did not make is refused.
+			FToolMenuContext Context;
+			if (Args.Num() == 2 && !EditorScriptContentAssets::MakeMenuContext(Args[0], Context, OutError))
+			{
+				return false;
+			}
+			const bool bRan = RunEntryIn(Args, Context, OutError);
+			EditorScriptContentAssets::ReleaseMenuContext();
+			return bRan;
+		}
+
+		bool RunEntryIn(const TArray<FString>& Args, const FToolMenuContext& Context, FString& OutError)
+		{
+			UToolMenu* Menu = GenerateMenu(Args, 2, Context, OutError);
 			if (!Menu)
 			{
 				return false;
@@ -378,14 +400,14 @@ namespace
 
 		bool Migrate(const TArray<FString>& Args, FString& OutError) { return RunMigrateScriptAction(Args, OutError); }
 
-		UToolMenu* GenerateMenu(const TArray<FString>& Args, int32 NumArgs, FString& OutError)
+		UToolMenu* GenerateMenu(const TArray<FString>& Args, int32 NumArgs, const FToolMenuContext& Context, FString& OutError)
 		{
 			if (Args.Num() != NumArgs)
 			{
 				OutError = NumArgs == 1 ? TEXT("usage: menu NAME") : TEXT("usage: run MENU ENTRY");
 				return nullptr;
 			}
-			UToolMenu* Menu = UToolMenus::Get()->GenerateMenu(*Args[0], FToolMenuContext());
+			UToolMenu* Menu = UToolMenus::Get()->GenerateMenu(*Args[0], Context);
 			if (!Menu)
 			{
 				OutError = FString::Printf(TEXT("no menu named '%s'"), *Args[0]);
@@ -451,23 +473,17 @@ namespace
 		UWorld* World = nullptr;
 	};
 
-	bool ReadScript(const FString& Source, TArray<FString>& OutLines)
+	/** Runs one line; an error the log reports while it runs (an unanswered window, a refused cook) fails it too. */
+	bool RunWatchedLine(FEditorScriptRunner& Runner, const TArray<FString>& Words, FString& OutError)
 	{
-		FString Text;
-		if (Source == TEXT("-"))
+		const FLogErrorWatch LogErrors;
+		const bool bRan = Runner.RunLine(Words, OutError);
+		if (bRan && LogErrors.GetNumErrors() > 0)
 		{
-			std::string Line;
-			while (std::getline(std::cin, Line))
-			{
-				Text += FString(UTF8_TO_TCHAR(Line.c_str())) + TEXT("\n");
-			}
-		}
-		else if (!FFileHelper::LoadFileToString(Text, *Source))
-		{
+			OutError = LogErrors.GetFirstError();
 			return false;
 		}
-		Text.ParseIntoArrayLines(OutLines, false);
-		return true;
+		return bRan;
 	}
 } // namespace
 
@@ -475,32 +491,37 @@ int32 RunEditorScript(const TArray<FString>& Args)
 {
 	if (Args.Num() != 2 || Args[0] != TEXT("--script"))
 	{
+		PrintCommandUsage(TEXT("editor"));
 		std::fprintf(stderr,
-			"usage: corvane [--project DIR] editor --script FILE|-\n"
 			"One action a line (# starts a comment; \"quoted text\" is one word):\n"
 			"  spawn LABEL skeletal|static MESH|/Game/Path/Mesh.Mesh...   spawn-legacy LABEL   attach-subdiv LABEL   actors\n"
 			"  select LABEL...|none   menu NAME   run MENU ENTRY   details LABEL   undo   redo   exec COMMAND\n"
+			"  content-folders VIRTUAL_PATH...|none   content-assets /Game/Path/Name.Name...|none   (the content browser's selection)\n"
+			"  file-dialog PATH|cancel   message-box ok|yes|no|cancel|...   (the next dialog's answer)\n"
 			"  place ASSET LABEL      drops an asset (/Game/Path/Name.Name) into the level through the actor factories\n"
 			"  save                   the level's map (/Game/Maps/ScriptLevel) and every changed package\n"
 			"  windows                every open window's widget tree\n"
 			"  window [TITLE]         one window's widget tree (the newest without a title)\n"
-			"  set LABEL VALUE        a spin box, text box, check box (on|off) or file path picker of the window,\n"
+			"  set LABEL VALUE        a spin box, text box, check box (on|off), file path picker or asset picker of the window,\n"
 			"                         by its label (or its type, as SFilePathPicker, when it has none)\n"
 			"  click LABEL            a button of the window\n"
 			"  close [TITLE]          closes the window\n"
 			"  when window TITLE      the indented lines after it answer the next modal window, which must\n"
-			"                         carry TITLE; put it before the line that opens the window\n");
+			"                         carry TITLE; put it before the line that opens the window\n"
+			"The first action that fails (or logs an error) stops the script with its line number and exit status 1.\n");
 		return 2;
 	}
 	TArray<FString> Lines;
-	if (!ReadScript(Args[1], Lines))
+	FString ReadError;
+	const FString Source = Args[1] == TEXT("-") ? Args[1] : MakeUserPathAbsolute(Args[1]);
+	if (!ReadEditorScript(Source, Lines, ReadError))
 	{
-		std::fprintf(stderr, "corvane editor: cannot read the script '%s'\n", TCHAR_TO_UTF8(*Args[1]));
+		std::fprintf(stderr, "corvane editor: cannot run the script '%s': %s\n", TCHAR_TO_UTF8(*Args[1]), TCHAR_TO_UTF8(*ReadError));
 		return 2;
 	}
 	FEditorScriptRunner Runner;
 	FEditorScriptWindowBlocks WindowBlocks;
-	const auto RunLine = [&Runner](const TArray<FString>& Words, FString& OutError) { return Runner.RunLine(Words, OutError); };
+	const auto RunLine = [&Runner](const TArray<FString>& Words, FString& OutError) { return RunWatchedLine(Runner, Words, OutError); };
 	for (int32 Index = 0; Index < Lines.Num(); ++Index)
 	{
 		const TArray<FString> Words = EditorScriptWindows::SplitWords(Lines[Index]);
@@ -520,7 +541,7 @@ int32 RunEditorScript(const TArray<FString>& Args)
 			}
 			continue;
 		}
-		const bool bRan = Runner.RunLine(Words, Error);
+		const bool bRan = RunWatchedLine(Runner, Words, Error);
 		// A failure inside a window's block is reported before the line that opened the window.
 		if (!WindowBlocks.GetError().IsEmpty())
 		{

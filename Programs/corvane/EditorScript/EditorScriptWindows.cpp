@@ -2,6 +2,9 @@
 
 #include "Framework/Application/SlateApplication.h"
 #include "Misc/Parse.h"
+#include "AssetRegistry/AssetData.h"
+#include "PropertyCustomizationHelpers.h"
+#include "UObject/UObjectGlobals.h"
 #include "Misc/Paths.h"
 #include "Tests/SlateApplicationTestControl.h"
 #include "Tests/SlateTestDriver.h"
@@ -85,7 +88,24 @@ namespace
 		{
 			bDone = FSlateTestDriver::PickFilePath(Widget, Value);
 		}
-		else
+		else if (Type == TEXT("SObjectPropertyEntryBox"))
+		{
+			// An asset is chosen from the picker's list, so only one it offers can be set.
+			const bool bNone = Value == TEXT("none");
+			UObject* Asset = bNone ? nullptr : LoadObject<UObject>(nullptr, *Value);
+			if (!bNone && !Asset)
+			{
+				OutError = FString::Printf(TEXT("an asset picker takes a saved asset (/Game/Path/Name.Name) or none, and there is no '%s'"), *Value);
+				return false;
+			}
+			if (!StaticCastSharedRef<SObjectPropertyEntryBox>(Widget)->ChooseAsset(bNone ? FAssetData() : FAssetData(Asset)))
+			{
+				OutError = FString::Printf(TEXT("the asset picker is disabled or does not offer '%s'"), *Value);
+				return false;
+			}
+			return true;
+		}
+		else if (Type.ToString().StartsWith(TEXT("SSpinBox")))
 		{
 			if (!Value.IsNumeric())
 			{
@@ -93,6 +113,11 @@ namespace
 				return false;
 			}
 			bDone = FSlateTestDriver::SetValue(Widget, FCString::Atod(*Value));
+		}
+		else
+		{
+			OutError = FString::Printf(TEXT("a %s holds no value a script can set"), *Type.ToString());
+			return false;
 		}
 		if (!bDone)
 		{

@@ -1,19 +1,23 @@
 #include "MapCommands.h"
 
+#include "CommandTable.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Containers/Ticker.h"
 #include "Engine/Level.h"
 #include "Engine/World.h"
 #include "EngineUtils.h"
 #include "GameFramework/Actor.h"
+#include "MeshAssets.h"
 #include "RenderingThread.h"
 #include "SubdivComponent.h"
 #include "SubdivInfo.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -23,6 +27,22 @@ namespace
 	 * (the subdivision subsystem scans and converts 0.1 s in) have run before anything is asked of the map.
 	 */
 	constexpr int32 MapOpenFrames = 6;
+	/** The longest frame a tick takes: a minute of game time in one step is a typing mistake, not a frame. */
+	constexpr double MaxFrameSeconds = 60.0;
+
+	/** Reads a frame's seconds, a finite decimal number from 0 to MaxFrameSeconds; false for anything else. */
+	bool ParseFrameSeconds(const FString& Text, float& OutSeconds)
+	{
+		const std::string Utf8(TCHAR_TO_UTF8(*Text));
+		char* End = nullptr;
+		const double Seconds = std::strtod(Utf8.c_str(), &End);
+		if (Utf8.empty() || *End != '\0' || !std::isfinite(Seconds) || Seconds < 0.0 || Seconds > MaxFrameSeconds)
+		{
+			return false;
+		}
+		OutSeconds = float(Seconds);
+		return true;
+	}
 
 	void PrintComponent(const USubdivComponent& Component)
 	{
@@ -93,14 +113,18 @@ int32 RunListActors(UWorld* World)
 	return 0;
 }
 
-int32 RunTicks(UWorld* World, const TArray<FString>& Args)
+int32 RunTicks(const TArray<FString>& Args, UWorld* World)
 {
-	const int32 NumFrames = Args.IsEmpty() ? 1 : FCString::Atoi(*Args[0]);
-	const float FrameSeconds = Args.Num() > 1 ? FCString::Atof(*Args[1]) : DefaultFrameSeconds;
-	const bool bFramesRead = Args.IsEmpty() || FString::FromInt(NumFrames) == Args[0];
-	if (!bFramesRead || NumFrames < 0 || FrameSeconds < 0.0f || Args.Num() > 2)
+	int32 NumFrames = 1;
+	float FrameSeconds = DefaultFrameSeconds;
+	if (Args.Num() > 2 || (!Args.IsEmpty() && (!ParseWholeNumber(Args[0], NumFrames) || NumFrames < 0)))
 	{
-		std::fprintf(stderr, "usage: corvane --map /Game/Maps/Name tick FRAMES [SECONDS]\n");
+		PrintCommandUsage(TEXT("tick"));
+		return 2;
+	}
+	if (Args.Num() > 1 && !ParseFrameSeconds(Args[1], FrameSeconds))
+	{
+		std::fprintf(stderr, "corvane tick: a frame takes 0 to %g seconds, not '%s'\n", MaxFrameSeconds, TCHAR_TO_UTF8(*Args[1]));
 		return 2;
 	}
 	for (int32 Frame = 0; Frame < NumFrames; ++Frame)

@@ -15,14 +15,13 @@
 #include "ShaderParameterMacros.h"
 #include "ShowFlags.h"
 #include "SubdivComponent.h"
+#include "SubdivImage.h"
 #include "SubdivInfo.h"
 
 #include <limits>
 
 namespace
 {
-	const FLinearColor BackgroundColor(0.02f, 0.03f, 0.06f, 1.0f);
-
 	double MillisecondsBetween(double StartSeconds, double EndSeconds)
 	{
 		return (EndSeconds - StartSeconds) * 1000.0;
@@ -68,7 +67,7 @@ FSubdivStage::FSubdivStage(USubdivInfo& Info, const int32 Level, const FIntPoint
 	Component->SubdivLevel = Level;
 	Actor->SetRootComponent(Component);
 	Component->RegisterComponent();
-	Target = MakeUnique<FOffscreenRenderTarget>(Size, BackgroundColor);
+	Target = MakeUnique<FOffscreenRenderTarget>(Size, SubdivBackgroundColor);
 	BeginInitResource(Target.Get());
 	Clock = FSceneViewExtensions::NewExtension<FStageClockExtension>();
 }

@@ -22,4 +22,4 @@ void CloseMap(UWorld* World);
 int32 RunListActors(UWorld* World);
 
 /** Runs "tick N [SECONDS]": N frames of the core ticker and World, each SECONDS long (1/30 by default). */
-int32 RunTicks(UWorld* World, const TArray<FString>& Args);
+int32 RunTicks(const TArray<FString>& Args, UWorld* World);

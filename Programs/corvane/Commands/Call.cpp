@@ -1,5 +1,6 @@
 #include "Call.h"
 
+#include "CommandTable.h"
 #include "HAL/FileManager.h"
 #include "Misc/PackageName.h"
 #include "UObject/Class.h"
@@ -15,7 +16,7 @@ namespace
 {
 	void PrintCallUsage()
 	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n");
+		PrintCommandUsage(TEXT("call"));
 	}
 
 	void PrintCallError(const FString& Message)

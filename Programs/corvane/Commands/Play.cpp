@@ -1,5 +1,7 @@
 #include "Play.h"
 
+#include "CommandOptions.h"
+#include "CommandTable.h"
 #include "HAL/FileManager.h"
 #include "MeshAssets.h"
 #include "Misc/FileHelper.h"
@@ -10,6 +12,7 @@
 #include "SubdivInfo.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -23,91 +26,63 @@ namespace
 		FString OutDir;
 	};
 
-	void PrintPlayUsage()
-	{
-		std::fprintf(stderr, "usage: corvane [--project DIR] play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR\n");
-	}
-
-	/** Reads a frame number after Option (any whole number: caches may start below zero); false with the reason on stderr. */
-	bool ParseFrameOption(const TCHAR* Option, const FString& Text, TOptional<int32>& OutFrame)
-	{
-		int32 Frame = 0;
-		if (!ParseWholeNumber(Text, Frame))
-		{
-			std::fprintf(stderr, "corvane play: %s takes a whole frame number, not '%s'\n", TCHAR_TO_UTF8(Option), TCHAR_TO_UTF8(*Text));
-			return false;
-		}
-		OutFrame = Frame;
-		return true;
-	}
-
 	/** Reads the arguments after "play"; false with the reason on stderr. */
 	bool ParsePlayArgs(const TArray<FString>& Args, FPlayArgs& Out)
 	{
-		for (int32 Index = 0; Index < Args.Num(); ++Index)
+		FCommandOptions Options;
+		if (!Options.Parse("play", Args,
+				{{TEXT("--from"), true}, {TEXT("--to"), true}, {TEXT("--level"), true}, {TEXT("--size"), true}, {TEXT("--out"), true}}, 1))
 		{
-			const bool bHasValue = Index + 1 < Args.Num();
-			const FString& Arg = Args[Index];
-			if ((Arg == TEXT("--from") || Arg == TEXT("--to")) && bHasValue)
-			{
-				if (!ParseFrameOption(*Arg, Args[++Index], Arg == TEXT("--from") ? Out.FirstFrame : Out.LastFrame))
-				{
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--level") && bHasValue)
-			{
-				if (!ParseNonNegativeNumber(Args[++Index], Out.Level))
-				{
-					std::fprintf(stderr, "corvane play: --level takes a whole number, not '%s'\n", TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--size") && bHasValue)
-			{
-				if (!ParseImageSize(Args[++Index], Out.Size))
-				{
-					std::fprintf(stderr, "corvane play: --size takes WIDTHxHEIGHT (1 to %d each), not '%s'\n", MaxImageSide, TCHAR_TO_UTF8(*Args[Index]));
-					return false;
-				}
-			}
-			else if (Arg == TEXT("--out") && bHasValue)
-			{
-				Out.OutDir = MakeUserPathAbsolute(Args[++Index]);
-			}
-			else if (!Arg.StartsWith(TEXT("--")) && Out.ObjectPath.IsEmpty())
-			{
-				Out.ObjectPath = Arg;
-			}
-			else
-			{
-				std::fprintf(stderr, "corvane play: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Arg));
-				PrintPlayUsage();
-				return false;
-			}
-		}
-		if (Out.ObjectPath.IsEmpty() || Out.OutDir.IsEmpty())
-		{
-			PrintPlayUsage();
+			PrintCommandUsage(TEXT("play"));
 			return false;
 		}
+		// Caches may start below frame zero.
+		TOptional<int32> Level;
+		if (!Options.ReadNumber(TEXT("--from"), std::numeric_limits<int32>::min(), TEXT("a whole frame number"), Out.FirstFrame)
+			|| !Options.ReadNumber(TEXT("--to"), std::numeric_limits<int32>::min(), TEXT("a whole frame number"), Out.LastFrame)
+			|| !Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number"), Level) || !Options.ReadImageSize(TEXT("--size"), Out.Size))
+		{
+			return false;
+		}
+		Options.ReadUserPath(TEXT("--out"), Out.OutDir);
+		if (Options.GetPositional().IsEmpty() || Out.OutDir.IsEmpty())
+		{
+			PrintCommandUsage(TEXT("play"));
+			return false;
+		}
+		Out.ObjectPath = Options.GetPositional()[0];
+		Out.Level = Level.Get(-1);
 		return true;
 	}
 
-	/** Whether files can be made in Dir, tried with one that is removed again; false with the reason on stderr. */
+	/**
+	 * Whether files can be made in Dir, or in the folder it would be made in when it does not exist yet, tried with one
+	 * that is removed again; false with the reason on stderr. Nothing is made here.
+	 */
 	bool CanWriteInto(const FString& Dir)
 	{
 		IFileManager& FileManager = IFileManager::Get();
-		if (!FileManager.DirectoryExists(*Dir))
+		if (FileManager.FileExists(*Dir))
 		{
-			std::fprintf(stderr, "corvane play: cannot write into %s: %s\n", TCHAR_TO_UTF8(*Dir),
-				FileManager.FileExists(*Dir) ? "it is a file, not a folder" : "the folder does not exist");
+			std::fprintf(stderr, "corvane play: cannot write into %s: it is a file, not a folder\n", TCHAR_TO_UTF8(*Dir));
 			return false;
 		}
-		const FString Probe = Dir / TEXT(".corvane-play-probe");
+		FString Existing = Dir;
+		while (!FileManager.DirectoryExists(*Existing))
+		{
+			const FString Parent = FPaths::GetPath(Existing);
+			if (Parent.IsEmpty() || Parent == Existing || FileManager.FileExists(*Parent))
+			{
+				std::fprintf(stderr, "corvane play: cannot write into %s: %s is a file, not a folder\n", TCHAR_TO_UTF8(*Dir), TCHAR_TO_UTF8(*Parent));
+				return false;
+			}
+			Existing = Parent;
+		}
+		const FString Probe = Existing / TEXT(".corvane-play-probe");
 		if (!FFileHelper::SaveStringToFile(FString(), *Probe))
 		{
-			std::fprintf(stderr, "corvane play: cannot write into %s: files cannot be made there\n", TCHAR_TO_UTF8(*Dir));
+			const FString Where = Existing == Dir ? FString(TEXT("there")) : FString::Printf(TEXT("in %s"), *Existing);
+			std::fprintf(stderr, "corvane play: cannot write into %s: files cannot be made %s\n", TCHAR_TO_UTF8(*Dir), TCHAR_TO_UTF8(*Where));
 			return false;
 		}
 		FileManager.Delete(*Probe);
@@ -165,7 +140,6 @@ int32 RunPlay(const TArray<FString>& Args)
 		std::fprintf(stderr, "corvane play: no GPU to draw with: %s\n", TCHAR_TO_UTF8(*GetRHIInitError()));
 		return 1;
 	}
-	Info->EnsureLevelsLoaded(Request.Level);
 	std::fprintf(stderr, "Playing frames %d to %d of %s at level %d, %dx%d, into %s\n", Request.FirstFrame, Request.LastFrame,
 		TCHAR_TO_UTF8(*Info->GetPathName()), Request.Level, Request.Size.X, Request.Size.Y, TCHAR_TO_UTF8(*Request.OutDir));
 	FPlaybackResult Result;

@@ -136,3 +136,31 @@ bool WriteSampleAlembicCache(const FString& Path, FSampleCacheInfo& OutInfo, FSt
 	OutInfo.FramesPerSecond = FramesPerSecond;
 	return true;
 }
+
+/**
+ *     7 ------ 6
+ *    /        /|    a cube in the source's Y-up space with its top (4 5 6 7) open, every face wound clockwise
+ *   4 ------ 5 |    seen from outside as Alembic stores polygons
+ *   | 3 -----|-2
+ *   |/       |/
+ *   0 ------ 1
+ */
+bool WriteOpenBoxAlembicCache(const FString& Path, FString& OutError)
+{
+	const std::vector<V3f> Points = {V3f(0, 0, 0), V3f(-1, 0, 0), V3f(-1, 0, 1), V3f(0, 0, 1), V3f(0, 1, 0), V3f(-1, 1, 0), V3f(-1, 1, 1), V3f(0, 1, 1)};
+	const std::vector<int32_t> FaceCounts = {4, 4, 4, 4, 4};
+	const std::vector<int32_t> FaceIndices = {1, 2, 3, 0, 4, 5, 1, 0, 5, 6, 2, 1, 6, 7, 3, 2, 7, 4, 0, 3};
+	try
+	{
+		OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), std::string(TCHAR_TO_UTF8(*Path)));
+		OPolyMesh Mesh(Archive.getTop(), "openBox", Archive.addTimeSampling(TimeSampling(1.0 / FramesPerSecond, StartTimeSeconds)));
+		Mesh.getSchema().set(OPolyMeshSchema::Sample(P3fArraySample(Points.data(), Points.size()), Int32ArraySample(FaceIndices.data(), FaceIndices.size()),
+			Int32ArraySample(FaceCounts.data(), FaceCounts.size())));
+	}
+	catch (const std::exception& Exception)
+	{
+		OutError = FString(UTF8_TO_TCHAR(Exception.what()));
+		return false;
+	}
+	return true;
+}

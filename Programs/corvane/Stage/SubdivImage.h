@@ -16,12 +16,11 @@ struct FSubdivImage
 };
 
 /**
- * Draws Info at Level on a subdivision component of an actor in a new game world, with a camera framed
- * on the component's bounds, one frame per entry of Frames: the component's Frame is set to it (the
- * cache's own numbering) and the world ticks, so the component plays its cache, then one view family
- * is rendered and its image read. An asset not cooked from Alembic draws its bind pose, once when
- * Frames is empty. The world is destroyed before returning. False with the reason in OutError. Game
- * thread, with the RHI and the render thread up.
+ * Draws Info at Level on an FSubdivStage, with a camera framed on the component's bounds, one frame per
+ * entry of Frames: the stage plays that frame (the cache's own numbering), then one view family is
+ * rendered and its image read. An asset not cooked from Alembic draws its bind pose, once when Frames is
+ * empty. The stage goes before returning. False with the reason in OutError. Game thread, with the RHI
+ * and the render thread up.
  */
 bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<float>& Frames, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
 
@@ -31,6 +30,9 @@ bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<float>& Fram
  * and the render thread up, and World made with a scene.
  */
 bool RenderWorldImage(UWorld& World, const USubdivInfo& PacedBy, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
+
+/** What the program's images show where nothing is drawn: a near-black blue, so a dark surface still stands out. */
+inline const FLinearColor SubdivBackgroundColor(0.02f, 0.03f, 0.06f, 1.0f);
 
 /** The camera looks down on the asset from the front left, so three sides of a box show. */
 inline const FVector SubdivViewDirection(1.0, 0.6, -0.45);

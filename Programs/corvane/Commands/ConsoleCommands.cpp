@@ -1,6 +1,7 @@
 #include "ConsoleCommands.h"
 
 #include "HAL/IConsoleManager.h"
+#include "LogErrorWatch.h"
 #include "Misc/OutputDevice.h"
 #include "Misc/SelfRegisteringExec.h"
 
@@ -8,12 +9,6 @@
 
 namespace
 {
-	/** Whether a line at Verbosity reports a failure; Fatal stops the program before it counts. */
-	bool IsErrorVerbosity(ELogVerbosity::Type Verbosity)
-	{
-		return Verbosity == ELogVerbosity::Fatal || Verbosity == ELogVerbosity::Error;
-	}
-
 	/** Prints command output on stdout, where other tools read it, and counts the errors among it. */
 	class FStdOutDevice final : public FOutputDevice
 	{
@@ -22,47 +17,48 @@ namespace
 		{
 			std::FILE* Stream = Verbosity <= ELogVerbosity::Warning ? stderr : stdout;
 			std::fprintf(Stream, "%s\n", TCHAR_TO_UTF8(Text));
-			NumErrors += IsErrorVerbosity(Verbosity) ? 1 : 0;
+			NumErrors += FLogErrorWatch::IsErrorVerbosity(Verbosity) ? 1 : 0;
 		}
 
 		int32 NumErrors = 0;
 	};
 
-	/** Counts the errors logged while it is registered with GLog; console commands answer through the log. */
-	class FLogErrorCounter final : public FOutputDevice
+	/** The last dotted part of the command's first word: "DumpAssetSize" for "Corvane.DumpAssetSize /Game/X". */
+	FString GetHandlerName(const FString& Command)
 	{
-	public:
-		virtual void Serialize(const TCHAR*, ELogVerbosity::Type Verbosity, const FName&) override
+		FString Name = Command.TrimStart();
+		int32 Space = INDEX_NONE;
+		if (Name.FindChar(TCHAR(' '), Space))
 		{
-			NumErrors += IsErrorVerbosity(Verbosity) ? 1 : 0;
+			Name.LeftInline(Space);
 		}
-
-		int32 NumErrors = 0;
-	};
+		int32 Dot = INDEX_NONE;
+		return Name.FindLastChar(TCHAR('.'), Dot) ? Name.RightChop(Dot + 1) : Name;
+	}
 } // namespace
 
 int32 RunConsoleCommands(const TArray<FString>& Commands, UWorld* World)
 {
 	FStdOutDevice Out;
-	FLogErrorCounter LogErrors;
-	GLog->AddOutputDevice(&LogErrors);
 	int32 Result = 0;
 	for (const FString& Command : Commands)
 	{
-		const int32 ErrorsBefore = Out.NumErrors + LogErrors.NumErrors;
+		// Console commands answer through the log as well as through their output; a handler that stops early warns
+		// under its own name ("DumpAssetSize: ..."), and its work failed.
+		const FLogErrorWatch LogErrors(GetHandlerName(Command) + TEXT(":"));
+		const int32 ErrorsBefore = Out.NumErrors;
 		if (!FSelfRegisteringExec::StaticExec(World, *Command, Out) && !UE::Console::ExecuteConsoleCommand(*Command, World))
 		{
 			std::fprintf(stderr, "Command not recognized: %s\n", TCHAR_TO_UTF8(*Command));
 			Result = 1;
 			break;
 		}
-		if (Out.NumErrors + LogErrors.NumErrors > ErrorsBefore)
+		if (Out.NumErrors + LogErrors.GetNumErrors() > ErrorsBefore)
 		{
 			std::fprintf(stderr, "Command failed: %s\n", TCHAR_TO_UTF8(*Command));
 			Result = 1;
 			break;
 		}
 	}
-	GLog->RemoveOutputDevice(&LogErrors);
 	return Result;
 }
