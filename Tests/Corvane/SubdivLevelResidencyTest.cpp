@@ -298,3 +298,37 @@ TEST_F(SubdivLevelResidency, ConcurrentRequestsLeaveOneTicker)
 	FTSTicker::GetCoreTicker().Tick(1.0f);
 	EXPECT_FALSE(AreAllArraysEmpty(Idle->Levels[1])) << "a second ticker outlived the reset";
 }
+
+TEST_F(SubdivLevelResidency, AComponentKeptForUndoButUnregisteredPinsNothing)
+{
+	// Nothing else may be releasable, so the released figure is these assets' alone.
+	FSubdivLevelResidency::Sweep();
+	UWorld::InitializationValues Values;
+	Values.bCreateRenderScene = false;
+	UWorld* World = UWorld::CreateWorld(EWorldType::Editor, false, NAME_None, nullptr, true, ERHIFeatureLevel::Num, &Values);
+	USubdivInfo* Shown = MakeReleasableAsset();
+	USubdivInfo* Deleted = MakeReleasableAsset();
+	USubdivComponent* Components[2] = {};
+	for (int32 Index = 0; Index < 2; ++Index)
+	{
+		AActor* Actor = World->SpawnActor(AActor::StaticClass());
+		Components[Index] = NewObject<USubdivComponent>(Actor);
+		Components[Index]->SubdivInfo = Index == 0 ? Shown : Deleted;
+		Components[Index]->SubdivLevel = 2;
+		Actor->SetRootComponent(Components[Index]);
+		Components[Index]->RegisterComponent();
+	}
+	// A deleted actor's component stays alive in the undo buffer, unregistered.
+	Components[1]->UnregisterComponent();
+	ASSERT_TRUE(IsValid(Components[1]));
+
+	const int64 Expected = ArrayBytesAbove(Shown->Levels.GetData(), NumFixtureLevels, 2) + ArrayBytesAbove(Deleted->Levels.GetData(), NumFixtureLevels, 0);
+	EXPECT_EQ(FSubdivLevelResidency::Sweep(), Expected);
+	EXPECT_FALSE(AreAllArraysEmpty(Shown->Levels[2])) << "a registered component keeps its level";
+	EXPECT_TRUE(AreAllArraysEmpty(Shown->Levels[3]));
+	for (int32 Level = 1; Level < NumFixtureLevels; ++Level)
+	{
+		EXPECT_TRUE(AreAllArraysEmpty(Deleted->Levels[Level])) << "level " << Level << " of the deleted actor's asset";
+	}
+	World->DestroyWorld(false);
+}
