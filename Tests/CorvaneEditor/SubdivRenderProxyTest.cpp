@@ -795,6 +795,39 @@ namespace
 		EXPECT_EQ(Current, Bind) << "the surface keeps its last evaluation instead of reading past the skinned positions";
 	}
 
+	TEST_F(SubdivRenderProxyTest, ASkinnedSourceWithoutASkinCacheEntryIsGatheredFromItsBindPose)
+	{
+		// The source mesh rests 5 units along X from the cooked cage, and nothing has skinned it yet.
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		FSubdivCage Rest = Cage;
+		for (FVector3f& Point : Rest.Positions)
+		{
+			Point += FVector3f(5, 0, 0);
+		}
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Rest, FString());
+		// As a loaded mesh has, its rest positions are on the GPU.
+		Mesh->InitResources();
+		GiveGatherMap(*Asset, Cage, Mesh);
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		TArray<FVector3f> Cooked;
+		TArray<FVector3f> Unused;
+		ReadPositions(Proxy, Cooked, Unused);
+
+		RenderFrame();
+		TArray<FVector3f> Current;
+		ReadPositions(Proxy, Current, Unused);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Cooked, FVector3f(5, 0, 0)))) << "the mesh's own rest positions are gathered";
+	}
+
 	/** The builds of Geometry in the host's build log, in order. */
 	TArray<EAccelerationStructureBuildMode> BuildsOf(const FRHIRayTracingGeometry* Geometry)
 	{
