@@ -97,6 +97,11 @@ TEST_F(SubdivLevelResidency, KeepsTheHighestDisplayedLevelOfEachAsset)
 
 	FSubdivLevelResidency::ComputeKeepLevels({}, Keep);
 	EXPECT_EQ(Keep.Num(), 0);
+
+	// A lower level met after a higher one of the same asset does not lower what stays.
+	FSubdivLevelResidency::ComputeKeepLevels({MakeComponent(A, 3), MakeComponent(A, 1)}, Keep);
+	ASSERT_NE(Keep.Find(A), nullptr);
+	EXPECT_EQ(*Keep.Find(A), 3);
 }
 
 TEST_F(SubdivLevelResidency, ReleasesAboveTheKeptLevelAndFlushesOnceBeforeTheFirstRelease)

@@ -1067,6 +1067,23 @@ namespace
 		EXPECT_TRUE(Cooked.BoxExtent.Equals(Expected.GetExtent(), 1e-4));
 	}
 
+	TEST_F(SubdivComponentTest, EachTickTakesTheLiveSourcesBoundsAgain)
+	{
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(MakeSubdivSkeletalMesh(Cage, FString()));
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		ASSERT_NE(Source->GetSceneProxy(), nullptr);
+
+		// Changed without an UpdateBounds of its own: only the tick brings the bounds up to date.
+		Component->BoundsScale = 2.0f;
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		EXPECT_TRUE(Component->Bounds.BoxExtent.Equals(Source->Bounds.BoxExtent * 2.0, 1e-6));
+		EXPECT_TRUE(Component->Bounds.Origin.Equals(Source->Bounds.Origin, 1e-6));
+	}
+
 	TEST_F(SubdivComponentTest, AnAssetWithoutMaterialSlotsWarnsOncePerComponentAndStillDraws)
 	{
 		Asset->MaterialSlots.Empty();
@@ -1325,6 +1342,39 @@ namespace
 		{
 			EXPECT_TRUE(Bounds.GetBox().ExpandBy(1e-4).IsInside(FVector(Point)));
 		}
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, StreamedCageBoundsAreTransformedThenScaledByTheBoundsScale)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("scaledbounds", 1001, 5)));
+		Tick(Component);
+		Play(Component, 1003.0f);
+		ASSERT_TRUE(Component->GetStreamedCage().IsValid());
+		FBox3f CageBox(ForceInit);
+		for (const FVector3f& Point : *Component->GetStreamedCage())
+		{
+			CageBox += Point;
+		}
+		const FTransform Placed(FQuat::Identity, FVector(100, 0, 0), FVector(2, 2, 2));
+		const FBox World = FBox(CageBox).TransformBy(Placed);
+
+		Component->BoundsScale = 3.0f;
+		const FBoxSphereBounds Bounds = Component->CalcBounds(Placed);
+		EXPECT_TRUE(Bounds.Origin.Equals(World.GetCenter(), 1e-4)) << "the scale grows the box about its centre";
+		EXPECT_TRUE(Bounds.BoxExtent.Equals(World.GetExtent() * 3.0, 1e-4));
+		EXPECT_NEAR(Bounds.SphereRadius, World.GetExtent().Size() * 3.0, 1e-3);
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, UnregisteringForgetsTheStreamedFrame)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("unregister", 1001, 5)));
+		Tick(Component);
+		Play(Component, 1003.0f);
+		ASSERT_TRUE(Component->GetStreamedCage().IsValid());
+		ASSERT_EQ(Component->GetCurrentAlembicSample(), 2);
+		Component->UnregisterComponent();
+		EXPECT_FALSE(Component->GetStreamedCage().IsValid());
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), -1);
 	}
 
 	TEST_F(SubdivComponentPlaybackTest, AStartFrameOfMinusOneIsARealStartFrame)
