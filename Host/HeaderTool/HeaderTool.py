@@ -80,11 +80,13 @@ CLASS_FLAGS = {
     "const": 0x00010000,
     "minimalapi": 0x00080000,
     "defaulttoinstanced": 0x00200000,
-    "hidedropdown": 0x02000000,
+    "hidedropdown": 0x04000000,
     "deprecated": 0x02000000,
 }
+CLASS_CONFIG = 0x00000004
 CLASS_MATCHED_SERIALIZERS = 0x00000020
 CLASS_REQUIRED_API = 0x00100000
+CLASS_HAS_INSTANCED_REFERENCE = 0x00800000
 
 # Class specifiers that only carry metadata or that this host does not act on.
 CLASS_METADATA_SPECIFIERS = {
@@ -92,11 +94,20 @@ CLASS_METADATA_SPECIFIERS = {
     "notblueprinttype": ("NotBlueprintType", "true"),
     "blueprintable": ("IsBlueprintBase", "true"),
     "notblueprintable": ("IsBlueprintBase", "false"),
+    "conversionroot": ("IsConversionRoot", "true"),
 }
-CLASS_IGNORED_SPECIFIERS = {"classgroup", "hidecategories", "showcategories", "config", "within", "defaultconfig",
-                            "placeable", "autoexpandcategories", "autocollapsecategories", "dontautocollapsecategories",
-                            "noexport", "customconstructor", "conversionroot", "hidefunctions", "perobjectconfig",
-                            "optional", "displayname", "prioritizecategories", "intrinsic"}
+# Class specifiers whose list of names becomes one metadata value, the names separated by spaces.
+CLASS_LIST_METADATA_SPECIFIERS = {
+    "classgroup": "ClassGroupNames",
+    "hidecategories": "HideCategories",
+    "showcategories": "ShowCategories",
+    "hidefunctions": "HideFunctions",
+    "autoexpandcategories": "AutoExpandCategories",
+    "autocollapsecategories": "AutoCollapseCategories",
+    "prioritizecategories": "PrioritizeCategories",
+}
+CLASS_IGNORED_SPECIFIERS = {"within", "defaultconfig", "placeable", "dontautocollapsecategories", "noexport",
+                            "customconstructor", "perobjectconfig", "optional", "displayname", "intrinsic"}
 
 STRUCT_FLAGS = {"atomic": 0x10, "immutable": 0x20 | 0x10, "noexport": 0x8}
 
@@ -236,6 +247,14 @@ def unquote(value):
     if len(value) >= 2 and value[0] == value[-1] == '"':
         return value[1:-1].replace('\\"', '"').replace("\\\\", "\\")
     return value
+
+
+def specifier_names(value):
+    """A specifier's value "(A, B)", "A" or none -> ["A", "B"]."""
+    if not value:
+        return []
+    inner = value[1:-1] if value.startswith("(") and value.endswith(")") else value
+    return [unquote(name.strip()) for name in split_top_level(inner) if name.strip()]
 
 
 def parse_specifiers(text):
@@ -457,6 +476,8 @@ def parse_property(path, text, code, m, close, end, access):
         else:
             raise where(f"unknown property specifier '{key}'")
     flags |= PROPERTY_FLAGS["NativeAccessSpecifier" + access.capitalize()]
+    if flags & PROPERTY_FLAGS["InstancedReference"]:
+        meta.setdefault("EditInline", "true")
     if flags & PROPERTY_FLAGS["Edit"] and "Category" not in meta:
         raise where(f"an editable property needs a Category ({dm.group(2)})")
     tool_tip = doc_comment_before(text, m.start())
@@ -783,6 +804,9 @@ class Generator:
         funcs_ref = f"Functions, {len(item.functions)}" if item.functions else "nullptr, 0"
         meta = dict(item.meta)
         flags = CLASS_MATCHED_SERIALIZERS | (CLASS_REQUIRED_API if item.api else 0)
+        if any(prop.flags & PROPERTY_FLAGS["InstancedReference"] for prop in item.properties):
+            flags |= CLASS_HAS_INSTANCED_REFERENCE
+        config_name = None
         for key, value in item.specifiers:
             lowered = key.lower()
             if lowered in CLASS_FLAGS:
@@ -790,6 +814,14 @@ class Generator:
             elif lowered in CLASS_METADATA_SPECIFIERS:
                 mkey, mvalue = CLASS_METADATA_SPECIFIERS[lowered]
                 meta[mkey] = mvalue
+            elif lowered in CLASS_LIST_METADATA_SPECIFIERS:
+                mkey = CLASS_LIST_METADATA_SPECIFIERS[lowered]
+                meta[mkey] = " ".join(filter(None, [meta.get(mkey)] + specifier_names(value)))
+            elif lowered == "config":
+                if not value:
+                    raise HeaderError(self.path, item.line, "config needs the name of a configuration file")
+                flags |= CLASS_CONFIG
+                config_name = unquote(value)
             elif lowered not in CLASS_IGNORED_SPECIFIERS:
                 raise HeaderError(self.path, item.line, f"unknown class specifier '{key}'")
         meta_ref = metadata_array("Class_MetaData", meta, out)
@@ -797,7 +829,7 @@ class Generator:
         out.append(f"\tstatic constexpr UECodeGen_Private::FClassParams ClassParams = {{{c_string(strip_prefix(item.name))}, "
                    f"{c_string(item.name[0])}, {c_string(self.package)}, &Z_Construct_UClass_{item.super_name}_NoRegister, "
                    f"&{item.name}::__DefaultConstructor, &{item.name}::AddReferencedObjects, sizeof({item.name}), alignof({item.name}), "
-                   f"(EClassFlags)0x{flags:08x}u, {props_ref}, {funcs_ref}, {meta_ref}}};")
+                   f"(EClassFlags)0x{flags:08x}u, {c_string(config_name) if config_name else 'nullptr'}, {props_ref}, {funcs_ref}, {meta_ref}}};")
         out.append("};")
         out.append("")
         out.append(f"{self.api} UClass* Z_Construct_UClass_{item.name}_NoRegister()")

@@ -1,4 +1,5 @@
 #include "CoreUObject.h"
+#include "ClassSpecifierTestTypes.h"
 #include "ReflectionTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +78,35 @@ TEST(Reflection, ValueAccessThroughPropertiesReachesTheMembers)
 	Numbers->SetNum(Numbers->ContainerPtrToValuePtr<void>(Object), 3);
 	EXPECT_EQ(Object->Numbers.Num(), 3);
 	EXPECT_EQ(Object->Numbers[2], 0);
+}
+
+TEST(Reflection, ClassSpecifiersBecomeFlagsConfigurationAndMetadata)
+{
+	const UClass* Base = UClassSpecifierTestBase::StaticClass();
+	EXPECT_TRUE(Base->HasAllClassFlags(CLASS_Abstract | CLASS_Transient | CLASS_Config));
+	EXPECT_EQ(Base->ClassConfigName, FName(TEXT("Game")));
+	EXPECT_EQ(Base->GetMetaData(TEXT("HideCategories")), FString(TEXT("Object")));
+	EXPECT_EQ(Base->GetMetaData(TEXT("ClassGroupNames")), FString(TEXT("Testing Tools")));
+	EXPECT_FALSE(Base->HasAnyClassFlags(CLASS_HasInstancedReference));
+
+	const UClass* Derived = UClassSpecifierTestObject::StaticClass();
+	EXPECT_TRUE(Derived->HasAllClassFlags(CLASS_Transient | CLASS_Config | CLASS_HasInstancedReference)) << "transient and config come from the abstract super";
+	EXPECT_FALSE(Derived->HasAnyClassFlags(CLASS_Abstract)) << "abstract is the declaring class's alone";
+	EXPECT_EQ(Derived->ClassConfigName, FName(TEXT("Game")));
+	EXPECT_EQ(Derived->GetMetaData(TEXT("HideCategories")), FString(TEXT("Input Physics")));
+	EXPECT_EQ(Derived->GetMetaData(TEXT("IsConversionRoot")), FString(TEXT("true")));
+	EXPECT_EQ(Derived->GetMetaData(TEXT("IgnoreCategoryKeywordsInSubclasses")), FString(TEXT("true")));
+	EXPECT_EQ(Derived->GetMetaData(TEXT("ClassGroupNames")), FString()) << "class metadata is not inherited";
+
+	const FProperty* Inline = Derived->FindPropertyByName(TEXT("Inline"));
+	const FProperty* Referenced = Derived->FindPropertyByName(TEXT("Referenced"));
+	ASSERT_NE(Inline, nullptr);
+	ASSERT_NE(Referenced, nullptr);
+	EXPECT_TRUE(Inline->HasAllPropertyFlags(CPF_InstancedReference | CPF_ExportObject));
+	EXPECT_EQ(Inline->GetMetaData(TEXT("EditInline")), FString(TEXT("true")));
+	EXPECT_EQ(Referenced->GetMetaData(TEXT("EditInline")), FString());
+
+	const UClass* Editor = UClassSpecifierTestEditorObject::StaticClass();
+	EXPECT_EQ(Editor->ClassConfigName, FName(TEXT("Editor")));
+	EXPECT_TRUE(Editor->HasAllClassFlags(CLASS_Transient | CLASS_Config | CLASS_HasInstancedReference));
 }

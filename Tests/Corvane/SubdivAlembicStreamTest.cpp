@@ -437,3 +437,21 @@ TEST_F(SubdivAlembicStreamTest, ReopeningWhileAPrefetchIsMidReadWaitsForItAndSer
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 0) << "the old cache's decodes do not count for the new one";
 	ExpectMovedCage(Stream.GetFrame(2), Second->CageVertices, FVector3f(2, 0, 0));
 }
+
+TEST_F(SubdivAlembicStreamTest, AFileCutShortAfterOpeningGivesNoFrameAndLogsTheReadersReason)
+{
+	const FString Path = WriteRisingCube("cutshort");
+	USubdivInfo* Info = MakeAsset(Path);
+	FSubdivAlembicStream Stream;
+	ASSERT_TRUE(OpenStream(Stream, *Info));
+	ASSERT_TRUE(Stream.GetFrame(0).IsValid());
+
+	// Another program rewrites the cache while it is open: its sample data is gone.
+	const std::filesystem::path File(TCHAR_TO_UTF8(*Path));
+	std::filesystem::resize_file(File, 16);
+	FLogCapture Log;
+	EXPECT_FALSE(Stream.GetFrame(4).IsValid());
+	EXPECT_EQ(Log.Count(ELogVerbosity::Error, FString::Printf(TEXT("Corvane: Alembic read failed (%s, sample 4): "), *Path)), 1)
+		<< ToUTF8(Log.Messages(ELogVerbosity::Error));
+	EXPECT_TRUE(Stream.GetFrame(0).IsValid()) << "a frame read before stays served from the cache";
+}

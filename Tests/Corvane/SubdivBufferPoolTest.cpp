@@ -137,13 +137,13 @@ TEST(SubdivBufferPool, AKeyNeverMatchesAnotherAssetOrAnotherCook)
 	const FSubdivBufferPoolKey CookedKey = FSubdivBufferPoolKey::Make(7, Cooked, 2);
 	EXPECT_EQ(FSubdivBufferPoolKey::Make(7, Cooked, 2), CookedKey) << "the same asset, cook and level keep their key";
 
-	// The same asset loaded again after collection: same cook, a change count back at 0, very likely the same slot.
+	// The same asset loaded again after collection: same cook, a change count back at 0, often the same slot.
 	const FGuid SavedCookVersion = Cooked->CookVersion;
 	Cooked->MarkAsGarbage();
 	CollectGarbage();
 	USubdivInfo* Reloaded = NewObject<USubdivInfo>(GetTransientPackage(), TEXT("PoolKeyAsset"));
 	Reloaded->CookVersion = SavedCookVersion;
-	EXPECT_EQ(Reloaded->GetUniqueID(), Slot) << "the recycled slot is the case this guards against";
+	const int32 ReloadedSlot = Reloaded->GetUniqueID();
 	const FSubdivBufferPoolKey ReloadedKey = FSubdivBufferPoolKey::Make(7, Reloaded, 2);
 	EXPECT_FALSE(ReloadedKey == CookedKey);
 
@@ -157,6 +157,12 @@ TEST(SubdivBufferPool, AKeyNeverMatchesAnotherAssetOrAnotherCook)
 	EXPECT_EQ(NoAsset.AssetId, 0);
 	EXPECT_EQ(NoAsset.AssetRevision, 0);
 	EXPECT_FALSE(NoAsset.AssetCookVersion.IsValid());
+	// Which slot a new object gets depends on what the process freed before; this test cannot choose it.
+	if (ReloadedSlot != Slot)
+	{
+		GTEST_SKIP() << "the reloaded asset got slot " << ReloadedSlot << ", not the freed slot " << Slot
+					 << ": the recycled-slot case was not reached in this process";
+	}
 }
 
 TEST(SubdivBufferPool, NullPutChangesNothing)

@@ -97,6 +97,11 @@ TEST_F(SubdivLevelResidency, KeepsTheHighestDisplayedLevelOfEachAsset)
 
 	FSubdivLevelResidency::ComputeKeepLevels({}, Keep);
 	EXPECT_EQ(Keep.Num(), 0);
+
+	// A lower level met after a higher one of the same asset does not lower what stays.
+	FSubdivLevelResidency::ComputeKeepLevels({MakeComponent(A, 3), MakeComponent(A, 1)}, Keep);
+	ASSERT_NE(Keep.Find(A), nullptr);
+	EXPECT_EQ(*Keep.Find(A), 3);
 }
 
 TEST_F(SubdivLevelResidency, ReleasesAboveTheKeptLevelAndFlushesOnceBeforeTheFirstRelease)
@@ -297,4 +302,38 @@ TEST_F(SubdivLevelResidency, ConcurrentRequestsLeaveOneTicker)
 	FPlatformTimeTestControl::SetSeconds(6000.0);
 	FTSTicker::GetCoreTicker().Tick(1.0f);
 	EXPECT_FALSE(AreAllArraysEmpty(Idle->Levels[1])) << "a second ticker outlived the reset";
+}
+
+TEST_F(SubdivLevelResidency, AComponentKeptForUndoButUnregisteredPinsNothing)
+{
+	// Nothing else may be releasable, so the released figure is these assets' alone.
+	FSubdivLevelResidency::Sweep();
+	UWorld::InitializationValues Values;
+	Values.bCreateRenderScene = false;
+	UWorld* World = UWorld::CreateWorld(EWorldType::Editor, false, NAME_None, nullptr, true, ERHIFeatureLevel::Num, &Values);
+	USubdivInfo* Shown = MakeReleasableAsset();
+	USubdivInfo* Deleted = MakeReleasableAsset();
+	USubdivComponent* Components[2] = {};
+	for (int32 Index = 0; Index < 2; ++Index)
+	{
+		AActor* Actor = World->SpawnActor(AActor::StaticClass());
+		Components[Index] = NewObject<USubdivComponent>(Actor);
+		Components[Index]->SubdivInfo = Index == 0 ? Shown : Deleted;
+		Components[Index]->SubdivLevel = 2;
+		Actor->SetRootComponent(Components[Index]);
+		Components[Index]->RegisterComponent();
+	}
+	// A deleted actor's component stays alive in the undo buffer, unregistered.
+	Components[1]->UnregisterComponent();
+	ASSERT_TRUE(IsValid(Components[1]));
+
+	const int64 Expected = ArrayBytesAbove(Shown->Levels.GetData(), NumFixtureLevels, 2) + ArrayBytesAbove(Deleted->Levels.GetData(), NumFixtureLevels, 0);
+	EXPECT_EQ(FSubdivLevelResidency::Sweep(), Expected);
+	EXPECT_FALSE(AreAllArraysEmpty(Shown->Levels[2])) << "a registered component keeps its level";
+	EXPECT_TRUE(AreAllArraysEmpty(Shown->Levels[3]));
+	for (int32 Level = 1; Level < NumFixtureLevels; ++Level)
+	{
+		EXPECT_TRUE(AreAllArraysEmpty(Deleted->Levels[Level])) << "level " << Level << " of the deleted actor's asset";
+	}
+	World->DestroyWorld(false);
 }

@@ -408,6 +408,26 @@ TEST_F(SubdivWorldSubsystem, ProcessingAgainWithoutChangesLeavesTheRenderStateAl
 	EXPECT_EQ(Component->RememberedTablesChangeCount, Asset->TablesChangeCount);
 }
 
+TEST_F(SubdivWorldSubsystem, ASourcesLightingChannelsChangedBetweenTwoScansAreTakenAndAskForANewProxy)
+{
+	USubdivInfo* Asset = MakeAsset();
+	UWorld* World = MakeWorld(EWorldType::Editor, true);
+	AActor* Actor = PlaceSkeletalMesh(World, MakeMesh(Asset, 2));
+	World->Tick(LEVELTICK_All, StartupSeconds);
+	World->Tick(LEVELTICK_All, StartupSeconds);
+	ASSERT_EQ(SubdivComponentsOf(Actor).Num(), 1);
+	USubdivComponent* Component = SubdivComponentsOf(Actor)[0];
+	ASSERT_FALSE(Component->IsRenderStateDirty());
+
+	SourceOf(Actor)->LightingChannels.bChannel0 = false;
+	SourceOf(Actor)->LightingChannels.bChannel2 = true;
+	World->GetSubsystem<USubdivWorldSubsystem>()->RescanActors();
+	EXPECT_EQ(SubdivComponentsOf(Actor), TArray<USubdivComponent*>{Component});
+	EXPECT_FALSE(Component->LightingChannels.bChannel0);
+	EXPECT_TRUE(Component->LightingChannels.bChannel2);
+	EXPECT_TRUE(Component->IsRenderStateDirty());
+}
+
 TEST_F(SubdivWorldSubsystem, EditsOfMeshAssetsAndUserDataRescanTheWorldOthersDoNot)
 {
 	USubdivInfo* First = MakeAsset();

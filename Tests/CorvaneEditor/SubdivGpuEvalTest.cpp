@@ -257,6 +257,15 @@ TEST_F(SubdivGpuEval, ALostReadbackIsLoggedAndLeavesTheOutputAlone)
 		EXPECT_EQ(ToStdString(Log.Messages(ELogVerbosity::Error)), ToStdString(FString(TEXT("FSubdivGpuEval::EvalPositions: GPU readback failed")) + TEXT("\n")));
 	}
 	{
+		// The normals' own read-back follows the positions' one.
+		FLogCapture Log;
+		TArray<FVector3f> Normals = Untouched;
+		FRHITestControl::LoseBufferReadbacksAfter(1, 1);
+		EXPECT_FALSE(FSubdivGpuEval::EvalNormals(Info, Normals));
+		EXPECT_EQ(Normals, Untouched);
+		EXPECT_EQ(ToStdString(Log.Messages(ELogVerbosity::Error)), ToStdString(FString(TEXT("FSubdivGpuEval::EvalNormals: GPU readback failed")) + TEXT("\n")));
+	}
+	{
 		FLogCapture Log;
 		TArray<float> Cage = {-1.0f};
 		FRHITestControl::LoseNextBufferReadbacks(1);

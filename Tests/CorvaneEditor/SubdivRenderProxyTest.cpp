@@ -42,6 +42,8 @@
 #include "TestResources.h"
 #include "Tests/LogCapture.h"
 #include "Cook/SubdivCookPublish.h"
+#include "Tests/PlatformTimeTestControl.h"
+#include "Tests/RHITestControl.h"
 
 #include "Alembic/AbcCoreFactory/All.h"
 #include "Alembic/AbcCoreOgawa/All.h"
@@ -268,13 +270,81 @@ namespace
 		EXPECT_EQ(CountParkedSets(), 3) << "a re-cooked asset misses";
 	}
 
+	/** Buffers alive in the RHI once the render thread has run everything queued and the GPU is idle. */
+	int32 CountLiveBuffers()
+	{
+		// Released buffers go once the submissions that used them complete.
+		RunOnRenderThread([](FRHICommandListImmediate& RHICmdList) { RHICmdList.BlockUntilGPUIdle(); });
+		return FRHITestControl::GetLiveBufferCount();
+	}
+
 	TEST_F(SubdivRenderProxyTest, WithPoolingOffDestructionReleasesAndCreationNeverTakes)
 	{
+		const int32 LiveWithoutProxy = CountLiveBuffers();
 		USubdivComponent* Component = SpawnComponent(1);
+		ASSERT_GT(CountLiveBuffers(), LiveWithoutProxy);
 		SetPoolSeconds(TEXT("0"));
 		FlushRenderingCommands();
+		FLogCapture Capture;
+		const int32 EnsuresBefore = FDebug::GetEnsureFailureCount();
 		Component->UnregisterComponent();
 		EXPECT_EQ(CountParkedSets(), 0);
+		EXPECT_EQ(CountLiveBuffers(), LiveWithoutProxy) << "the destroyed proxy's GPU buffers were released";
+		EXPECT_EQ(FDebug::GetEnsureFailureCount(), EnsuresBefore) << "released before they were destroyed";
+		EXPECT_FALSE(Capture.Contains(ELogVerbosity::Error, TEXT("A render resource was destroyed while still initialised")))
+			<< ToUTF8(Capture.Messages(ELogVerbosity::Error));
+
+		// A set parked while pooling was on stays parked when a proxy is made with pooling off.
+		SetPoolSeconds(TEXT("30"));
+		Component->RegisterComponent();
+		const FSubdivRenderBuffers* Parked = nullptr;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Parked = &ProxyOf(Component)->GetBuffers(); });
+		Component->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 1);
+		SetPoolSeconds(TEXT("0"));
+		Component->RegisterComponent();
+		const FSubdivRenderBuffers* Made = nullptr;
+		bool bInitialised = false;
+		RunOnRenderThread([&](FRHICommandListImmediate&) {
+			Made = &ProxyOf(Component)->GetBuffers();
+			bInitialised = Made->bInitialised;
+		});
+		EXPECT_NE(Made, Parked) << "creation with pooling off initialises its own set";
+		EXPECT_TRUE(bInitialised);
+		EXPECT_EQ(CountParkedSets(), 1);
+	}
+
+	TEST_F(SubdivRenderProxyTest, EachViewFamilyReleasesParkedSetsOlderThanThePoolSeconds)
+	{
+		FScopedPlatformTimeOverride Clock(1000.0);
+		const int32 LiveWithoutProxy = CountLiveBuffers();
+		USubdivComponent* Component = SpawnComponent(1);
+		Component->UnregisterComponent();
+		ASSERT_EQ(CountParkedSets(), 1);
+		const int32 LiveWhileParked = CountLiveBuffers();
+		ASSERT_GT(LiveWhileParked, LiveWithoutProxy);
+
+		struct FStep
+		{
+			const char* Name;
+			double AdvanceSeconds;
+			const TCHAR* PoolSeconds;
+			int32 ExpectedParked;
+		};
+		const FStep Steps[] = {
+			{"younger than the limit", 10.0, TEXT("30"), 1},
+			{"exactly as old as the limit", 20.0, TEXT("30"), 1},
+			{"pooling turned off", 0.5, TEXT("0"), 0},
+		};
+		for (const FStep& Step : Steps)
+		{
+			SCOPED_TRACE(Step.Name);
+			FPlatformTimeTestControl::AdvanceSeconds(Step.AdvanceSeconds);
+			SetPoolSeconds(Step.PoolSeconds);
+			RenderFrame();
+			EXPECT_EQ(CountParkedSets(), Step.ExpectedParked);
+		}
+		EXPECT_EQ(CountLiveBuffers(), LiveWithoutProxy) << "the evicted set gave its GPU buffers back";
 	}
 
 	TEST_F(SubdivRenderProxyTest, AProxyDeletedWithoutItsResourceTeardownStillLeavesTheWalkAndParksItsBuffers)
@@ -646,6 +716,121 @@ namespace
 		EXPECT_EQ(Current, Bind) << "the last evaluated surface stays";
 	}
 
+	TEST_F(SubdivRenderProxyTest, ARefusedCageKeepsTheLastFrameCurrentAndItsHistory)
+	{
+		USubdivComponent* Component = SpawnComponent(1);
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		const TSharedPtr<const TArray<FVector3f>> First = MakeShared<const TArray<FVector3f>>(Offset(Asset->CageVertices, FVector3f(1, 0, 0)));
+		const TSharedPtr<const TArray<FVector3f>> Second = MakeShared<const TArray<FVector3f>>(Offset(Asset->CageVertices, FVector3f(2, 0, 0)));
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(First, 0.0); });
+		RenderFrame();
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Second, 1.0); });
+		RenderFrame();
+		TArray<FVector3f> CurrentBefore;
+		TArray<FVector3f> PreviousBefore;
+		ReadPositions(Proxy, CurrentBefore, PreviousBefore);
+		ASSERT_FALSE(NearlyEqual(CurrentBefore, PreviousBefore)) << "two different frames are drawn with motion";
+
+		TArray<FVector3f> ShortPoints = Offset(Asset->CageVertices, FVector3f(3, 0, 0));
+		ShortPoints.Pop();
+		const TSharedPtr<const TArray<FVector3f>> Short = MakeShared<const TArray<FVector3f>>(MoveTemp(ShortPoints));
+		FLogCapture Capture;
+		RunOnRenderThread([&](FRHICommandListImmediate&) { Proxy->PushAlembicFrame(Short, 2.0); });
+		RenderFrame();
+		TArray<FVector3f> Current;
+		TArray<FVector3f> Previous;
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_EQ(Current, CurrentBefore) << "the last good frame stays the drawn one";
+		EXPECT_EQ(Previous, PreviousBefore) << "and its motion keeps its direction";
+		EXPECT_EQ(Capture.Count(ELogVerbosity::Error,
+					  FString::Printf(TEXT("Corvane: streamed cage has %d points but the cook expects %d; not drawing"), Short->Num(), Asset->CageVertices.Num())),
+			1);
+	}
+
+	/**
+	 * Gives the test asset the gather map of Cage into the render vertices that Mesh draws, as a cook from
+	 * Mesh records it; returns the bind-pose position of each render vertex.
+	 */
+	TArray<FVector3f> GiveGatherMap(USubdivInfo& Target, const FSubdivCage& Cage, USkeletalMesh* Mesh)
+	{
+		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
+		Target.CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
+		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
+		{
+			Target.CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
+		}
+		Target.NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
+		Target.SourceSkeletalMesh = Mesh;
+		TArray<FVector3f> BindPose;
+		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
+		{
+			BindPose.Add(Cage.Positions[CageVertex]);
+		}
+		return BindPose;
+	}
+
+	TEST_F(SubdivRenderProxyTest, ASkinnedSourceWithFewerVerticesThanTheGatherMapExpectsIsNotGathered)
+	{
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
+		const TArray<FVector3f> BindPose = GiveGatherMap(*Asset, Cage, Mesh);
+		// The cook saw one render vertex more than the mesh now draws.
+		Asset->NumRenderVertices = BindPose.Num() + 1;
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		TArray<FVector3f> Bind;
+		TArray<FVector3f> Unused;
+		ReadPositions(Proxy, Bind, Unused);
+
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(2, 0, 0))));
+		RenderFrame();
+		TArray<FVector3f> Current;
+		ReadPositions(Proxy, Current, Unused);
+		EXPECT_EQ(Current, Bind) << "the surface keeps its last evaluation instead of reading past the skinned positions";
+	}
+
+	TEST_F(SubdivRenderProxyTest, ASkinnedSourceWithoutASkinCacheEntryIsGatheredFromItsBindPose)
+	{
+		// The source mesh rests 5 units along X from the cooked cage, and nothing has skinned it yet.
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		FSubdivCage Rest = Cage;
+		for (FVector3f& Point : Rest.Positions)
+		{
+			Point += FVector3f(5, 0, 0);
+		}
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Rest, FString());
+		// As a loaded mesh has, its rest positions are on the GPU.
+		Mesh->InitResources();
+		GiveGatherMap(*Asset, Cage, Mesh);
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		TArray<FVector3f> Cooked;
+		TArray<FVector3f> Unused;
+		ReadPositions(Proxy, Cooked, Unused);
+
+		RenderFrame();
+		TArray<FVector3f> Current;
+		ReadPositions(Proxy, Current, Unused);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Cooked, FVector3f(5, 0, 0)))) << "the mesh's own rest positions are gathered";
+	}
+
 	/** The builds of Geometry in the host's build log, in order. */
 	TArray<EAccelerationStructureBuildMode> BuildsOf(const FRHIRayTracingGeometry* Geometry)
 	{
@@ -852,6 +1037,91 @@ namespace
 		const FBoxSphereBounds Empty = Component->CalcBounds(Moved);
 		EXPECT_EQ(Empty.BoxExtent, FVector::ZeroVector);
 		EXPECT_NEAR(Empty.Origin.X, 10.0, 1e-9) << "zero bounds at the origin, transformed";
+	}
+
+	TEST_F(SubdivComponentTest, ALiveSkinnedSourceGivesItsOwnBoundsTimesTheBoundsScale)
+	{
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		Component->GetOwner()->SetActorLocation(FVector(500, 0, 0));
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		ASSERT_NE(Source->GetSceneProxy(), nullptr);
+		Component->BoundsScale = 2.0f;
+
+		// Another transform than the source's, so that a cooked box would land elsewhere.
+		const FTransform Elsewhere(FQuat::Identity, FVector(-40, 7, 0), FVector(3, 3, 3));
+		const FBoxSphereBounds Bounds = Component->CalcBounds(Elsewhere);
+		const FBoxSphereBounds Theirs = Source->Bounds;
+		ASSERT_GT(Theirs.SphereRadius, 0.0);
+		EXPECT_NEAR(Theirs.Origin.X, 500.0, 2.0) << "the source's world bounds";
+		EXPECT_TRUE(Bounds.Origin.Equals(Theirs.Origin, 1e-6));
+		EXPECT_TRUE(Bounds.BoxExtent.Equals(Theirs.BoxExtent * 2.0, 1e-6));
+		EXPECT_NEAR(Bounds.SphereRadius, Theirs.SphereRadius * 2.0, 1e-6);
+
+		// Without the source's render state the cooked box applies, and the bounds scale does not.
+		Source->UnregisterComponent();
+		const FBoxSphereBounds Cooked = Component->CalcBounds(Elsewhere);
+		const FBox Expected = FBox(FBox3f(Asset->Levels[1].Bounds)).TransformBy(Elsewhere);
+		EXPECT_TRUE(Cooked.Origin.Equals(Expected.GetCenter(), 1e-4));
+		EXPECT_TRUE(Cooked.BoxExtent.Equals(Expected.GetExtent(), 1e-4));
+	}
+
+	TEST_F(SubdivComponentTest, EachTickTakesTheLiveSourcesBoundsAgain)
+	{
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(MakeSubdivSkeletalMesh(Cage, FString()));
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		ASSERT_NE(Source->GetSceneProxy(), nullptr);
+
+		// Changed without an UpdateBounds of its own: only the tick brings the bounds up to date.
+		Component->BoundsScale = 2.0f;
+		Component->TickComponent(0.0f, LEVELTICK_All, nullptr);
+		EXPECT_TRUE(Component->Bounds.BoxExtent.Equals(Source->Bounds.BoxExtent * 2.0, 1e-6));
+		EXPECT_TRUE(Component->Bounds.Origin.Equals(Source->Bounds.Origin, 1e-6));
+	}
+
+	TEST_F(SubdivComponentTest, AnAssetWithoutMaterialSlotsWarnsOncePerComponentAndStillDraws)
+	{
+		Asset->MaterialSlots.Empty();
+		const FString Warning = FString::Printf(TEXT("Corvane: '%s' has no MaterialSlots recorded (cooked before named material slots were added) -- every "
+													 "section will render the default surface material, and any live source-mesh material will be "
+													 "ignored. Re-cook this asset to fix."),
+			*Asset->GetName());
+		FLogCapture Capture;
+		USubdivComponent* Component = SpawnComponent(1);
+		ASSERT_NE(ProxyOf(Component), nullptr);
+		Component->UnregisterComponent();
+		Component->RegisterComponent();
+		ASSERT_NE(ProxyOf(Component), nullptr);
+		EXPECT_EQ(Capture.Count(ELogVerbosity::Warning, Warning), 1) << "one warning for the component's two proxies";
+		const FCollectedBatches Batches = CollectBatches(ProxyOf(Component), false);
+		ASSERT_GT(Batches.Num, 0);
+		EXPECT_EQ(Batches.Materials[0], UMaterial::GetDefaultMaterial(MD_Surface)->GetRenderProxy());
+
+		SpawnComponent(1);
+		EXPECT_EQ(Capture.Count(ELogVerbosity::Warning, Warning), 2) << "another component warns again";
+	}
+
+	TEST_F(SubdivComponentTest, AStaleStencilFormatWarnsOncePerComponent)
+	{
+		Asset->StencilFormatVersion = 1;
+		const FString Warning = FString::Printf(
+			TEXT("Corvane: '%s' eski stencil formatida (v1, kutilgani v2) — chizilmaydi. Assetni qayta cook qiling."), *Asset->GetName());
+		FLogCapture Capture;
+		USubdivComponent* Component = SpawnComponent(1);
+		Component->UnregisterComponent();
+		Component->RegisterComponent();
+		EXPECT_EQ(ProxyOf(Component), nullptr);
+		EXPECT_EQ(Capture.Count(ELogVerbosity::Warning, Warning), 1) << ToUTF8(Capture.Messages(ELogVerbosity::Warning));
+		SpawnComponent(1);
+		EXPECT_EQ(Capture.Count(ELogVerbosity::Warning, Warning), 2) << "another component warns again";
 	}
 
 	TEST_F(SubdivComponentTest, AChangedEffectiveMaterialOrLightingChannelDirtiesTheRenderStateOnTick)
@@ -1075,6 +1345,39 @@ namespace
 		{
 			EXPECT_TRUE(Bounds.GetBox().ExpandBy(1e-4).IsInside(FVector(Point)));
 		}
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, StreamedCageBoundsAreTransformedThenScaledByTheBoundsScale)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("scaledbounds", 1001, 5)));
+		Tick(Component);
+		Play(Component, 1003.0f);
+		ASSERT_TRUE(Component->GetStreamedCage().IsValid());
+		FBox3f CageBox(ForceInit);
+		for (const FVector3f& Point : *Component->GetStreamedCage())
+		{
+			CageBox += Point;
+		}
+		const FTransform Placed(FQuat::Identity, FVector(100, 0, 0), FVector(2, 2, 2));
+		const FBox World = FBox(CageBox).TransformBy(Placed);
+
+		Component->BoundsScale = 3.0f;
+		const FBoxSphereBounds Bounds = Component->CalcBounds(Placed);
+		EXPECT_TRUE(Bounds.Origin.Equals(World.GetCenter(), 1e-4)) << "the scale grows the box about its centre";
+		EXPECT_TRUE(Bounds.BoxExtent.Equals(World.GetExtent() * 3.0, 1e-4));
+		EXPECT_NEAR(Bounds.SphereRadius, World.GetExtent().Size() * 3.0, 1e-3);
+	}
+
+	TEST_F(SubdivComponentPlaybackTest, UnregisteringForgetsTheStreamedFrame)
+	{
+		USubdivComponent* Component = SpawnPlayer(CookAlembic(WriteRisingCubeCache("unregister", 1001, 5)));
+		Tick(Component);
+		Play(Component, 1003.0f);
+		ASSERT_TRUE(Component->GetStreamedCage().IsValid());
+		ASSERT_EQ(Component->GetCurrentAlembicSample(), 2);
+		Component->UnregisterComponent();
+		EXPECT_FALSE(Component->GetStreamedCage().IsValid());
+		EXPECT_EQ(Component->GetCurrentAlembicSample(), -1);
 	}
 
 	TEST_F(SubdivComponentPlaybackTest, AStartFrameOfMinusOneIsARealStartFrame)

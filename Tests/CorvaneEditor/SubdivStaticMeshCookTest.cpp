@@ -8,12 +8,15 @@
 #include "StaticMeshAttributes.h"
 #include "SubdivAssetUserData.h"
 #include "SubdivMeshAssetTestSupport.h"
+#include "TestResources.h"
 #include "Tests/LogCapture.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -317,4 +320,77 @@ TEST_F(SubdivStaticMeshCook, RefusesMissingInputsWithTheirMessages)
 		EXPECT_EQ(Log.Messages(ELogVerbosity::Error), FString(Case.Error) + TEXT("\n")) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
 	}
 	EXPECT_EQ(FindPackage(nullptr, *OutputPath), nullptr);
+}
+
+namespace
+{
+	/** Triangles of LOD 0 per material index, over MaterialCount slots. */
+	std::vector<uint32> TrianglesPerMaterial(const UStaticMesh& Mesh, int32 MaterialCount)
+	{
+		std::vector<uint32> Counts(MaterialCount, 0);
+		const FRenderSnapshot Snapshot = FRenderSnapshot::Of(Mesh);
+		for (int32 Section = 0; Section < Snapshot.SectionMaterials.Num(); ++Section)
+		{
+			if (Snapshot.SectionMaterials[Section] >= 0 && Snapshot.SectionMaterials[Section] < MaterialCount)
+			{
+				Counts[Snapshot.SectionMaterials[Section]] += Snapshot.SectionTriangles[Section];
+			}
+		}
+		return Counts;
+	}
+}
+
+// The slot names no longer name the FBX materials, so only the render data can tell which face wears which.
+TEST(SubdivStaticMeshCookSpider, RenamedSlotsTakeTheirFacesFromTheRenderData)
+{
+	const std::filesystem::path Spider = GetAssimpFbxModelPath() / "spider.fbx";
+	if (!std::filesystem::is_regular_file(Spider))
+	{
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, Spider.string());
+	}
+	UStaticMesh* Source = ImportStaticMeshForTest(Spider.string(), TEXT("/Game/SpiderRenamed/Source"));
+	ASSERT_NE(Source, nullptr);
+	TArray<FStaticMaterial> Slots = Source->GetStaticMaterials();
+	ASSERT_EQ(Slots.Num(), 4);
+	for (int32 Slot = 0; Slot < Slots.Num(); ++Slot)
+	{
+		Slots[Slot].MaterialSlotName = FName(*FString::Printf(TEXT("Renamed%d"), Slot));
+	}
+	Source->SetStaticMaterials(Slots);
+
+	FLogCapture Log;
+	UStaticMesh* Baked = USubdivCookBPF::CookStaticMeshToAsset(Source, 1, TEXT("/Game/SpiderRenamed/Baked"), false, FString());
+	ASSERT_NE(Baked, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+	EXPECT_EQ(TrianglesPerMaterial(*Baked, 4), (std::vector<uint32>{5656, 1560, 456, 480}));
+	EXPECT_TRUE(Log.Messages(ELogVerbosity::Warning).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+	ASSERT_EQ(Baked->GetStaticMaterials().Num(), 4);
+	EXPECT_EQ(Baked->GetStaticMaterials()[3].MaterialSlotName, FName(TEXT("Renamed3")));
+}
+
+TEST_F(SubdivStaticMeshCook, ACageThatMatchesNoRenderVertexIsBakedWithTheMapWarning)
+{
+	// A 2 x 2 grid's edge midpoints lie between the 3 x 3 grid's render vertices.
+	const std::string Coarser = WriteGridCubeFbx(Dir / "CoarserCube.fbx", 2, "CubeMat");
+	FLogCapture Log;
+	UStaticMesh* Baked = USubdivCookBPF::CookStaticMeshToAsset(Source, 1, OutputPath, false, UTF8_TO_TCHAR(Coarser.c_str()));
+	ASSERT_NE(Baked, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+	EXPECT_EQ(Log.Count(ELogVerbosity::Warning, TEXT("CookStaticMeshToAsset: cage->render map failed, winding transfer skipped: ")), 1)
+		<< TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+	EXPECT_EQ(Log.Count(ELogVerbosity::Warning, TEXT("cage control points unmatched")), 1);
+	EXPECT_EQ(Baked->GetNumTriangles(0), 8 * 24);
+}
+
+TEST_F(SubdivStaticMeshCook, AFailedUpdateGivesBackTheLightmapSettings)
+{
+	UStaticMesh* Baked = Bake(1);
+	ASSERT_NE(Baked, nullptr);
+	ASSERT_GT(Source->GetLightMapResolution(), 0);
+	// Settings the update would overwrite: it always sets channel 1 and the source's resolution.
+	Baked->SetLightMapCoordinateIndex(0);
+	Baked->SetLightMapResolution(Source->GetLightMapResolution() + 24);
+	FString Error;
+	EXPECT_EQ(WriteStaticMeshAsset(MakeDegenerateDescription(), MakeRequest(), Error), nullptr);
+	EXPECT_EQ(Error, TEXT("static mesh build produced no render data"));
+	EXPECT_EQ(Baked->GetLightMapCoordinateIndex(), 0);
+	EXPECT_EQ(Baked->GetLightMapResolution(), Source->GetLightMapResolution() + 24);
 }

@@ -25,6 +25,8 @@ struct FRHIControlState
 	std::atomic<int32> LiveTextures{0};
 	/** Buffer read-backs still to lose their copy, as a lost device would. */
 	std::atomic<int32> PendingLostBufferReadbacks{0};
+	/** Buffer read-backs that still copy before the pending losses begin. */
+	std::atomic<int32> PendingKeptBufferReadbacks{0};
 	bool bValidation = false;
 };
 

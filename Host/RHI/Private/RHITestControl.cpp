@@ -91,12 +91,19 @@ int32 FRHITestControl::GetLiveTextureCount() { return GRHIControl.LiveTextures.l
 
 void FRHITestControl::LoseNextBufferReadbacks(int32 Count)
 {
+	LoseBufferReadbacksAfter(0, Count);
+}
+
+void FRHITestControl::LoseBufferReadbacksAfter(int32 NumKept, int32 Count)
+{
 	GRHIControl.PendingLostBufferReadbacks = Count;
+	GRHIControl.PendingKeptBufferReadbacks = Count > 0 ? NumKept : 0;
 }
 
 void FRHITestControl::Reset()
 {
 	GRHIControl.PendingLostBufferReadbacks = 0;
+	GRHIControl.PendingKeptBufferReadbacks = 0;
 	std::lock_guard<std::mutex> Lock(GRHIControl.Mutex);
 	GRHIControl.UsageErrors.Empty();
 	GRHIControl.ValidationErrors.Empty();

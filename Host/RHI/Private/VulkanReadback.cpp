@@ -35,7 +35,11 @@ void FRHIGPUBufferReadback::EnqueueCopy(FRHICommandListImmediate& RHICmdList, FR
 	{
 		Staging = RHICreateStagingBuffer();
 	}
-	int32 PendingLost = GRHIControl.PendingLostBufferReadbacks.load();
+	int32 PendingKept = GRHIControl.PendingKeptBufferReadbacks.load();
+	while (PendingKept > 0 && !GRHIControl.PendingKeptBufferReadbacks.compare_exchange_weak(PendingKept, PendingKept - 1))
+	{
+	}
+	int32 PendingLost = PendingKept > 0 ? 0 : GRHIControl.PendingLostBufferReadbacks.load();
 	while (PendingLost > 0 && !GRHIControl.PendingLostBufferReadbacks.compare_exchange_weak(PendingLost, PendingLost - 1))
 	{
 	}

@@ -130,3 +130,17 @@ TEST_F(FActorFactorySubdivInfoTest, WithoutALevelNothingIsSpawned)
 {
 	EXPECT_EQ(Factory->CreateActor(MakeAsset(TEXT("SI_Nowhere"), TEXT("AlembicSource/a.abc"), 0), nullptr, DropTransform), nullptr);
 }
+
+TEST_F(FActorFactorySubdivInfoTest, ReflectsAsATransientEditorConfigFactoryShownInline)
+{
+	const UClass* Class = UActorFactorySubdivInfo::StaticClass();
+	// Transient comes from the abstract engine factory it derives from.
+	const EClassFlags Listed = CLASS_Config | CLASS_Transient | CLASS_MatchedSerializers | CLASS_Native | CLASS_EditInlineNew | CLASS_CollapseCategories;
+	EXPECT_EQ(Class->ClassFlags & ~CLASS_RequiredAPI, Listed);
+	EXPECT_FALSE(Class->HasAnyClassFlags(CLASS_Abstract)) << "a placed factory is made, unlike its super";
+	EXPECT_TRUE(Class->GetSuperClass()->HasAnyClassFlags(CLASS_Abstract));
+	EXPECT_EQ(Class->ClassConfigName, FName(TEXT("Editor")));
+	EXPECT_EQ(Class->GetMetaData(TEXT("HideCategories")), FString(TEXT("Object")));
+	EXPECT_FALSE(Class->GetMetaData(TEXT("ToolTip")).IsEmpty());
+	EXPECT_TRUE(Class->GetOwnProperties().IsEmpty()) << "no reflected properties of its own";
+}

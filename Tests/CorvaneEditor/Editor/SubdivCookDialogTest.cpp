@@ -7,6 +7,7 @@
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
 #include "Framework/Application/SlateApplication.h"
+#include "Interfaces/IMainFrameModule.h"
 #include "Misc/FileHelper.h"
 #include "Misc/PackageName.h"
 #include "Misc/Paths.h"
@@ -20,6 +21,7 @@
 #include "UObject/UObjectGlobals.h"
 #include "Widgets/Input/SFilePathPicker.h"
 #include "Widgets/Input/SSpinBox.h"
+#include "Widgets/SWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -419,4 +421,40 @@ TEST_F(FSubdivCookDialogTest, AMeshItsOwnerRootedStaysRootedAfterTheFormCloses)
 	ASSERT_TRUE(WeakRock.IsValid());
 	EXPECT_TRUE(Rock->IsRooted());
 	Rock->RemoveFromRoot();
+}
+
+namespace
+{
+	/** The open window titled "Cook Zephrel", or null. */
+	TSharedPtr<SWindow> FindCookWindow()
+	{
+		for (const TSharedRef<SWindow>& Window : FSlateApplication::Get().GetAllWindows())
+		{
+			if (Window->GetTitle().ToString() == TEXT("Cook Zephrel"))
+			{
+				return Window;
+			}
+		}
+		return nullptr;
+	}
+}
+
+TEST_F(FSubdivCookDialogTest, TheCookWindowSitsOverTheMainFrameOrStandsAloneWithoutIt)
+{
+	USkeletalMesh* Body = ImportCubeSkeletalMesh(TEXT("/Game/Meshes/Parented"), 1);
+	ASSERT_NE(Body, nullptr);
+	const TSharedPtr<SWindow> MainFrame = IMainFrameModule::Get().GetParentWindow();
+	ASSERT_TRUE(MainFrame.IsValid());
+	OpenDialog(Body, nullptr, FString());
+	const TSharedPtr<SWindow> OverMainFrame = FindCookWindow();
+	ASSERT_TRUE(OverMainFrame.IsValid());
+	EXPECT_EQ(OverMainFrame->GetParentWindow(), MainFrame);
+	FSlateApplication::Get().RequestDestroyWindow(OverMainFrame.ToSharedRef());
+
+	FSlateApplication::Get().RequestDestroyWindow(MainFrame.ToSharedRef());
+	ASSERT_FALSE(IMainFrameModule::Get().GetParentWindow().IsValid());
+	OpenDialog(Body, nullptr, FString());
+	const TSharedPtr<SWindow> Alone = FindCookWindow();
+	ASSERT_TRUE(Alone.IsValid()) << "the window opens all the same";
+	EXPECT_FALSE(Alone->GetParentWindow().IsValid());
 }

@@ -97,6 +97,19 @@ namespace UECodeGen_Private
 		Class->PrefixCPP = Params.PrefixUTF8[0] == 'A' ? TEXT("A") : TEXT("U");
 		Class->SetPropertiesSize(Params.Size, Params.Alignment);
 		Class->SetSuperStruct(Params.SuperFunc ? Params.SuperFunc() : nullptr);
+		if (Params.ClassConfigNameUTF8)
+		{
+			Class->ClassConfigName = NameFromUTF8(Params.ClassConfigNameUTF8);
+		}
+		// A super class in another module is unknown to the header tool: what a class inherits is added here.
+		if (const UClass* Super = Class->GetSuperClass())
+		{
+			Class->ClassFlags |= Super->ClassFlags & CLASS_Inherit;
+			if (Class->ClassConfigName.IsNone())
+			{
+				Class->ClassConfigName = Super->ClassConfigName;
+			}
+		}
 		ApplyMetaData(*Class, Params.MetaData, Params.NumMetaData);
 		AddProperties(*Class, Params.Properties, Params.NumProperties);
 		for (int32 Index = 0; Index < Params.NumFunctions; ++Index)

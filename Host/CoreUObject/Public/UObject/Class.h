@@ -254,6 +254,8 @@ public:
 	FClassConstructorType ClassConstructor = nullptr;
 	FClassAddReferencedObjectsType ClassAddReferencedObjects = nullptr;
 	EClassFlags ClassFlags = CLASS_None;
+	/** The configuration file of a Config class, declared or taken from the super class; none otherwise. */
+	FName ClassConfigName;
 	const TCHAR* PrefixCPP = TEXT("U");
 
 private:

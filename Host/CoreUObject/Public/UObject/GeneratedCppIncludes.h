@@ -86,6 +86,8 @@ namespace UECodeGen_Private
 		int32 Size;
 		int32 Alignment;
 		EClassFlags ClassFlags;
+		/** The configuration file a Config class reads ("Engine", "Editor"...); null to take the super class's. */
+		const char* ClassConfigNameUTF8;
 		const FPropertyParams* const* Properties;
 		int32 NumProperties;
 		const FClassFunctionLinkInfo* Functions;

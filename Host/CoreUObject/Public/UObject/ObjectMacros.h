@@ -102,12 +102,17 @@ enum EClassFlags : uint32
 	CLASS_MinimalAPI = 0x00080000u,
 	CLASS_RequiredAPI = 0x00100000u,
 	CLASS_DefaultToInstanced = 0x00200000u,
-	CLASS_HideDropDown = 0x02000000u,
+	CLASS_HasInstancedReference = 0x00800000u,
 	CLASS_Hidden = 0x01000000u,
 	CLASS_Deprecated = 0x02000000u,
+	CLASS_HideDropDown = 0x04000000u,
 	CLASS_Intrinsic = 0x10000000u,
 };
 ENUM_CLASS_FLAGS(EClassFlags)
+
+/** The flags a class takes from its super class whatever its own declaration says. */
+constexpr EClassFlags CLASS_Inherit = CLASS_Transient | CLASS_Optional | CLASS_DefaultConfig | CLASS_Config | CLASS_PerObjectConfig | CLASS_NotPlaceable
+	| CLASS_Const | CLASS_HasInstancedReference | CLASS_Deprecated | CLASS_DefaultToInstanced | CLASS_ProjectUserConfig;
 
 enum EStructFlags : uint32
 {

@@ -39,6 +39,8 @@ struct RHI_API FRHITestControl
 	 * lock finds no data. Reset clears what is left.
 	 */
 	static void LoseNextBufferReadbacks(int32 Count);
+	/** As LoseNextBufferReadbacks, after the next NumKept buffer read-backs have copied as usual. */
+	static void LoseBufferReadbacksAfter(int32 NumKept, int32 Count);
 
 	/** Clears the errors and counters (not the live counts). */
 	static void Reset();
