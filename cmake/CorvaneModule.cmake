@@ -27,6 +27,22 @@ function(corvane_module NAME)
 	corvane_reflect(${NAME} "${M_DIR}" ${M_API})
 endfunction()
 
+# corvane_module_rules(<target> <Build.cs>): compiles a plug-in module as the engine's build does, from
+# the switches of its rules: without RTTI unless they set bUseRTTI, without exceptions unless they set
+# bEnableExceptions. Comments in the rules are not read as switches.
+function(corvane_module_rules TARGET RULES)
+	file(READ "${RULES}" Text)
+	string(REGEX REPLACE "//[^\n]*" "" Text "${Text}")
+	string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" Text "${Text}")
+	if(NOT Text MATCHES "bUseRTTI[ \t]*=[ \t]*true")
+		target_compile_options(${TARGET} PRIVATE -fno-rtti)
+	endif()
+	if(NOT Text MATCHES "bEnableExceptions[ \t]*=[ \t]*true")
+		target_compile_options(${TARGET} PRIVATE -fno-exceptions)
+	endif()
+	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${RULES}")
+endfunction()
+
 # Runs the header tool over every header of the module that declares reflected types, as the
 # engine's build does: X.h gives X.generated.h (included last by X.h) and X.gen.cpp.
 function(corvane_reflect NAME DIR API)

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <string>
+#include <dlfcn.h>
 
 namespace
 {
@@ -117,13 +118,24 @@ namespace
 		return Count;
 	}
 
+	/**
+	 * Whether Extension's dynamic type is FSubdivViewExtension. The plug-in builds without RTTI, so the
+	 * object's virtual table pointer is compared with that class's table (Itanium ABI: the object points
+	 * past the offset-to-top and type-information slots), looked up while the plug-in is loaded.
+	 */
+	bool IsSubdivViewExtension(const ISceneViewExtension& Extension)
+	{
+		const uint8* Table = static_cast<const uint8*>(dlsym(RTLD_DEFAULT, "_ZTV20FSubdivViewExtension"));
+		return Table && *reinterpret_cast<const uint8* const*>(&Extension) == Table + 2 * sizeof(void*);
+	}
+
 	/** How many of the engine's live view extensions are ours, whichever module object made them. */
 	int32 CountActiveSubdivExtensions()
 	{
 		int32 Count = 0;
 		for (const TSharedRef<ISceneViewExtension, ESPMode::ThreadSafe>& Active : FSceneViewExtensions::GatherActiveExtensions())
 		{
-			if (dynamic_cast<const FSubdivViewExtension*>(&Active.Get()))
+			if (IsSubdivViewExtension(Active.Get()))
 			{
 				++Count;
 			}

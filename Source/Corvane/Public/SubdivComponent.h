@@ -147,9 +147,11 @@ public:
 	 */
 	static bool ReclaimLegacyStaticInstance(UStaticMeshComponent* StaticMeshComponent);
 
+#if WITH_EDITOR
 	//~ Begin UObject Interface
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
 	//~ End UObject Interface
+#endif
 
 	//~ Begin UActorComponent Interface
 	virtual void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;

@@ -16,15 +16,19 @@ namespace
 	{
 		USubdivComponent* Root = nullptr;
 		FName ObjectName;
+#if WITH_EDITOR
 		FString Label;
 		FName FolderPath;
+#endif
 		FTransform Transform;
 		TArray<FName> Tags;
 		TArray<FName> Layers;
+#if WITH_EDITOR
 		bool bLockLocation = false;
 		bool bHiddenEd = false;
 		bool bHiddenEdLayer = false;
 		bool bIsEditorOnlyActor = false;
+#endif
 		AActor* AttachParent = nullptr;
 		FName AttachSocket;
 		TArray<AActor*> Children;
@@ -36,15 +40,19 @@ namespace
 		FLegacyActorRecord Record;
 		Record.Root = Cast<USubdivComponent>(Actor.GetRootComponent());
 		Record.ObjectName = Actor.GetFName();
+#if WITH_EDITOR
 		Record.Label = Actor.GetActorLabel(true);
 		Record.FolderPath = Actor.GetFolderPath();
+#endif
 		Record.Transform = Record.Root->GetComponentTransform();
 		Record.Tags = Actor.Tags;
 		Record.Layers = Actor.Layers;
+#if WITH_EDITOR
 		Record.bLockLocation = Actor.IsLockLocation();
 		Record.bHiddenEd = Actor.bHiddenEd;
 		Record.bHiddenEdLayer = Actor.bHiddenEdLayer;
 		Record.bIsEditorOnlyActor = Actor.bIsEditorOnlyActor;
+#endif
 		Record.AttachParent = Actor.GetAttachParentActor();
 		Record.AttachSocket = Actor.GetAttachParentSocketName();
 		Actor.GetAttachedActors(Record.Children);
@@ -58,14 +66,18 @@ namespace
 	void ApplyRecord(ASubdivActor& NewActor, const FLegacyActorRecord& Record)
 	{
 		NewActor.SetActorTransform(Record.Transform, false, nullptr, ETeleportType::None);
+#if WITH_EDITOR
 		NewActor.SetActorLabel(Record.Label, true);
 		NewActor.SetFolderPath(Record.FolderPath);
+#endif
 		NewActor.Tags = Record.Tags;
 		NewActor.Layers = Record.Layers;
+#if WITH_EDITOR
 		NewActor.bHiddenEd = Record.bHiddenEd;
 		NewActor.bHiddenEdLayer = Record.bHiddenEdLayer;
 		NewActor.bIsEditorOnlyActor = Record.bIsEditorOnlyActor;
 		NewActor.SetLockLocation(Record.bLockLocation);
+#endif
 		if (USubdivComponent* Component = NewActor.GetSubdivComponent())
 		{
 			Component->CopyInstanceStateFrom(*Record.Root);

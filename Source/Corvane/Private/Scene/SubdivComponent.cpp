@@ -396,6 +396,7 @@ void USubdivComponent::TickComponent(const float DeltaTime, const ELevelTick Tic
 	RefreshLightingChannelsIfChanged();
 }
 
+#if WITH_EDITOR
 void USubdivComponent::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
 {
 	Super::PostEditChangeProperty(PropertyChangedEvent);
@@ -420,3 +421,4 @@ void USubdivComponent::PostEditChangeProperty(FPropertyChangedEvent& PropertyCha
 	UpdateVisibility();
 	MarkRenderStateDirty();
 }
+#endif

@@ -82,10 +82,6 @@ FSubdivRenderProxy::FSubdivRenderProxy(const USubdivComponent* Component)
 			Sections = SubdivInfo->Levels[Level].Sections;
 		}
 	}
-	if (const USkeletalMeshComponent* Source = Component->SourceSkeletalMeshComponent)
-	{
-		SourceComponentId = Source->GetPrimitiveSceneId();
-	}
 	if (SubdivInfo)
 	{
 		NumRenderVertices = SubdivInfo->NumRenderVertices;

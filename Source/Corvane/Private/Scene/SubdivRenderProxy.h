@@ -15,6 +15,7 @@ class FDynamicPrimitiveUniformBuffer;
 class FMaterialRenderProxy;
 struct FMeshBatch;
 class FRDGBuilder;
+class FSkeletalMeshSceneProxy;
 struct FSubdivRenderBuffers;
 class UMaterialInterface;
 class USubdivComponent;
@@ -54,6 +55,9 @@ public:
 	 * buffers are uninitialised. Render thread, under the view extension's lock.
 	 */
 	void AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuilder);
+
+	/** The source's scene proxy that this frame's gather reads; null for none. Render thread. */
+	void SetSourceProxy_RenderThread(const FSkeletalMeshSceneProxy* InSourceProxy);
 
 	/**
 	 * Hands the proxy a cage to evaluate at the next update; a pending cage never evaluated is dropped.
@@ -112,10 +116,10 @@ private:
 	int32 LevelNumOutVerts = 0;
 	TArray<FSubdivSection> Sections;
 	/**
-	 * The source skinned mesh component's primitive id; invalid without a source. The render thread
-	 * finds the source's scene proxy in the scene by it, so no game-thread object is read there.
+	 * The source skinned mesh component's scene proxy, handed over by the game thread before each view
+	 * family renders; null without a drawn source. Not owned: valid through the frame it was handed for.
 	 */
-	FPrimitiveComponentId SourceComponentId;
+	const FSkeletalMeshSceneProxy* SourceProxy = nullptr;
 	/** Render data of the mesh the asset's gather map was cooked against, when that mesh was loaded; never dereferenced. */
 	const void* CookedMeshRenderData = nullptr;
 	/** The asset's NumRenderVertices: the fewest LOD 0 vertices the gather may read. */

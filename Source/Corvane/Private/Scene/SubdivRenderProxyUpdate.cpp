@@ -5,7 +5,6 @@
 #include "RenderGraphBuilder.h"
 #include "RenderUtils.h"
 #include "Rendering/SkeletalMeshRenderData.h"
-#include "ScenePrivate.h"
 #include "SkeletalMeshSceneProxy.h"
 #include "RenderingThread.h"
 #include "ShaderParameterMacros.h"
@@ -99,29 +98,14 @@ void FSubdivRenderProxy::AddRayTracingBuild(FRDGBuilder& GraphBuilder)
 	bRayTracingFirstBuild = false;
 
 	GraphBuilder.AddPass(RDG_EVENT_NAME("CorvaneRayTracing"), GraphBuilder.AllocParameters<FEmptyShaderParameters>(), ERDGPassFlags::NeverCull,
-		[Params = MoveTemp(Params)](FRHICommandListImmediate& RHICmdList) { BuildAccelerationStructures(RHICmdList, TArray<FRayTracingGeometryBuildParams>{Params}); });
+		[Params = MoveTemp(Params)](FRHICommandListImmediate& RHICmdList) { RHICmdList.BuildAccelerationStructures(TArray<FRayTracingGeometryBuildParams>{Params}); });
 }
 
 bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched)
 {
 	bOutDispatched = false;
-	// Without a cage-to-render map there is nothing to gather through.
-	if (!SourceComponentId.IsValid() || !Buffers->CtrlToRenderSRV.IsValid())
-	{
-		return true;
-	}
-	// The scene's own list is render-thread state: a source that was unregistered, destroyed or had its
-	// render state rebuilt is simply absent or replaced here, never a dangling pointer.
-	const FSkeletalMeshSceneProxy* SourceProxy = nullptr;
-	for (const FPrimitiveSceneProxy* Candidate : GetScene().GetRenderScene()->PrimitiveSceneProxies)
-	{
-		if (Candidate && Candidate->GetPrimitiveComponentId() == SourceComponentId)
-		{
-			SourceProxy = dynamic_cast<const FSkeletalMeshSceneProxy*>(Candidate);
-			break;
-		}
-	}
-	if (!SourceProxy)
+	// Without a source drawn this frame or a cage-to-render map there is nothing to gather through.
+	if (!SourceProxy || !Buffers->CtrlToRenderSRV.IsValid())
 	{
 		return true;
 	}
@@ -159,6 +143,12 @@ bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOu
 		bResetHistoryOnGather = false;
 	}
 	return true;
+}
+
+void FSubdivRenderProxy::SetSourceProxy_RenderThread(const FSkeletalMeshSceneProxy* InSourceProxy)
+{
+	check(IsInRenderingThread());
+	SourceProxy = InSourceProxy;
 }
 
 void FSubdivRenderProxy::PushAlembicFrame(TSharedPtr<const TArray<FVector3f>> Cage, const double SampleTime)
