@@ -78,3 +78,30 @@ TEST(Reflection, ValueAccessThroughPropertiesReachesTheMembers)
 	EXPECT_EQ(Object->Numbers.Num(), 3);
 	EXPECT_EQ(Object->Numbers[2], 0);
 }
+
+TEST(Reflection, CastFieldAnswersByThePropertysClassAndItsSupers)
+{
+	UClass* Class = UReflectionTestObject::StaticClass();
+	FProperty* Count = Class->FindPropertyByName(TEXT("Count"));
+	FProperty* Label = Class->FindPropertyByName(TEXT("Label"));
+	FProperty* Soft = Class->FindPropertyByName(TEXT("Soft"));
+	ASSERT_NE(Count, nullptr);
+	ASSERT_NE(Label, nullptr);
+	ASSERT_NE(Soft, nullptr);
+	EXPECT_EQ(CastField<FIntProperty>(Count), Count);
+	EXPECT_EQ(CastField<FFloatProperty>(Count), nullptr);
+	EXPECT_EQ(CastField<FStrProperty>(Count), nullptr);
+	EXPECT_EQ(CastField<FStrProperty>(static_cast<const FProperty*>(Label)), Label);
+	EXPECT_EQ(CastField<FNameProperty>(Label), nullptr);
+	EXPECT_EQ(CastField<FProperty>(Label), Label);
+	// A soft reference is an object property of a kind, not a strong one.
+	EXPECT_EQ(CastField<FObjectPropertyBase>(Soft), Soft);
+	EXPECT_EQ(CastField<FSoftObjectProperty>(Soft), Soft);
+	EXPECT_EQ(CastField<FObjectProperty>(Soft), nullptr);
+	FProperty* Strong = Class->FindPropertyByName(TEXT("Strong"));
+	ASSERT_NE(Strong, nullptr);
+	EXPECT_EQ(CastField<FObjectPropertyBase>(Strong), Strong);
+	EXPECT_EQ(CastField<FObjectProperty>(Strong), Strong);
+	EXPECT_EQ(CastField<FSoftObjectProperty>(Strong), nullptr);
+	EXPECT_EQ(CastField<FIntProperty>(static_cast<FProperty*>(nullptr)), nullptr);
+}

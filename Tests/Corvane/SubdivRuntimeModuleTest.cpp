@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <string>
-#include <dlfcn.h>
 
 namespace
 {
@@ -118,31 +117,6 @@ namespace
 		return Count;
 	}
 
-	/**
-	 * Whether Extension's dynamic type is FSubdivViewExtension. The plug-in builds without RTTI, so the
-	 * object's virtual table pointer is compared with that class's table (Itanium ABI: the object points
-	 * past the offset-to-top and type-information slots), looked up while the plug-in is loaded.
-	 */
-	bool IsSubdivViewExtension(const ISceneViewExtension& Extension)
-	{
-		const uint8* Table = static_cast<const uint8*>(dlsym(RTLD_DEFAULT, "_ZTV20FSubdivViewExtension"));
-		return Table && *reinterpret_cast<const uint8* const*>(&Extension) == Table + 2 * sizeof(void*);
-	}
-
-	/** How many of the engine's live view extensions are ours, whichever module object made them. */
-	int32 CountActiveSubdivExtensions()
-	{
-		int32 Count = 0;
-		for (const TSharedRef<ISceneViewExtension, ESPMode::ThreadSafe>& Active : FSceneViewExtensions::GatherActiveExtensions())
-		{
-			if (IsSubdivViewExtension(Active.Get()))
-			{
-				++Count;
-			}
-		}
-		return Count;
-	}
-
 	FSubdivRuntimeModule* FindCorvaneModule()
 	{
 		return FModuleManager::GetModulePtr<FSubdivRuntimeModule>(CorvaneModuleName);
@@ -163,6 +137,7 @@ namespace
 			ASSERT_TRUE(Plugin.IsValid());
 			PluginBaseDir = Plugin->GetBaseDir();
 			ASSERT_FALSE(FModuleManager::Get().IsModuleLoaded(CorvaneModuleName));
+			ExtensionsBefore = FSceneViewExtensions::GatherActiveExtensions().Num();
 		}
 
 		virtual void TearDown() override
@@ -195,7 +170,17 @@ namespace
 			return IConsoleManager::Get().RegisterConsoleVariable(Name, Value, TEXT("Engine setting."), ECVF_Default);
 		}
 
+		/**
+		 * How many live view extensions were made since the test began, whichever module object made them:
+		 * the runtime module is the only maker in these tests.
+		 */
+		int32 CountActiveSubdivExtensions() const
+		{
+			return FSceneViewExtensions::GatherActiveExtensions().Num() - ExtensionsBefore;
+		}
+
 		FString PluginBaseDir;
+		int32 ExtensionsBefore = 0;
 		FSubdivRuntimeModule* LoadedModule = nullptr;
 		TArray<const TCHAR*> EngineVariables;
 	};

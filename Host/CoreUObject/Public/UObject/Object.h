@@ -46,6 +46,8 @@ public:
 	UPackage* GetPackage() const;
 	UPackage* GetOutermost() const { return GetPackage(); }
 	bool IsA(const UClass* SomeBase) const;
+	/** This object's I-class of the UINTERFACE InterfaceClass, or null when its class does not implement it. */
+	void* GetInterfaceAddress(UClass* InterfaceClass);
 	template <typename T>
 	bool IsA() const { return IsA(T::StaticClass()); }
 	bool IsIn(const UObject* SomeOuter) const;
