@@ -16,8 +16,9 @@ namespace
 	{
 		USubdivComponent* Root = nullptr;
 		FName ObjectName;
-#if WITH_EDITOR
+		/** What messages call the actor: its label in the editor. */
 		FString Label;
+#if WITH_EDITOR
 		FName FolderPath;
 #endif
 		FTransform Transform;
@@ -40,8 +41,8 @@ namespace
 		FLegacyActorRecord Record;
 		Record.Root = Cast<USubdivComponent>(Actor.GetRootComponent());
 		Record.ObjectName = Actor.GetFName();
+		Record.Label = Actor.GetActorNameOrLabel();
 #if WITH_EDITOR
-		Record.Label = Actor.GetActorLabel(true);
 		Record.FolderPath = Actor.GetFolderPath();
 #endif
 		Record.Transform = Record.Root->GetComponentTransform();
@@ -140,12 +141,12 @@ ASubdivActor* SubdivActorConversion::ConvertActor(AActor* Actor)
 	}
 	if (Level->bLocked)
 	{
-		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' lives in a locked level; skipped -- unlock it and convert by hand."), *Actor->GetActorLabel());
+		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' lives in a locked level; skipped -- unlock it and convert by hand."), *Actor->GetActorNameOrLabel());
 		return nullptr;
 	}
 	if (IsInClosedLevelInstance(*World, *Level))
 	{
-		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' lives in a Level Instance that is not open for editing; skipped."), *Actor->GetActorLabel());
+		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' lives in a Level Instance that is not open for editing; skipped."), *Actor->GetActorNameOrLabel());
 		return nullptr;
 	}
 
@@ -199,13 +200,13 @@ int32 SubdivActorConversion::ConvertWorld(UWorld* World)
 			{
 				UE_LOG(LogTemp, Warning,
 					TEXT("Corvane: '%s' looks like a legacy subdiv actor but its package is external (World Partition / One File Per Actor); skipped -- it must be converted by hand, this plugin will not rewrite it."),
-					*Actor->GetActorLabel());
+					*Actor->GetActorNameOrLabel());
 			}
 			else
 			{
 				UE_LOG(LogTemp, Warning,
 					TEXT("Corvane: '%s' looks like a legacy subdiv actor but carries extra components; skipped -- it must be converted by hand so those components are not silently lost."),
-					*Actor->GetActorLabel());
+					*Actor->GetActorNameOrLabel());
 			}
 		}
 	}
