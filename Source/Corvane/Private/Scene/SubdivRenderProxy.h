@@ -76,11 +76,11 @@ public:
 
 private:
 	/**
-	 * Gathers this frame's cage from the source's skin cache into the other render-position buffer.
-	 * Returns false when the update must stop (the source is there but cannot be gathered from);
-	 * bOutDispatched tells whether a gather was added.
+	 * Gathers this frame's cage from the skin cache of Source, the source's proxy handed for this view
+	 * family (null: nothing to gather), into the other render-position buffer. Returns false when the update
+	 * must stop (the source is there but cannot be gathered from); bOutDispatched tells whether a gather was added.
 	 */
-	bool AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched);
+	bool AddSkinCacheGather(FRDGBuilder& GraphBuilder, const FSkeletalMeshSceneProxy* Source, bool& bOutDispatched);
 	/** Adds a pass that copies the current render positions over the previous ones: zero motion this frame. */
 	void AddResetPositionHistoryPass(FRDGBuilder& GraphBuilder, const TCHAR* PassName);
 	/** Builds or refits the bottom-level geometry over the current positions, initialising it first when needed. */
@@ -117,7 +117,7 @@ private:
 	TArray<FSubdivSection> Sections;
 	/**
 	 * The source skinned mesh component's scene proxy, handed over by the game thread before each view
-	 * family renders; null without a drawn source. Not owned: valid through the frame it was handed for.
+	 * family renders; null without a drawn source. Not owned: the next update takes it and clears it.
 	 */
 	const FSkeletalMeshSceneProxy* SourceProxy = nullptr;
 	/** Render data of the mesh the asset's gather map was cooked against, when that mesh was loaded; never dereferenced. */

@@ -14,6 +14,9 @@
 void FSubdivRenderProxy::AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuilder)
 {
 	check(IsInRenderingThread());
+	// A handed source proxy serves the view family it was handed for alone: by the next one it may be gone.
+	const FSkeletalMeshSceneProxy* const HandedSourceProxy = SourceProxy;
+	SourceProxy = nullptr;
 	if (!Buffers->bInitialised)
 	{
 		return;
@@ -27,7 +30,7 @@ void FSubdivRenderProxy::AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuild
 	LastUpdateFrame = FrameNumber;
 
 	bool bGathered = false;
-	if (!AddSkinCacheGather(GraphBuilder, bGathered))
+	if (!AddSkinCacheGather(GraphBuilder, HandedSourceProxy, bGathered))
 	{
 		return;
 	}
@@ -101,15 +104,15 @@ void FSubdivRenderProxy::AddRayTracingBuild(FRDGBuilder& GraphBuilder)
 		[Params = MoveTemp(Params)](FRHICommandListImmediate& RHICmdList) { RHICmdList.BuildAccelerationStructures(TArray<FRayTracingGeometryBuildParams>{Params}); });
 }
 
-bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched)
+bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, const FSkeletalMeshSceneProxy* Source, bool& bOutDispatched)
 {
 	bOutDispatched = false;
 	// Without a source drawn this frame or a cage-to-render map there is nothing to gather through.
-	if (!SourceProxy || !Buffers->CtrlToRenderSRV.IsValid())
+	if (!Source || !Buffers->CtrlToRenderSRV.IsValid())
 	{
 		return true;
 	}
-	const FSkeletalMeshRenderData* RenderData = SourceProxy->GetSkeletalMeshRenderData();
+	const FSkeletalMeshRenderData* RenderData = Source->GetSkeletalMeshRenderData();
 	if (!RenderData || RenderData->LODRenderData.Num() == 0)
 	{
 		return false;
@@ -125,7 +128,7 @@ bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOu
 		return false;
 	}
 	FCachedGeometry CachedGeometry;
-	SourceProxy->GetCachedGeometry(GraphBuilder, CachedGeometry);
+	Source->GetCachedGeometry(GraphBuilder, CachedGeometry);
 	FRHIShaderResourceView* PositionView = CachedGeometry.Sections.Num() > 0 ? CachedGeometry.Sections[0].PositionBuffer
 																			 : LOD0.StaticVertexBuffers.PositionVertexBuffer.GetSRV();
 	if (!PositionView)
