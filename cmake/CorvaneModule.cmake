@@ -27,13 +27,46 @@ function(corvane_module NAME)
 	corvane_reflect(${NAME} "${M_DIR}" ${M_API})
 endfunction()
 
+# corvane_module_rules(<target> <Build.cs>): compiles a plug-in module as the engine's build does, from
+# the switches of its rules: without RTTI unless they set bUseRTTI, without exceptions unless they set
+# bEnableExceptions. Comments in the rules are not read as switches.
+function(corvane_module_rules TARGET RULES)
+	file(READ "${RULES}" Text)
+	string(REGEX REPLACE "//[^\n]*" "" Text "${Text}")
+	string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" Text "${Text}")
+	if(NOT Text MATCHES "bUseRTTI[ \t]*=[ \t]*true")
+		target_compile_options(${TARGET} PRIVATE -fno-rtti)
+	endif()
+	if(NOT Text MATCHES "bEnableExceptions[ \t]*=[ \t]*true")
+		target_compile_options(${TARGET} PRIVATE -fno-exceptions)
+	endif()
+	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${RULES}")
+endfunction()
+
+# corvane_game_objects(<target>): <target>Game compiles the module's sources, generated ones too, as a
+# cooked game's build would: WITH_EDITOR and WITH_EDITORONLY_DATA at 0, the module's own flags and
+# include paths. It proves editor-only code is guarded; the objects are not linked, since the host
+# libraries are built for the editor. Not part of the default build: scripts/build --game.
+function(corvane_game_objects TARGET)
+	get_target_property(Sources ${TARGET} SOURCES)
+	get_target_property(Libraries ${TARGET} LINK_LIBRARIES)
+	add_library(${TARGET}Game OBJECT EXCLUDE_FROM_ALL ${Sources})
+	target_compile_definitions(${TARGET}Game PRIVATE WITH_EDITOR=0 WITH_EDITORONLY_DATA=0
+		$<TARGET_PROPERTY:${TARGET},COMPILE_DEFINITIONS>)
+	target_include_directories(${TARGET}Game PRIVATE $<TARGET_PROPERTY:${TARGET},INCLUDE_DIRECTORIES>)
+	target_compile_options(${TARGET}Game PRIVATE $<TARGET_PROPERTY:${TARGET},COMPILE_OPTIONS>)
+	target_link_libraries(${TARGET}Game PRIVATE ${Libraries})
+	# The module's header tool run makes the generated sources; building after it keeps that run single.
+	add_dependencies(${TARGET}Game ${TARGET})
+endfunction()
+
 # Runs the header tool over every header of the module that declares reflected types, as the
 # engine's build does: X.h gives X.generated.h (included last by X.h) and X.gen.cpp.
 function(corvane_reflect NAME DIR API)
 	file(GLOB_RECURSE Headers CONFIGURE_DEPENDS "${DIR}/Public/*.h" "${DIR}/Private/*.h")
 	set(Reflected "")
 	foreach(Header ${Headers})
-		file(STRINGS "${Header}" Marks REGEX "^[ \t]*(UCLASS|USTRUCT|UENUM)[ \t]*\\(")
+		file(STRINGS "${Header}" Marks REGEX "^[ \t]*(UCLASS|UINTERFACE|USTRUCT|UENUM)[ \t]*\\(")
 		if(Marks)
 			list(APPEND Reflected "${Header}")
 		endif()

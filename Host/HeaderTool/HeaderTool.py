@@ -85,6 +85,7 @@ CLASS_FLAGS = {
 }
 CLASS_CONFIG = 0x00000004
 CLASS_MATCHED_SERIALIZERS = 0x00000020
+CLASS_INTERFACE = 0x00004000
 CLASS_REQUIRED_API = 0x00100000
 CLASS_HAS_INSTANCED_REFERENCE = 0x00800000
 
@@ -371,7 +372,7 @@ def parse_header(path):
         raise HeaderError(path, 1, "a reflected header needs #pragma once")
     base = os.path.splitext(os.path.basename(path))[0]
     types = []
-    for m in re.finditer(r"\b(UCLASS|USTRUCT|UENUM)\s*\(", code):
+    for m in re.finditer(r"\b(UCLASS|UINTERFACE|USTRUCT|UENUM)\s*\(", code):
         if m.group(1) == "UENUM":
             raise HeaderError(path, line_of(code, m.start()), "UENUM is not supported by this header tool yet")
         macro_line = line_of(code, m.start())
@@ -380,13 +381,16 @@ def parse_header(path):
         decl = DECL_RE.search(code, close)
         if not decl:
             raise HeaderError(path, macro_line, f"{m.group(1)} is not followed by a declaration")
-        kind = "class" if m.group(1) == "UCLASS" else "struct"
-        bases = split_top_level(decl.group(4) or "")
-        super_name = re.sub(r"^(public|protected|private)\s+", "", bases[0]).strip() if bases else None
+        kind = "struct" if m.group(1) == "USTRUCT" else "class"
+        bases = [re.sub(r"^(public|protected|private)\s+", "", base).strip() for base in split_top_level(decl.group(4) or "")]
+        super_name = bases[0] if bases else None
         tool_tip = doc_comment_before(text, m.start())
         if tool_tip and "ToolTip" not in meta:
             meta["ToolTip"] = tool_tip
         item = TypeDecl(kind, decl.group(3), super_name, decl.group(2), specifiers, meta, macro_line)
+        # A class's further I-prefixed bases are the native sides of interfaces, whose UINTERFACE is the U-name.
+        item.interfaces = [base for base in bases[1:] if re.fullmatch(r"I[A-Z]\w*", base)]
+        item.is_interface = m.group(1) == "UINTERFACE"
         if kind == "class" and not super_name:
             raise HeaderError(path, macro_line, f"class {item.name} must derive from an engine class")
         if kind == "class":
@@ -398,9 +402,29 @@ def parse_header(path):
         if item.body_line is None and not item.noexport:
             raise HeaderError(path, macro_line, f"{item.name} has no GENERATED_BODY()")
         types.append(item)
+        if item.is_interface:
+            types.append(parse_interface_native_side(path, text, code, body_close, item))
     if types:
         check_generated_include(path, text, base)
     return base, types
+
+
+def parse_interface_native_side(path, text, code, after, interface):
+    """The I-class that follows a UINTERFACE: a kind of its own whose body only names its UClass."""
+    native_name = "I" + interface.name[1:]
+    decl = re.compile(r"\bclass\s+(?:\w+_API\s+)?" + native_name + r"\b[^{;]*\{").search(code, after)
+    if not decl:
+        raise HeaderError(path, interface.line, f"UINTERFACE {interface.name} is not followed by class {native_name}")
+    native = TypeDecl("interface", native_name, None, None, [], {}, line_of(code, decl.start()))
+    native.interfaces, native.is_interface = [], False
+    body_open = decl.end() - 1
+    parse_body(path, text, code, body_open, matching(code, body_open, "{", "}"), native)
+    if native.body_line is None:
+        raise HeaderError(path, native.line, f"{native_name} has no GENERATED_BODY()")
+    if native.properties or native.functions:
+        raise HeaderError(path, native.line, f"{native_name}: an interface's I-class has no reflected members here")
+    native.uclass = interface.name
+    return native
 
 
 def check_generated_include(path, text, base):
@@ -824,12 +848,24 @@ class Generator:
                 config_name = unquote(value)
             elif lowered not in CLASS_IGNORED_SPECIFIERS:
                 raise HeaderError(self.path, item.line, f"unknown class specifier '{key}'")
+        if item.is_interface:
+            flags |= CLASS_INTERFACE | CLASS_FLAGS["abstract"]
         meta_ref = metadata_array("Class_MetaData", meta, out)
         self.external_classes.add(item.super_name)
+        interfaces_ref = ""
+        if item.interfaces:
+            entries = []
+            for native in item.interfaces:
+                uclass = "U" + native[1:]
+                self.external_classes.add(uclass)
+                out.append(f"\tstatic int32 PointerOffset_{native}() {{ return VTABLE_OFFSET({item.name}, {native}); }}")
+                entries.append(f"{{&Z_Construct_UClass_{uclass}_NoRegister, &PointerOffset_{native}}}")
+            out.append(f"\tstatic constexpr UECodeGen_Private::FImplementedInterfaceParams Interfaces[] = {{{', '.join(entries)}}};")
+            interfaces_ref = f", Interfaces, {len(item.interfaces)}"
         out.append(f"\tstatic constexpr UECodeGen_Private::FClassParams ClassParams = {{{c_string(strip_prefix(item.name))}, "
                    f"{c_string(item.name[0])}, {c_string(self.package)}, &Z_Construct_UClass_{item.super_name}_NoRegister, "
                    f"&{item.name}::__DefaultConstructor, &{item.name}::AddReferencedObjects, sizeof({item.name}), alignof({item.name}), "
-                   f"(EClassFlags)0x{flags:08x}u, {c_string(config_name) if config_name else 'nullptr'}, {props_ref}, {funcs_ref}, {meta_ref}}};")
+                   f"(EClassFlags)0x{flags:08x}u, {c_string(config_name) if config_name else 'nullptr'}, {props_ref}, {funcs_ref}, {meta_ref}{interfaces_ref}}};")
         out.append("};")
         out.append("")
         out.append(f"{self.api} UClass* Z_Construct_UClass_{item.name}_NoRegister()")
@@ -903,7 +939,8 @@ class Generator:
         self.external_classes, self.external_structs = set(), set()
         body = []
         for item in types:
-            (self.class_code if item.kind == "class" else self.struct_code)(item, body)
+            if item.kind != "interface":
+                (self.class_code if item.kind == "class" else self.struct_code)(item, body)
         defined_classes = {t.name for t in types if t.kind == "class"}
         defined_structs = {t.name for t in types if t.kind == "struct"}
         out = [f"// Generated by the header tool from {os.path.basename(path)}. Do not edit.",
@@ -929,7 +966,9 @@ class Generator:
         for item in types:
             if item.body_line is None:
                 continue
-            if item.kind == "class":
+            if item.kind == "interface":
+                body = f"DECLARE_GENERATED_INTERFACE_BODY({item.name}, {item.uclass})"
+            elif item.kind == "class":
                 body = f"DECLARE_GENERATED_CLASS_BODY({item.name}, {item.super_name}, {self.api}, \"{self.package}\")"
                 for function in item.functions:
                     body += f" \\\n\tDECLARE_FUNCTION(exec{function.name});"

@@ -12,5 +12,8 @@ public class Corvane : ModuleRules
 		// The cage reader and the frame stream read Alembic caches; its matrices are Imath's.
 		AddEngineThirdPartyPrivateStaticDependencies(Target, "Imath");
 		PrivateDependencyModuleNames.Add("AlembicLib");
+
+		// The Alembic library reports a damaged or unreadable cache by throwing: the cage reader and the frame stream catch it.
+		bEnableExceptions = true;
 	}
 }

@@ -110,3 +110,30 @@ TEST(Reflection, ClassSpecifiersBecomeFlagsConfigurationAndMetadata)
 	EXPECT_EQ(Editor->ClassConfigName, FName(TEXT("Editor")));
 	EXPECT_TRUE(Editor->HasAllClassFlags(CLASS_Transient | CLASS_Config | CLASS_HasInstancedReference));
 }
+
+TEST(Reflection, CastFieldAnswersByThePropertysClassAndItsSupers)
+{
+	UClass* Class = UReflectionTestObject::StaticClass();
+	FProperty* Count = Class->FindPropertyByName(TEXT("Count"));
+	FProperty* Label = Class->FindPropertyByName(TEXT("Label"));
+	FProperty* Soft = Class->FindPropertyByName(TEXT("Soft"));
+	ASSERT_NE(Count, nullptr);
+	ASSERT_NE(Label, nullptr);
+	ASSERT_NE(Soft, nullptr);
+	EXPECT_EQ(CastField<FIntProperty>(Count), Count);
+	EXPECT_EQ(CastField<FFloatProperty>(Count), nullptr);
+	EXPECT_EQ(CastField<FStrProperty>(Count), nullptr);
+	EXPECT_EQ(CastField<FStrProperty>(static_cast<const FProperty*>(Label)), Label);
+	EXPECT_EQ(CastField<FNameProperty>(Label), nullptr);
+	EXPECT_EQ(CastField<FProperty>(Label), Label);
+	// A soft reference is an object property of a kind, not a strong one.
+	EXPECT_EQ(CastField<FObjectPropertyBase>(Soft), Soft);
+	EXPECT_EQ(CastField<FSoftObjectProperty>(Soft), Soft);
+	EXPECT_EQ(CastField<FObjectProperty>(Soft), nullptr);
+	FProperty* Strong = Class->FindPropertyByName(TEXT("Strong"));
+	ASSERT_NE(Strong, nullptr);
+	EXPECT_EQ(CastField<FObjectPropertyBase>(Strong), Strong);
+	EXPECT_EQ(CastField<FObjectProperty>(Strong), Strong);
+	EXPECT_EQ(CastField<FSoftObjectProperty>(Strong), nullptr);
+	EXPECT_EQ(CastField<FIntProperty>(static_cast<FProperty*>(nullptr)), nullptr);
+}

@@ -117,20 +117,6 @@ namespace
 		return Count;
 	}
 
-	/** How many of the engine's live view extensions are ours, whichever module object made them. */
-	int32 CountActiveSubdivExtensions()
-	{
-		int32 Count = 0;
-		for (const TSharedRef<ISceneViewExtension, ESPMode::ThreadSafe>& Active : FSceneViewExtensions::GatherActiveExtensions())
-		{
-			if (dynamic_cast<const FSubdivViewExtension*>(&Active.Get()))
-			{
-				++Count;
-			}
-		}
-		return Count;
-	}
-
 	FSubdivRuntimeModule* FindCorvaneModule()
 	{
 		return FModuleManager::GetModulePtr<FSubdivRuntimeModule>(CorvaneModuleName);
@@ -151,6 +137,7 @@ namespace
 			ASSERT_TRUE(Plugin.IsValid());
 			PluginBaseDir = Plugin->GetBaseDir();
 			ASSERT_FALSE(FModuleManager::Get().IsModuleLoaded(CorvaneModuleName));
+			ExtensionsBefore = FSceneViewExtensions::GatherActiveExtensions().Num();
 		}
 
 		virtual void TearDown() override
@@ -183,7 +170,17 @@ namespace
 			return IConsoleManager::Get().RegisterConsoleVariable(Name, Value, TEXT("Engine setting."), ECVF_Default);
 		}
 
+		/**
+		 * How many live view extensions were made since the test began, whichever module object made them:
+		 * the runtime module is the only maker in these tests.
+		 */
+		int32 CountActiveSubdivExtensions() const
+		{
+			return FSceneViewExtensions::GatherActiveExtensions().Num() - ExtensionsBefore;
+		}
+
 		FString PluginBaseDir;
+		int32 ExtensionsBefore = 0;
 		FSubdivRuntimeModule* LoadedModule = nullptr;
 		TArray<const TCHAR*> EngineVariables;
 	};

@@ -153,11 +153,19 @@ namespace
 			return static_cast<FSubdivRenderProxy*>(Component->SceneProxy);
 		}
 
-		/** One render-thread frame in which NumFamilies view families run the extension's hook. */
+		/**
+		 * One render-thread frame in which NumFamilies view families of World run the extension's hooks,
+		 * as the renderer runs them: the game-thread one of every family, then the render-thread ones.
+		 */
 		void RenderFrame(int32 NumFamilies = 1)
 		{
 			AdvanceRenderThreadFrame();
 			FSubdivViewExtension* Extension = Module->ViewExtension.Get();
+			for (int32 Family = 0; Family < NumFamilies; ++Family)
+			{
+				FSceneViewFamily ViewFamily(FSceneViewFamily::ConstructionValues(nullptr, World->Scene, FEngineShowFlags(ESFIM_Game)));
+				Extension->BeginRenderViewFamily(ViewFamily);
+			}
 			RunOnRenderThread([Extension, NumFamilies](FRHICommandListImmediate& RHICmdList) {
 				for (int32 Family = 0; Family < NumFamilies; ++Family)
 				{
@@ -829,6 +837,44 @@ namespace
 		TArray<FVector3f> Current;
 		ReadPositions(Proxy, Current, Unused);
 		EXPECT_TRUE(NearlyEqual(Current, Offset(Cooked, FVector3f(5, 0, 0)))) << "the mesh's own rest positions are gathered";
+	}
+
+	TEST_F(SubdivRenderProxyTest, AFrameGathersOnlyThroughTheSourceProxyDrawnNow)
+	{
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
+		const TArray<FVector3f> BindPose = GiveGatherMap(*Asset, Cage, Mesh);
+
+		USkeletalMeshComponent* Source = nullptr;
+		USubdivComponent* Component = SpawnComponent(1, &Source);
+		Source->SetSkeletalMesh(Mesh);
+		Component->UnregisterComponent();
+		Source->UnregisterComponent();
+		Source->RegisterComponent();
+		Component->RegisterComponent();
+		FSubdivRenderProxy* Proxy = ProxyOf(Component);
+		ASSERT_NE(Proxy, nullptr);
+		TArray<FVector3f> Bind;
+		TArray<FVector3f> Previous;
+		ReadPositions(Proxy, Bind, Previous);
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(2, 0, 0))));
+		RenderFrame();
+		TArray<FVector3f> Current;
+		ReadPositions(Proxy, Current, Previous);
+		ASSERT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(2, 0, 0))));
+
+		// The source's proxy is deleted while the subdivision proxy lives on: the next frame reads nothing of it.
+		Source->UnregisterComponent();
+		RenderFrame();
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(2, 0, 0)))) << "without a drawn source the last surface stays";
+
+		// Registered again, the source draws through a new proxy, which the next frame gathers.
+		Source->RegisterComponent();
+		ASSERT_TRUE(FGPUSkinCacheTestControl::WriteSkinnedPositions(Source, Offset(BindPose, FVector3f(5, 0, 0))));
+		RenderFrame();
+		ReadPositions(Proxy, Current, Previous);
+		EXPECT_TRUE(NearlyEqual(Current, Offset(Bind, FVector3f(5, 0, 0)))) << "the source's new proxy is gathered";
 	}
 
 	/** The builds of Geometry in the host's build log, in order. */

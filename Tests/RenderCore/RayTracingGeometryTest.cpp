@@ -178,13 +178,13 @@ TEST_F(RayTracingGeometryTest, BuildsAndRefitsAreRecordedWithTheSegmentsTheyUsed
 	Moved[0].VertexBuffer = SecondVertexBuffer;
 
 	FLogCapture Log;
-	BuildAccelerationStructures(CommandList(), OneEntry(RHI, EAccelerationStructureBuildMode::Update, Moved));
+	FRHICommandListImmediate::Get().BuildAccelerationStructures(OneEntry(RHI, EAccelerationStructureBuildMode::Update, Moved));
 	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("refitted before it was ever built"))) << ToUTF8(Log.Messages(ELogVerbosity::Error));
 	EXPECT_EQ(FRayTracingTestControl::GetNumRefused(), 1);
 
-	BuildAccelerationStructures(CommandList(), OneEntry(RHI, EAccelerationStructureBuildMode::Build));
-	BuildAccelerationStructures(CommandList(), OneEntry(RHI, EAccelerationStructureBuildMode::Update, Moved));
-	BuildAccelerationStructures(CommandList(), OneEntry(RHI, EAccelerationStructureBuildMode::Update));
+	FRHICommandListImmediate::Get().BuildAccelerationStructures(OneEntry(RHI, EAccelerationStructureBuildMode::Build));
+	FRHICommandListImmediate::Get().BuildAccelerationStructures(OneEntry(RHI, EAccelerationStructureBuildMode::Update, Moved));
+	FRHICommandListImmediate::Get().BuildAccelerationStructures(OneEntry(RHI, EAccelerationStructureBuildMode::Update));
 
 	const TArray<FRayTracingTestControl::FBuildRecord> Builds = FRayTracingTestControl::GetBuildLog();
 	ASSERT_EQ(Builds.Num(), 3);
@@ -236,7 +236,7 @@ TEST_F(RayTracingGeometryTest, RefusesBuildsThatTheStructureCannotTake)
 	{
 		SCOPED_TRACE(Case.Name);
 		FLogCapture Log;
-		BuildAccelerationStructures(CommandList(), Case.Params);
+		FRHICommandListImmediate::Get().BuildAccelerationStructures(Case.Params);
 		EXPECT_EQ(FRayTracingTestControl::GetNumRefused(), ++ExpectedRefusals);
 		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, Case.Reason)) << ToUTF8(Log.Messages(ELogVerbosity::Error));
 	}

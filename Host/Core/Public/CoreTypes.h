@@ -11,8 +11,13 @@
 #define UE_NODISCARD [[nodiscard]]
 #define PLATFORM_LINUX 1
 #define PLATFORM_WINDOWS 0
+// An editor build unless the build says otherwise; a cooked game builds with both at 0.
+#ifndef WITH_EDITOR
 #define WITH_EDITOR 1
-#define WITH_EDITORONLY_DATA 1
+#endif
+#ifndef WITH_EDITORONLY_DATA
+#define WITH_EDITORONLY_DATA WITH_EDITOR
+#endif
 #define UE_BUILD_SHIPPING 0
 #define DO_CHECK 1
 

@@ -27,6 +27,8 @@ struct FRHITransitionInfo
  * What render resources are initialised with. The engine hands InitRHI this base so a resource does
  * not depend on which list it is created from; here the immediate list is the only one.
  */
+struct FRayTracingGeometryBuildParams;
+
 class FRHICommandListBase
 {
 protected:
@@ -53,6 +55,14 @@ public:
 	FBufferRHIRef CreateBuffer(uint32 Size, EBufferUsageFlags Usage, uint32 Stride, ERHIAccess ResourceState, FRHIResourceCreateInfo& CreateInfo);
 	/** See RHICreateTexture. */
 	FTextureRHIRef CreateTexture(const FRHITextureCreateDesc& CreateDesc);
+
+	/**
+	 * Builds or refits every entry, in order. An entry is refused, with an error logged and nothing
+	 * built, when it has no geometry, refits a structure that was never built or does not allow
+	 * updates, has another segment count, or names a segment whose vertex or index range lies outside
+	 * its buffers. Defined beside the ray-tracing structures in RenderCore. Render thread.
+	 */
+	void BuildAccelerationStructures(const TArray<FRayTracingGeometryBuildParams>& Params);
 
 	void Transition(const FRHITransitionInfo& Info);
 	void Transition(const TArray<FRHITransitionInfo>& Infos);

@@ -129,9 +129,8 @@ FString ValidateRayTracingGeometryInitializer(const FRayTracingGeometryInitializ
 	return ValidateSegments(Initializer, Initializer.Segments);
 }
 
-void BuildAccelerationStructures(FRHICommandListBase& RHICmdList, const TArray<FRayTracingGeometryBuildParams>& Params)
+void FRHICommandListImmediate::BuildAccelerationStructures(const TArray<FRayTracingGeometryBuildParams>& Params)
 {
-	(void)RHICmdList;
 	check(IsInRenderingThread());
 	for (const FRayTracingGeometryBuildParams& Entry : Params)
 	{
@@ -250,7 +249,8 @@ void ProcessRayTracingGeometryBuildRequests(FRHICommandListBase& RHICmdList)
 		}
 		Requests.Pending.Reset();
 	}
-	BuildAccelerationStructures(RHICmdList, Params);
+	// The immediate list is the only one here.
+	static_cast<FRHICommandListImmediate&>(RHICmdList).BuildAccelerationStructures(Params);
 }
 
 void FRayTracingGeometry::Evict()

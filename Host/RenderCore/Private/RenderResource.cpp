@@ -46,3 +46,25 @@ void BeginReleaseResource(FRenderResource* Resource)
 		Resource->ReleaseResource();
 	});
 }
+
+void FVertexBuffer::ReleaseRHI()
+{
+	VertexBufferRHI.SafeRelease();
+}
+
+FString FVertexBuffer::GetFriendlyName() const
+{
+	return TEXT("FVertexBuffer");
+}
+
+void FVertexBufferWithSRV::ReleaseRHI()
+{
+	ShaderResourceViewRHI.SafeRelease();
+	UnorderedAccessViewRHI.SafeRelease();
+	FVertexBuffer::ReleaseRHI();
+}
+
+FString FVertexBufferWithSRV::GetFriendlyName() const
+{
+	return TEXT("FVertexBufferWithSRV");
+}

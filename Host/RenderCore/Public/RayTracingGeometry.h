@@ -76,7 +76,7 @@ public:
 	uint32 GetNumUpdates() const { return NumUpdates; }
 
 private:
-	friend RENDERCORE_API void BuildAccelerationStructures(FRHICommandListBase& RHICmdList, const TArray<struct FRayTracingGeometryBuildParams>& Params);
+	friend class FRHICommandListImmediate;
 	friend class FRayTracingGeometry;
 
 	FRayTracingGeometryInitializer Initializer;
@@ -112,14 +112,6 @@ enum class ERTAccelerationStructureBuildPriority
 	/** Made but not built: the owner builds it itself. */
 	Skip,
 };
-
-/**
- * Builds or refits every entry, in order; the command list's BuildAccelerationStructures. An entry is
- * refused, with an error logged and nothing built, when it has no geometry, refits a structure that
- * was never built or does not allow updates, has another segment count, or names a segment whose
- * vertex or index range lies outside its buffers. Render thread.
- */
-RENDERCORE_API void BuildAccelerationStructures(FRHICommandListBase& RHICmdList, const TArray<FRayTracingGeometryBuildParams>& Params);
 
 /**
  * Runs the full builds that structures requested when they were made, in the order they were made;

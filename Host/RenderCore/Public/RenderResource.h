@@ -53,12 +53,16 @@ public:
 	FBufferRHIRef IndexBufferRHI;
 };
 
-/** A render resource that owns one vertex buffer. */
+/**
+ * A render resource that owns one vertex buffer. Its virtual functions are defined out of line, so its
+ * virtual table and type information come from this module alone, also for buffers a module built
+ * without RTTI makes.
+ */
 class RENDERCORE_API FVertexBuffer : public FRenderResource
 {
 public:
-	virtual void ReleaseRHI() override { VertexBufferRHI.SafeRelease(); }
-	virtual FString GetFriendlyName() const override { return TEXT("FVertexBuffer"); }
+	virtual void ReleaseRHI() override;
+	virtual FString GetFriendlyName() const override;
 
 	FBufferRHIRef VertexBufferRHI;
 };
@@ -70,13 +74,8 @@ public:
 class RENDERCORE_API FVertexBufferWithSRV : public FVertexBuffer
 {
 public:
-	virtual void ReleaseRHI() override
-	{
-		ShaderResourceViewRHI.SafeRelease();
-		UnorderedAccessViewRHI.SafeRelease();
-		FVertexBuffer::ReleaseRHI();
-	}
-	virtual FString GetFriendlyName() const override { return TEXT("FVertexBufferWithSRV"); }
+	virtual void ReleaseRHI() override;
+	virtual FString GetFriendlyName() const override;
 
 	FShaderResourceViewRHIRef ShaderResourceViewRHI;
 	FUnorderedAccessViewRHIRef UnorderedAccessViewRHI;

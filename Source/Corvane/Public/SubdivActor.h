@@ -29,11 +29,13 @@ public:
 	/** Whether Property is this class's own SubdivComponent property (false for null or any other). */
 	static bool IsSubdivComponentChange(const FProperty* Property);
 
+#if WITH_EDITOR
 	//~ Begin UObject Interface
 	/** An edit through the component property takes the object path only: the actor is not reconstructed. */
 	virtual void PreEditChange(FProperty* PropertyAboutToChange) override;
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
 	//~ End UObject Interface
+#endif
 
 private:
 	UPROPERTY(Category = SubdivActor, VisibleAnywhere, BlueprintReadOnly, Instanced, meta = (AllowPrivateAccess = "true", EditInline = "true"))

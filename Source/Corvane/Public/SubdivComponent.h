@@ -153,7 +153,9 @@ public:
 	//~ Begin UObject Interface
 	/** The tagged properties; a stream saved without the numbering-base flag reads a base other than -1 as set. */
 	virtual void Serialize(FArchive& Ar) override;
+#if WITH_EDITOR
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
+#endif
 	//~ End UObject Interface
 
 	//~ Begin UActorComponent Interface

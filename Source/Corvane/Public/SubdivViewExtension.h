@@ -22,6 +22,7 @@ public:
 	//~ Begin ISceneViewExtension Interface
 	virtual void SetupViewFamily(FSceneViewFamily& InViewFamily) override;
 	virtual void SetupView(FSceneViewFamily& InViewFamily, FSceneView& InView) override;
+	/** Game thread, right before the family renders: hands each subdivision proxy of its world its source's scene proxy. */
 	virtual void BeginRenderViewFamily(FSceneViewFamily& InViewFamily) override;
 	/**
 	 * Render thread, once per view family: releases pooled buffers parked longer than

@@ -1,6 +1,7 @@
 #include "UObject/Class.h"
 
 #include "ObjectHash.h"
+#include "UObject/Interface.h"
 #include "UObject/Package.h"
 #include "UObject/Stack.h"
 #include "UObject/UObjectGlobals.h"
@@ -60,6 +61,7 @@ IMPLEMENT_INTRINSIC_CLASS(UScriptStruct, "ScriptStruct", CLASS_None)
 IMPLEMENT_INTRINSIC_CLASS(UClass, "Class", CLASS_None)
 IMPLEMENT_INTRINSIC_CLASS(UFunction, "Function", CLASS_None)
 IMPLEMENT_INTRINSIC_CLASS(UPackage, "Package", CLASS_None)
+IMPLEMENT_INTRINSIC_CLASS(UInterface, "Interface", CLASS_Abstract | CLASS_Interface)
 
 // FObjectInitializer
 
@@ -107,6 +109,21 @@ bool UStruct::IsChildOf(const UStruct* SomeBase) const
 		if (Struct == SomeBase)
 		{
 			return true;
+		}
+	}
+	return false;
+}
+
+bool UClass::ImplementsInterface(const UClass* InterfaceClass) const
+{
+	for (const UClass* Class = this; Class; Class = Class->GetSuperClass())
+	{
+		for (const FImplementedInterface& Implemented : Class->Interfaces)
+		{
+			if (Implemented.Class && Implemented.Class->IsChildOf(InterfaceClass))
+			{
+				return true;
+			}
 		}
 	}
 	return false;

@@ -116,6 +116,10 @@ namespace UECodeGen_Private
 		{
 			Class->AddFunctionToFunctionMap(Params.Functions[Index].CreateFuncPtr(), NameFromUTF8(Params.Functions[Index].FuncNameUTF8));
 		}
+		for (int32 Index = 0; Index < Params.NumInterfaces; ++Index)
+		{
+			Class->Interfaces.Add({Params.Interfaces[Index].ClassFunc(), Params.Interfaces[Index].PointerOffsetFunc()});
+		}
 	}
 
 	void ConstructUScriptStruct(UScriptStruct*& OutStruct, const FStructParams& Params)

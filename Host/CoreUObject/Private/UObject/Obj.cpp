@@ -68,6 +68,21 @@ bool UObject::IsA(const UClass* SomeBase) const
 	return GetClass() && GetClass()->IsChildOf(SomeBase);
 }
 
+void* UObject::GetInterfaceAddress(UClass* InterfaceClass)
+{
+	for (const UClass* Class = GetClass(); Class; Class = Class->GetSuperClass())
+	{
+		for (const UClass::FImplementedInterface& Implemented : Class->Interfaces)
+		{
+			if (Implemented.Class && Implemented.Class->IsChildOf(InterfaceClass))
+			{
+				return reinterpret_cast<uint8*>(this) + Implemented.PointerOffset;
+			}
+		}
+	}
+	return nullptr;
+}
+
 bool UObject::IsIn(const UObject* SomeOuter) const
 {
 	for (const UObject* Outer = GetOuter(); Outer; Outer = Outer->GetOuter())

@@ -13,7 +13,9 @@ To* Cast(From* Source)
 	}
 	else
 	{
-		return dynamic_cast<To*>(Source);
+		// An interface's I-class: found through the object's class, which lists the interfaces it implements.
+		static_assert(std::is_base_of_v<UObject, From>, "Cast to an interface starts from an object");
+		return Source ? static_cast<To*>(Source->GetInterfaceAddress(To::UClassType::StaticClass())) : nullptr;
 	}
 }
 

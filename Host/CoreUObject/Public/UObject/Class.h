@@ -251,6 +251,18 @@ public:
 	/** The functions this class declares, in declaration order. */
 	const TArray<UFunction*>& GetOwnFunctions() const { return OwnFunctions; }
 
+	/** Whether this class or a super class implements the UINTERFACE InterfaceClass (or an interface derived from it). */
+	bool ImplementsInterface(const UClass* InterfaceClass) const;
+
+	/** An interface this class implements, and where its I-class sits inside an object of the class. */
+	struct FImplementedInterface
+	{
+		UClass* Class = nullptr;
+		int32 PointerOffset = 0;
+	};
+	/** The interfaces this class itself declares, from reflection; the super classes keep their own. */
+	TArray<FImplementedInterface> Interfaces;
+
 	FClassConstructorType ClassConstructor = nullptr;
 	FClassAddReferencedObjectsType ClassAddReferencedObjects = nullptr;
 	EClassFlags ClassFlags = CLASS_None;

@@ -75,6 +75,13 @@ namespace UECodeGen_Private
 		const char* FuncNameUTF8;
 	};
 
+	/** An interface a class implements: its UINTERFACE class and the offset of its I-class in an object. */
+	struct FImplementedInterfaceParams
+	{
+		UClass* (*ClassFunc)();
+		int32 (*PointerOffsetFunc)();
+	};
+
 	struct FClassParams
 	{
 		const char* NameUTF8;
@@ -94,6 +101,8 @@ namespace UECodeGen_Private
 		int32 NumFunctions;
 		const FMetaDataPairParam* MetaData;
 		int32 NumMetaData;
+		const FImplementedInterfaceParams* Interfaces = nullptr;
+		int32 NumInterfaces = 0;
 	};
 
 	struct FStructParams

@@ -46,6 +46,8 @@ public:
 	UPackage* GetPackage() const;
 	UPackage* GetOutermost() const { return GetPackage(); }
 	bool IsA(const UClass* SomeBase) const;
+	/** This object's I-class of the UINTERFACE InterfaceClass, or null when its class does not implement it. */
+	void* GetInterfaceAddress(UClass* InterfaceClass);
 	template <typename T>
 	bool IsA() const { return IsA(T::StaticClass()); }
 	bool IsIn(const UObject* SomeOuter) const;
@@ -83,8 +85,10 @@ public:
 	/** Records the object for undo and marks its package dirty; returns whether it was recorded. */
 	virtual bool Modify(bool bAlwaysMarkDirty = true);
 	bool MarkPackageDirty() const;
+#if WITH_EDITOR
 	/** Tells the object that an edit of unspecified properties finished: PostEditChangeProperty with no property. */
 	void PostEditChange();
+#endif
 
 	//~ Begin UObject Interface
 	virtual void PreSave(FObjectPreSaveContext SaveContext);
@@ -98,10 +102,12 @@ public:
 	virtual void FinishDestroy();
 	virtual bool IsReadyForFinishDestroy() { return true; }
 	virtual void PostRename(UObject* OldOuter, const FName OldName);
+#if WITH_EDITOR
 	virtual void PreEditChange(class FProperty* PropertyAboutToChange);
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent);
 	/** Called after undo or redo restored the object's state (and whether it is garbage): PostEditChange. */
 	virtual void PostEditUndo();
+#endif
 	virtual bool IsAsset() const;
 	//~ End UObject Interface
 

@@ -38,6 +38,16 @@ public: \
 	static const TCHAR* StaticPackage() { return TEXT(TPackage); } \
 	static void __DefaultConstructor(const FObjectInitializer& X);
 
+/** The body of an interface's I-class: names its UINTERFACE class, which Cast<> looks for. */
+#define DECLARE_GENERATED_INTERFACE_BODY(TInterface, TUClass) \
+public: \
+	using UClassType = TUClass; \
+	using ThisClass = TInterface;
+
+/** Where the I-class TInterface sits inside an object of TClass, which implements it. */
+#define VTABLE_OFFSET(TClass, TInterface) \
+	(int32)(reinterpret_cast<PTRINT>(static_cast<TInterface*>(reinterpret_cast<TClass*>(sizeof(void*)))) - PTRINT(sizeof(void*)))
+
 #define DECLARE_GENERATED_STRUCT_BODY(TStruct, TApi) \
 private: \
 	friend struct Z_Construct_UScriptStruct_##TStruct##_Statics; \

@@ -11,6 +11,40 @@
 
 class FReferenceCollector;
 
+/** What kind of property a field is, one bit per class: CastField asks this instead of the C++ type system. */
+enum EClassCastFlags : uint64
+{
+	CASTCLASS_None = 0,
+	CASTCLASS_FProperty = 1ull << 0,
+	CASTCLASS_FInt8Property = 1ull << 1,
+	CASTCLASS_FInt16Property = 1ull << 2,
+	CASTCLASS_FIntProperty = 1ull << 3,
+	CASTCLASS_FInt64Property = 1ull << 4,
+	CASTCLASS_FByteProperty = 1ull << 5,
+	CASTCLASS_FUInt16Property = 1ull << 6,
+	CASTCLASS_FUInt32Property = 1ull << 7,
+	CASTCLASS_FUInt64Property = 1ull << 8,
+	CASTCLASS_FFloatProperty = 1ull << 9,
+	CASTCLASS_FDoubleProperty = 1ull << 10,
+	CASTCLASS_FBoolProperty = 1ull << 11,
+	CASTCLASS_FStrProperty = 1ull << 12,
+	CASTCLASS_FNameProperty = 1ull << 13,
+	CASTCLASS_FTextProperty = 1ull << 14,
+	CASTCLASS_FObjectPropertyBase = 1ull << 15,
+	CASTCLASS_FObjectProperty = 1ull << 16,
+	CASTCLASS_FWeakObjectProperty = 1ull << 17,
+	CASTCLASS_FSoftObjectProperty = 1ull << 18,
+	CASTCLASS_FStructProperty = 1ull << 19,
+	CASTCLASS_FArrayProperty = 1ull << 20,
+};
+
+/** A property class's own cast bit, and its supers' too, for CastField. */
+#define DECLARE_FIELD_CAST_FLAGS(TClass, TSuperClass) \
+public: \
+	static constexpr EClassCastFlags StaticClassCastFlagsPrivate() { return CASTCLASS_##TClass; } \
+	static constexpr EClassCastFlags StaticClassCastFlags() { return EClassCastFlags(CASTCLASS_##TClass | TSuperClass::StaticClassCastFlags()); } \
+	virtual EClassCastFlags GetCastFlags() const override { return StaticClassCastFlags(); }
+
 /**
  * One reflected member of a class or struct: where it lives, its flags and metadata, and how its
  * value is built, copied, compared, stored and written as text. Value functions take a pointer to
@@ -19,6 +53,12 @@ class FReferenceCollector;
 class COREUOBJECT_API FProperty
 {
 public:
+	static constexpr EClassCastFlags StaticClassCastFlagsPrivate() { return CASTCLASS_FProperty; }
+	static constexpr EClassCastFlags StaticClassCastFlags() { return CASTCLASS_FProperty; }
+	/** This property's class's cast bits and those of its supers. */
+	virtual EClassCastFlags GetCastFlags() const { return StaticClassCastFlags(); }
+	bool HasAnyCastFlags(EClassCastFlags Flags) const { return (GetCastFlags() & Flags) != 0; }
+
 	FProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, int32 InElementSize);
 	virtual ~FProperty() = default;
 	FProperty(const FProperty&) = delete;
@@ -190,7 +230,7 @@ protected:
 #define DECLARE_NUMERIC_PROPERTY(TClass, TNumeric, TTypeName, TCppName) \
 	class COREUOBJECT_API TClass : public TProperty_Numeric<TNumeric> \
 	{ \
-	public: \
+		DECLARE_FIELD_CAST_FLAGS(TClass, FProperty) \
 		using TProperty_Numeric::TProperty_Numeric; \
 		virtual FString GetCPPType() const override { return FString(TEXT(TCppName)); } \
 		virtual const TCHAR* GetTypeName() const override { return TEXT(TTypeName); } \
@@ -209,6 +249,8 @@ DECLARE_NUMERIC_PROPERTY(FDoubleProperty, double, "DoubleProperty", "double")
 
 class COREUOBJECT_API FBoolProperty : public FProperty
 {
+	DECLARE_FIELD_CAST_FLAGS(FBoolProperty, FProperty)
+
 public:
 	using TCppType = bool;
 
@@ -252,6 +294,8 @@ public:
 
 class COREUOBJECT_API FStrProperty : public TProperty_WithValue<FString>
 {
+	DECLARE_FIELD_CAST_FLAGS(FStrProperty, FProperty)
+
 public:
 	using TProperty_WithValue::TProperty_WithValue;
 	virtual FString GetCPPType() const override { return FString(TEXT("FString")); }
@@ -267,6 +311,8 @@ protected:
 
 class COREUOBJECT_API FNameProperty : public TProperty_WithValue<FName>
 {
+	DECLARE_FIELD_CAST_FLAGS(FNameProperty, FProperty)
+
 public:
 	using TProperty_WithValue::TProperty_WithValue;
 	virtual FString GetCPPType() const override { return FString(TEXT("FName")); }
@@ -280,6 +326,8 @@ protected:
 
 class COREUOBJECT_API FTextProperty : public FProperty
 {
+	DECLARE_FIELD_CAST_FLAGS(FTextProperty, FProperty)
+
 public:
 	using TCppType = FText;
 
@@ -301,6 +349,8 @@ protected:
 /** Base of the object reference properties; the referenced class is looked up on first use. */
 class COREUOBJECT_API FObjectPropertyBase : public FProperty
 {
+	DECLARE_FIELD_CAST_FLAGS(FObjectPropertyBase, FProperty)
+
 public:
 	FObjectPropertyBase(FName InName, EPropertyFlags InFlags, int32 InOffset, int32 InElementSize, UClass* (*InClassFunc)())
 		: FProperty(InName, InFlags, InOffset, InElementSize), ClassFunc(InClassFunc)
@@ -331,6 +381,8 @@ private:
 
 class COREUOBJECT_API FObjectProperty : public FObjectPropertyBase
 {
+	DECLARE_FIELD_CAST_FLAGS(FObjectProperty, FObjectPropertyBase)
+
 public:
 	using TCppType = UObject*;
 
@@ -355,6 +407,8 @@ protected:
 
 class COREUOBJECT_API FWeakObjectProperty : public FObjectPropertyBase
 {
+	DECLARE_FIELD_CAST_FLAGS(FWeakObjectProperty, FObjectPropertyBase)
+
 public:
 	FWeakObjectProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, UClass* (*InClassFunc)())
 		: FObjectPropertyBase(InName, InFlags, InOffset, sizeof(FWeakObjectPtr), InClassFunc)
@@ -374,6 +428,8 @@ protected:
 
 class COREUOBJECT_API FSoftObjectProperty : public FObjectPropertyBase
 {
+	DECLARE_FIELD_CAST_FLAGS(FSoftObjectProperty, FObjectPropertyBase)
+
 public:
 	FSoftObjectProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, UClass* (*InClassFunc)())
 		: FObjectPropertyBase(InName, InFlags, InOffset, sizeof(FSoftObjectPtr), InClassFunc)
@@ -394,6 +450,8 @@ protected:
 
 class COREUOBJECT_API FStructProperty : public FProperty
 {
+	DECLARE_FIELD_CAST_FLAGS(FStructProperty, FProperty)
+
 public:
 	FStructProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, int32 InElementSize, UScriptStruct* (*InStructFunc)())
 		: FProperty(InName, InFlags, InOffset, InElementSize), StructFunc(InStructFunc)
@@ -457,6 +515,8 @@ struct TScriptArrayOps
 
 class COREUOBJECT_API FArrayProperty : public FProperty
 {
+	DECLARE_FIELD_CAST_FLAGS(FArrayProperty, FProperty)
+
 public:
 	FArrayProperty(FName InName, EPropertyFlags InFlags, int32 InOffset, const FScriptArrayOps* InOps, FProperty* InInner);
 	virtual ~FArrayProperty() override;
@@ -492,13 +552,13 @@ private:
 template <typename T>
 T* CastField(FProperty* Property)
 {
-	return dynamic_cast<T*>(Property);
+	return Property && Property->HasAnyCastFlags(T::StaticClassCastFlagsPrivate()) ? static_cast<T*>(Property) : nullptr;
 }
 
 template <typename T>
 const T* CastField(const FProperty* Property)
 {
-	return dynamic_cast<const T*>(Property);
+	return Property && Property->HasAnyCastFlags(T::StaticClassCastFlagsPrivate()) ? static_cast<const T*>(Property) : nullptr;
 }
 
 namespace EFieldIteratorFlags

@@ -350,6 +350,15 @@ void AActor::SetActorHiddenInGame(bool bNewHidden)
 	}
 }
 
+FString AActor::GetActorNameOrLabel() const
+{
+#if WITH_EDITOR
+	return GetActorLabel();
+#else
+	return GetName();
+#endif
+}
+
 FString AActor::GetActorLabel(bool bCreateIfNone) const
 {
 	if (!ActorLabel.IsEmpty())

@@ -22,7 +22,10 @@ namespace
 		return FString();
 	}
 
-	/** The view of Buffer, when it is a vertex buffer with views. */
+	/**
+	 * The view of Buffer, when it is a vertex buffer with views. The vertex-buffer classes take their
+	 * type information from RenderCore, whichever module (built with RTTI or without) made the buffer.
+	 */
 	FShaderResourceViewRHIRef GetViewOf(const FVertexBuffer* Buffer)
 	{
 		const FVertexBufferWithSRV* WithViews = dynamic_cast<const FVertexBufferWithSRV*>(Buffer);

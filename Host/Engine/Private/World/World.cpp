@@ -559,26 +559,29 @@ void UWorld::ExecuteTickFunction(FTickFunction* TickFunction, ELevelTick TickTyp
 	{
 		return;
 	}
-	if (FActorComponentTickFunction* ComponentTick = dynamic_cast<FActorComponentTickFunction*>(TickFunction))
+	TickFunction->ExecuteTick(DeltaSeconds, TickType);
+}
+
+void FActorComponentTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
+{
+	UActorComponent* Component = Target;
+	if (!Component || !Component->IsRegistered() || Component->IsGarbage() || Component->IsBeingDestroyed())
 	{
-		UActorComponent* Component = ComponentTick->Target;
-		if (!Component || !Component->IsRegistered() || Component->IsGarbage() || Component->IsBeingDestroyed())
-		{
-			return;
-		}
-		if (TickType == LEVELTICK_ViewportsOnly && !Component->bTickInEditor)
-		{
-			return;
-		}
-		Component->TickComponent(DeltaSeconds, TickType, ComponentTick);
+		return;
 	}
-	else if (FActorTickFunction* ActorTick = dynamic_cast<FActorTickFunction*>(TickFunction))
+	if (TickType == LEVELTICK_ViewportsOnly && !Component->bTickInEditor)
 	{
-		AActor* Actor = ActorTick->Target;
-		if (Actor && !Actor->IsGarbage() && !Actor->IsActorBeingDestroyed())
-		{
-			Actor->TickActor(DeltaSeconds, TickType, *ActorTick);
-		}
+		return;
+	}
+	Component->TickComponent(DeltaTime, TickType, this);
+}
+
+void FActorTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
+{
+	AActor* Actor = Target;
+	if (Actor && !Actor->IsGarbage() && !Actor->IsActorBeingDestroyed())
+	{
+		Actor->TickActor(DeltaTime, TickType, *this);
 	}
 }
 

@@ -110,8 +110,10 @@ public:
 	//~ Begin UObject Interface
 	virtual void PostInitProperties() override;
 	virtual void BeginDestroy() override;
+#if WITH_EDITOR
 	/** A component undo destroyed leaves its world and owner; one it brought back rejoins them. */
 	virtual void PostEditUndo() override;
+#endif
 	//~ End UObject Interface
 
 protected:

@@ -156,8 +156,10 @@ protected:
 	//~ Begin UObject Interface
 	/** A loaded component is among its parent's children again. */
 	virtual void PostLoad() override;
+#if WITH_EDITOR
 	/** Places the component where its restored attachment and relative transform say. */
 	virtual void PostEditUndo() override;
+#endif
 	//~ End UObject Interface
 
 	//~ Begin UActorComponent Interface

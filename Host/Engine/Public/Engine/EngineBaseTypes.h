@@ -50,6 +50,9 @@ struct ENGINE_API FTickFunction
 	void SetTickFunctionEnable(bool bInEnabled) { bTickEnabled = bInEnabled; }
 	bool IsTickFunctionRegistered() const { return bRegistered; }
 
+	/** Runs the tick on the game thread; the world has already left out ticks the pause or the tick type skip. */
+	virtual void ExecuteTick(float DeltaTime, ELevelTick TickType) = 0;
+
 private:
 	friend class UWorld;
 	bool bTickEnabled = false;
@@ -60,12 +63,16 @@ private:
 struct ENGINE_API FActorTickFunction : public FTickFunction
 {
 	AActor* Target = nullptr;
+
+	virtual void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
 };
 
 /** The tick of a component: calls UActorComponent::TickComponent. */
 struct ENGINE_API FActorComponentTickFunction : public FTickFunction
 {
 	UActorComponent* Target = nullptr;
+
+	virtual void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
 };
 
 /** Where a world was loaded from; the host keeps the map name and the options. */

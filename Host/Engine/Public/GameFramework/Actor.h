@@ -39,6 +39,7 @@ public:
 	UPROPERTY()
 	TArray<FName> Layers;
 
+#if WITH_EDITORONLY_DATA
 	/** The editor's lock on moving the actor in viewports. */
 	UPROPERTY()
 	bool bLockLocation = false;
@@ -54,6 +55,7 @@ public:
 	/** Exists only in the editor: left out of cooked games. */
 	UPROPERTY()
 	bool bIsEditorOnlyActor = false;
+#endif
 
 	// Components
 
@@ -137,15 +139,19 @@ public:
 
 	// Editor state
 
+#if WITH_EDITOR
 	/** The name shown in the editor; without one, the object name, which bCreateIfNone makes the label. */
 	FString GetActorLabel(bool bCreateIfNone = true) const;
 	void SetActorLabel(const FString& NewActorLabel, bool bMarkDirty = true);
 	FName GetFolderPath() const { return FolderPath; }
 	void SetFolderPath(const FName& NewFolderPath) { FolderPath = NewFolderPath; }
-	/** A GUID given at spawn (or by the spawner), stable across saves. */
-	const FGuid& GetActorGuid() const { return ActorGuid; }
 	bool IsLockLocation() const { return bLockLocation; }
 	void SetLockLocation(bool bInLockLocation) { bLockLocation = bInLockLocation; }
+#endif
+	/** The label in the editor, the object name in a game: what messages call the actor. */
+	FString GetActorNameOrLabel() const;
+	/** A GUID given at spawn (or by the spawner), stable across saves. */
+	const FGuid& GetActorGuid() const { return ActorGuid; }
 	/** Whether the actor is saved in its own package rather than its level's. */
 	bool IsPackageExternal() const { return bIsPackageExternal; }
 	void SetPackageExternal(bool bExternal) { bIsPackageExternal = bExternal; }
@@ -191,12 +197,14 @@ public:
 	virtual void BeginDestroy() override;
 	/** A loaded actor owns again the components saved inside it. */
 	virtual void PostLoad() override;
+#if WITH_EDITOR
 	/** An edit of the actor takes its components out of the scene until PostEditChangeProperty. */
 	virtual void PreEditChange(FProperty* PropertyAboutToChange) override;
 	/** Re-runs construction: the components register again with the edited values. */
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
 	/** An actor undo destroyed leaves the world's scene and tick; one it brought back joins them again. */
 	virtual void PostEditUndo() override;
+#endif
 	//~ End UObject Interface
 
 protected:
@@ -213,11 +221,13 @@ private:
 	UPROPERTY()
 	TArray<TObjectPtr<UActorComponent>> InstanceComponents;
 
+#if WITH_EDITORONLY_DATA
 	UPROPERTY()
 	FString ActorLabel;
 
 	UPROPERTY()
 	FName FolderPath;
+#endif
 
 	UPROPERTY()
 	FGuid ActorGuid;

@@ -1,14 +1,24 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/Interface.h"
 #include "UObject/ObjectPtr.h"
+#include "Interface_AssetUserData.generated.h"
 
 class UAssetUserData;
 class UClass;
 
+UINTERFACE(MinimalAPI)
+class UInterface_AssetUserData : public UInterface
+{
+	GENERATED_BODY()
+};
+
 /** An asset that carries asset user data, at most one object of each class. */
 class ENGINE_API IInterface_AssetUserData
 {
+	GENERATED_BODY()
+
 public:
 	virtual ~IInterface_AssetUserData() = default;
 

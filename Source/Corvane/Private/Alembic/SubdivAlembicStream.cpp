@@ -16,7 +16,6 @@
 #include <atomic>
 #include <exception>
 #include <limits>
-#include <map>
 #include <string>
 
 using FFramePtr = FSubdivAlembicStream::FFramePtr;
@@ -80,24 +79,20 @@ namespace
 		TArray<IPolyMesh> AllMeshes;
 		int32 NumSubDs = 0;
 		SubdivAlembic::CollectPolyMeshes(Impl.Archive.getTop(), AllMeshes, NumSubDs);
-		// Alembic object paths are case-sensitive: "/Body" and "/body" are two objects.
-		std::map<std::string, int32> MeshByPath;
-		for (int32 Index = 0; Index < AllMeshes.Num(); ++Index)
-		{
-			MeshByPath.emplace(AllMeshes[Index].getFullName(), Index);
-		}
 
 		int64 RawSum = 0;
 		SubdivAlembic::FSampleCount Frames;
 		for (const FString& StoredPath : Info.AlembicMeshObjects)
 		{
-			const auto Found = MeshByPath.find(std::string(TCHAR_TO_UTF8(*StoredPath)));
-			if (Found == MeshByPath.end())
+			// Alembic object paths are case-sensitive: "/Body" and "/body" are two objects.
+			const std::string StoredPathUtf8(TCHAR_TO_UTF8(*StoredPath));
+			const int32 Found = AllMeshes.IndexOfByPredicate([&StoredPathUtf8](const IPolyMesh& Candidate) { return Candidate.getFullName() == StoredPathUtf8; });
+			if (Found == INDEX_NONE)
 			{
 				OutError = FString::Printf(TEXT("%s: mesh object '%s' is not in the archive (re-exported?)"), *Path, *StoredPath);
 				return false;
 			}
-			const IPolyMesh& Mesh = AllMeshes[Found->second];
+			const IPolyMesh& Mesh = AllMeshes[Found];
 			const IPolyMeshSchema::Sample First = Mesh.getSchema().getValue(ISampleSelector(index_t(0)));
 			if (!First.getPositions())
 			{

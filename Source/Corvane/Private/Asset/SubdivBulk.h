@@ -3,8 +3,6 @@
 #include "CoreMinimal.h"
 #include "SubdivInfo.h"
 
-#include <tuple>
-
 /** Which of the level's counts fixes the element count of a bulk-paired array. */
 enum class ESubdivBulkSizeRule : uint8
 {
@@ -28,26 +26,21 @@ struct TSubdivBulkPair
 };
 
 /**
- * The nine pairs in stream order. Saving, loading, releasing and measuring all walk this one
- * table, so the order on disk and the order of moves cannot drift apart.
+ * Calls Visitor(Pair) for each of the nine pairs, in stream order. Saving, loading, releasing and
+ * measuring all walk this one list, so the order on disk and the order of moves cannot drift apart.
  */
-inline constexpr std::tuple SubdivBulkPairs = {
-	TSubdivBulkPair<int32>{&FSubdivLevel::StencilCounts, &FSubdivLevel::CountsBulk, ESubdivBulkSizeRule::PerPoint},
-	TSubdivBulkPair<int32>{&FSubdivLevel::StencilOffsets, &FSubdivLevel::OffsetsBulk, ESubdivBulkSizeRule::PerPoint},
-	TSubdivBulkPair<int32>{&FSubdivLevel::StencilIndices, &FSubdivLevel::IndicesBulk, ESubdivBulkSizeRule::PerStencilWeight},
-	TSubdivBulkPair<float>{&FSubdivLevel::StencilWeights, &FSubdivLevel::WeightsBulk, ESubdivBulkSizeRule::PerStencilWeight},
-	TSubdivBulkPair<int32>{&FSubdivLevel::RenderIndices, &FSubdivLevel::RenderIndicesBulk, ESubdivBulkSizeRule::PerTriangleCorner},
-	TSubdivBulkPair<int32>{&FSubdivLevel::RenderIndicesUnwelded, &FSubdivLevel::RenderIndicesUnweldedBulk, ESubdivBulkSizeRule::PerTriangleCorner},
-	TSubdivBulkPair<FVector2f>{&FSubdivLevel::RenderUVs, &FSubdivLevel::RenderUVsBulk, ESubdivBulkSizeRule::PerUnweldedVertex},
-	TSubdivBulkPair<int32>{&FSubdivLevel::RenderVertToPoint, &FSubdivLevel::RenderVertToPointBulk, ESubdivBulkSizeRule::PerUnweldedVertex},
-	TSubdivBulkPair<FVector3f>{&FSubdivLevel::RefLimitPositions, &FSubdivLevel::RefLimitPositionsBulk, ESubdivBulkSizeRule::PerPoint},
-};
-
-/** Calls Visitor(Pair) for each of the nine pairs, in stream order. */
 template <typename VisitorType>
 void ForEachSubdivBulkPair(VisitorType&& Visitor)
 {
-	std::apply([&Visitor](const auto&... Pairs) { (Visitor(Pairs), ...); }, SubdivBulkPairs);
+	Visitor(TSubdivBulkPair<int32>{&FSubdivLevel::StencilCounts, &FSubdivLevel::CountsBulk, ESubdivBulkSizeRule::PerPoint});
+	Visitor(TSubdivBulkPair<int32>{&FSubdivLevel::StencilOffsets, &FSubdivLevel::OffsetsBulk, ESubdivBulkSizeRule::PerPoint});
+	Visitor(TSubdivBulkPair<int32>{&FSubdivLevel::StencilIndices, &FSubdivLevel::IndicesBulk, ESubdivBulkSizeRule::PerStencilWeight});
+	Visitor(TSubdivBulkPair<float>{&FSubdivLevel::StencilWeights, &FSubdivLevel::WeightsBulk, ESubdivBulkSizeRule::PerStencilWeight});
+	Visitor(TSubdivBulkPair<int32>{&FSubdivLevel::RenderIndices, &FSubdivLevel::RenderIndicesBulk, ESubdivBulkSizeRule::PerTriangleCorner});
+	Visitor(TSubdivBulkPair<int32>{&FSubdivLevel::RenderIndicesUnwelded, &FSubdivLevel::RenderIndicesUnweldedBulk, ESubdivBulkSizeRule::PerTriangleCorner});
+	Visitor(TSubdivBulkPair<FVector2f>{&FSubdivLevel::RenderUVs, &FSubdivLevel::RenderUVsBulk, ESubdivBulkSizeRule::PerUnweldedVertex});
+	Visitor(TSubdivBulkPair<int32>{&FSubdivLevel::RenderVertToPoint, &FSubdivLevel::RenderVertToPointBulk, ESubdivBulkSizeRule::PerUnweldedVertex});
+	Visitor(TSubdivBulkPair<FVector3f>{&FSubdivLevel::RefLimitPositions, &FSubdivLevel::RefLimitPositionsBulk, ESubdivBulkSizeRule::PerPoint});
 }
 
 namespace SubdivBulk

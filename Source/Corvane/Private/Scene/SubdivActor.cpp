@@ -18,6 +18,7 @@ bool ASubdivActor::IsSubdivComponentChange(const FProperty* Property)
 		&& Property->GetOwnerStruct() == ASubdivActor::StaticClass();
 }
 
+#if WITH_EDITOR
 void ASubdivActor::PreEditChange(FProperty* PropertyAboutToChange)
 {
 	if (IsSubdivComponentChange(PropertyAboutToChange))
@@ -38,3 +39,4 @@ void ASubdivActor::PostEditChangeProperty(FPropertyChangedEvent& PropertyChanged
 	}
 	Super::PostEditChangeProperty(PropertyChangedEvent);
 }
+#endif

@@ -16,15 +16,20 @@ namespace
 	{
 		USubdivComponent* Root = nullptr;
 		FName ObjectName;
+		/** What messages call the actor: its label in the editor. */
 		FString Label;
+#if WITH_EDITOR
 		FName FolderPath;
+#endif
 		FTransform Transform;
 		TArray<FName> Tags;
 		TArray<FName> Layers;
+#if WITH_EDITOR
 		bool bLockLocation = false;
 		bool bHiddenEd = false;
 		bool bHiddenEdLayer = false;
 		bool bIsEditorOnlyActor = false;
+#endif
 		AActor* AttachParent = nullptr;
 		FName AttachSocket;
 		TArray<AActor*> Children;
@@ -36,15 +41,19 @@ namespace
 		FLegacyActorRecord Record;
 		Record.Root = Cast<USubdivComponent>(Actor.GetRootComponent());
 		Record.ObjectName = Actor.GetFName();
-		Record.Label = Actor.GetActorLabel(true);
+		Record.Label = Actor.GetActorNameOrLabel();
+#if WITH_EDITOR
 		Record.FolderPath = Actor.GetFolderPath();
+#endif
 		Record.Transform = Record.Root->GetComponentTransform();
 		Record.Tags = Actor.Tags;
 		Record.Layers = Actor.Layers;
+#if WITH_EDITOR
 		Record.bLockLocation = Actor.IsLockLocation();
 		Record.bHiddenEd = Actor.bHiddenEd;
 		Record.bHiddenEdLayer = Actor.bHiddenEdLayer;
 		Record.bIsEditorOnlyActor = Actor.bIsEditorOnlyActor;
+#endif
 		Record.AttachParent = Actor.GetAttachParentActor();
 		Record.AttachSocket = Actor.GetAttachParentSocketName();
 		Actor.GetAttachedActors(Record.Children);
@@ -58,14 +67,18 @@ namespace
 	void ApplyRecord(ASubdivActor& NewActor, const FLegacyActorRecord& Record)
 	{
 		NewActor.SetActorTransform(Record.Transform, false, nullptr, ETeleportType::None);
+#if WITH_EDITOR
 		NewActor.SetActorLabel(Record.Label, true);
 		NewActor.SetFolderPath(Record.FolderPath);
+#endif
 		NewActor.Tags = Record.Tags;
 		NewActor.Layers = Record.Layers;
+#if WITH_EDITOR
 		NewActor.bHiddenEd = Record.bHiddenEd;
 		NewActor.bHiddenEdLayer = Record.bHiddenEdLayer;
 		NewActor.bIsEditorOnlyActor = Record.bIsEditorOnlyActor;
 		NewActor.SetLockLocation(Record.bLockLocation);
+#endif
 		if (USubdivComponent* Component = NewActor.GetSubdivComponent())
 		{
 			Component->CopyInstanceStateFrom(*Record.Root);
@@ -128,12 +141,12 @@ ASubdivActor* SubdivActorConversion::ConvertActor(AActor* Actor)
 	}
 	if (Level->bLocked)
 	{
-		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' lives in a locked level; skipped -- unlock it and convert by hand."), *Actor->GetActorLabel());
+		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' lives in a locked level; skipped -- unlock it and convert by hand."), *Actor->GetActorNameOrLabel());
 		return nullptr;
 	}
 	if (IsInClosedLevelInstance(*World, *Level))
 	{
-		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' lives in a Level Instance that is not open for editing; skipped."), *Actor->GetActorLabel());
+		UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' lives in a Level Instance that is not open for editing; skipped."), *Actor->GetActorNameOrLabel());
 		return nullptr;
 	}
 
@@ -187,13 +200,13 @@ int32 SubdivActorConversion::ConvertWorld(UWorld* World)
 			{
 				UE_LOG(LogTemp, Warning,
 					TEXT("Corvane: '%s' looks like a legacy subdiv actor but its package is external (World Partition / One File Per Actor); skipped -- it must be converted by hand, this plugin will not rewrite it."),
-					*Actor->GetActorLabel());
+					*Actor->GetActorNameOrLabel());
 			}
 			else
 			{
 				UE_LOG(LogTemp, Warning,
 					TEXT("Corvane: '%s' looks like a legacy subdiv actor but carries extra components; skipped -- it must be converted by hand so those components are not silently lost."),
-					*Actor->GetActorLabel());
+					*Actor->GetActorNameOrLabel());
 			}
 		}
 	}

@@ -441,6 +441,7 @@ void USubdivComponent::Serialize(FArchive& Ar)
 	}
 }
 
+#if WITH_EDITOR
 void USubdivComponent::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
 {
 	Super::PostEditChangeProperty(PropertyChangedEvent);
@@ -465,3 +466,4 @@ void USubdivComponent::PostEditChangeProperty(FPropertyChangedEvent& PropertyCha
 	UpdateVisibility();
 	MarkRenderStateDirty();
 }
+#endif

@@ -82,17 +82,13 @@ FSubdivRenderProxy::FSubdivRenderProxy(const USubdivComponent* Component)
 			Sections = SubdivInfo->Levels[Level].Sections;
 		}
 	}
-	const USkeletalMeshComponent* Source = Component->SourceSkeletalMeshComponent;
-	if (Source)
-	{
-		SourceComponentId = Source->GetPrimitiveSceneId();
-	}
 	if (SubdivInfo)
 	{
 		NumRenderVertices = SubdivInfo->NumRenderVertices;
 		// Never loads: a mesh that is not in memory cannot be the one the source draws. Meshes, not their
 		// render data, are compared: render data rebuilt for the same mesh still fits the map.
 		const USkeletalMesh* CookedMesh = SubdivInfo->SourceSkeletalMesh.Get();
+		const USkeletalMeshComponent* Source = Component->SourceSkeletalMeshComponent;
 		bSourceDrawsOtherMesh = CookedMesh && Source && Source->GetSkeletalMeshAsset() != CookedMesh;
 	}
 	PoolKey = FSubdivBufferPoolKey::Make(GetPrimitiveComponentId().PrimIDValue, SubdivInfo, Level);

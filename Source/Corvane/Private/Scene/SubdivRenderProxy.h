@@ -15,6 +15,7 @@ class FDynamicPrimitiveUniformBuffer;
 class FMaterialRenderProxy;
 struct FMeshBatch;
 class FRDGBuilder;
+class FSkeletalMeshSceneProxy;
 struct FSubdivRenderBuffers;
 class UMaterialInterface;
 class USubdivComponent;
@@ -55,6 +56,9 @@ public:
 	 */
 	void AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuilder);
 
+	/** The source's scene proxy that this frame's gather reads; null for none. Render thread. */
+	void SetSourceProxy_RenderThread(const FSkeletalMeshSceneProxy* InSourceProxy);
+
 	/**
 	 * Hands the proxy a cage to evaluate at the next update; a pending cage never evaluated is dropped.
 	 * SampleTime is the cage's sample index plus blend weight. Render thread.
@@ -72,11 +76,11 @@ public:
 
 private:
 	/**
-	 * Gathers this frame's cage from the source's skin cache into the other render-position buffer.
-	 * Returns false when the update must stop (the source is there but cannot be gathered from);
-	 * bOutDispatched tells whether a gather was added.
+	 * Gathers this frame's cage from the skin cache of Source, the source's proxy handed for this view
+	 * family (null: nothing to gather), into the other render-position buffer. Returns false when the update
+	 * must stop (the source is there but cannot be gathered from); bOutDispatched tells whether a gather was added.
 	 */
-	bool AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched);
+	bool AddSkinCacheGather(FRDGBuilder& GraphBuilder, const FSkeletalMeshSceneProxy* Source, bool& bOutDispatched);
 	/** Adds a pass that copies the current render positions over the previous ones: zero motion this frame. */
 	void AddResetPositionHistoryPass(FRDGBuilder& GraphBuilder, const TCHAR* PassName);
 	/** Builds or refits the bottom-level geometry over the current positions, initialising it first when needed. */
@@ -112,10 +116,10 @@ private:
 	int32 LevelNumOutVerts = 0;
 	TArray<FSubdivSection> Sections;
 	/**
-	 * The source skinned mesh component's primitive id; invalid without a source. The render thread
-	 * finds the source's scene proxy in the scene by it, so no game-thread object is read there.
+	 * The source skinned mesh component's scene proxy, handed over by the game thread before each view
+	 * family renders; null without a drawn source. Not owned: the next update takes it and clears it.
 	 */
-	FPrimitiveComponentId SourceComponentId;
+	const FSkeletalMeshSceneProxy* SourceProxy = nullptr;
 	/**
 	 * When the proxy was made, the asset's gather map was cooked against a loaded mesh other than the one the
 	 * source draws: the map does not index the source's vertices, so nothing is gathered.

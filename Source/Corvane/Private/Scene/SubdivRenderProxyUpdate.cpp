@@ -5,7 +5,6 @@
 #include "RenderGraphBuilder.h"
 #include "RenderUtils.h"
 #include "Rendering/SkeletalMeshRenderData.h"
-#include "ScenePrivate.h"
 #include "SkeletalMeshSceneProxy.h"
 #include "RenderingThread.h"
 #include "ShaderParameterMacros.h"
@@ -15,6 +14,9 @@
 void FSubdivRenderProxy::AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuilder)
 {
 	check(IsInRenderingThread());
+	// A handed source proxy serves the view family it was handed for alone: by the next one it may be gone.
+	const FSkeletalMeshSceneProxy* const HandedSourceProxy = SourceProxy;
+	SourceProxy = nullptr;
 	if (!Buffers->bInitialised)
 	{
 		return;
@@ -28,7 +30,7 @@ void FSubdivRenderProxy::AddSubdivisionPass_RenderThread(FRDGBuilder& GraphBuild
 	LastUpdateFrame = FrameNumber;
 
 	bool bGathered = false;
-	if (!AddSkinCacheGather(GraphBuilder, bGathered))
+	if (!AddSkinCacheGather(GraphBuilder, HandedSourceProxy, bGathered))
 	{
 		return;
 	}
@@ -99,33 +101,18 @@ void FSubdivRenderProxy::AddRayTracingBuild(FRDGBuilder& GraphBuilder)
 	bRayTracingFirstBuild = false;
 
 	GraphBuilder.AddPass(RDG_EVENT_NAME("CorvaneRayTracing"), GraphBuilder.AllocParameters<FEmptyShaderParameters>(), ERDGPassFlags::NeverCull,
-		[Params = MoveTemp(Params)](FRHICommandListImmediate& RHICmdList) { BuildAccelerationStructures(RHICmdList, TArray<FRayTracingGeometryBuildParams>{Params}); });
+		[Params = MoveTemp(Params)](FRHICommandListImmediate& RHICmdList) { RHICmdList.BuildAccelerationStructures(TArray<FRayTracingGeometryBuildParams>{Params}); });
 }
 
-bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOutDispatched)
+bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, const FSkeletalMeshSceneProxy* Source, bool& bOutDispatched)
 {
 	bOutDispatched = false;
-	// Without a cage-to-render map there is nothing to gather through.
-	if (!SourceComponentId.IsValid() || !Buffers->CtrlToRenderSRV.IsValid())
+	// Without a source drawn this frame or a cage-to-render map there is nothing to gather through.
+	if (!Source || !Buffers->CtrlToRenderSRV.IsValid())
 	{
 		return true;
 	}
-	// The scene's own list is render-thread state: a source that was unregistered, destroyed or had its
-	// render state rebuilt is simply absent or replaced here, never a dangling pointer.
-	const FSkeletalMeshSceneProxy* SourceProxy = nullptr;
-	for (const FPrimitiveSceneProxy* Candidate : GetScene().GetRenderScene()->PrimitiveSceneProxies)
-	{
-		if (Candidate && Candidate->GetPrimitiveComponentId() == SourceComponentId)
-		{
-			SourceProxy = dynamic_cast<const FSkeletalMeshSceneProxy*>(Candidate);
-			break;
-		}
-	}
-	if (!SourceProxy)
-	{
-		return true;
-	}
-	const FSkeletalMeshRenderData* RenderData = SourceProxy->GetSkeletalMeshRenderData();
+	const FSkeletalMeshRenderData* RenderData = Source->GetSkeletalMeshRenderData();
 	if (!RenderData || RenderData->LODRenderData.Num() == 0)
 	{
 		return false;
@@ -141,7 +128,7 @@ bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOu
 		return false;
 	}
 	FCachedGeometry CachedGeometry;
-	SourceProxy->GetCachedGeometry(GraphBuilder, CachedGeometry);
+	Source->GetCachedGeometry(GraphBuilder, CachedGeometry);
 	FRHIShaderResourceView* PositionView = CachedGeometry.Sections.Num() > 0 ? CachedGeometry.Sections[0].PositionBuffer
 																			 : LOD0.StaticVertexBuffers.PositionVertexBuffer.GetSRV();
 	if (!PositionView)
@@ -159,6 +146,12 @@ bool FSubdivRenderProxy::AddSkinCacheGather(FRDGBuilder& GraphBuilder, bool& bOu
 		bResetHistoryOnGather = false;
 	}
 	return true;
+}
+
+void FSubdivRenderProxy::SetSourceProxy_RenderThread(const FSkeletalMeshSceneProxy* InSourceProxy)
+{
+	check(IsInRenderingThread());
+	SourceProxy = InSourceProxy;
 }
 
 void FSubdivRenderProxy::PushAlembicFrame(TSharedPtr<const TArray<FVector3f>> Cage, const double SampleTime)

@@ -4,6 +4,9 @@
 #include "Misc/ScopeLock.h"
 #include "RenderingThread.h"
 #include "Scene/SubdivRenderProxy.h"
+#include "Scene/SubdivSourceProxyHandover.h"
+#include "SceneInterface.h"
+#include "SceneView.h"
 #include "SubdivBufferPool.h"
 
 FSubdivViewExtension::FSubdivViewExtension(const FAutoRegister& AutoRegister)
@@ -26,7 +29,8 @@ void FSubdivViewExtension::SetupView(FSceneViewFamily& InViewFamily, FSceneView&
 
 void FSubdivViewExtension::BeginRenderViewFamily(FSceneViewFamily& InViewFamily)
 {
-	(void)InViewFamily;
+	check(IsInGameThread());
+	HandSourceProxiesToSubdivProxies(InViewFamily.Scene ? InViewFamily.Scene->GetWorld() : nullptr);
 }
 
 void FSubdivViewExtension::PreInitViews_RenderThread(FRDGBuilder& GraphBuilder)

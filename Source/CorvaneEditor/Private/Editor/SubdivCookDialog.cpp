@@ -35,8 +35,6 @@
 #include "Widgets/SWindow.h"
 #include "Widgets/Text/STextBlock.h"
 
-#include <cmath>
-
 #define LOCTEXT_NAMESPACE "Corvane.CookDialog"
 
 namespace
@@ -340,7 +338,7 @@ int64 SSubdivCookDialog::EstimateTriangles(int64 SourceTriangles, int32 InLevel)
 
 int64 SSubdivCookDialog::EstimateSeconds(int64 Triangles)
 {
-	const float Seconds = std::ceil(static_cast<float>(Triangles) / CookTrianglesPerSecond);
+	const float Seconds = FMath::CeilToFloat(static_cast<float>(Triangles) / CookTrianglesPerSecond);
 	return FMath::Max<int64>(1, static_cast<int64>(Seconds));
 }
 

@@ -5,8 +5,6 @@
 #include "Materials/MaterialInterface.h"
 #include "Rendering/SkeletalMeshRenderData.h"
 
-#include <cstring>
-
 const FSkeletalMeshLODRenderData* FindSkeletalLOD0(const USkeletalMesh* Mesh, FString& OutError)
 {
 	if (!Mesh)
@@ -60,7 +58,7 @@ bool ReadSkeletalRenderData(const USkeletalMesh* Mesh, FSubdivRenderMeshData& Ou
 	Out.RenderPositions.SetNumUninitialized(NumVertices);
 	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
 	{
-		std::memcpy(&Out.RenderPositions[Vertex], VertexBytes + static_cast<SIZE_T>(Vertex) * Stride, sizeof(FVector3f));
+		FMemory::Memcpy(&Out.RenderPositions[Vertex], VertexBytes + static_cast<SIZE_T>(Vertex) * Stride, sizeof(FVector3f));
 	}
 	Out.NumRenderVertices = NumVertices;
 	OutError.Empty();
