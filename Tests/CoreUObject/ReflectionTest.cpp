@@ -1,5 +1,5 @@
 #include "CoreUObject.h"
-#include "ClassSpecifierTestTypes.h"
+#include "ClassDeclarationTestTypes.h"
 #include "ReflectionTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -80,16 +80,16 @@ TEST(Reflection, ValueAccessThroughPropertiesReachesTheMembers)
 	EXPECT_EQ(Object->Numbers[2], 0);
 }
 
-TEST(Reflection, ClassSpecifiersBecomeFlagsConfigurationAndMetadata)
+TEST(Reflection, ClassDeclarationsBecomeFlagsConfigurationAndMetadata)
 {
-	const UClass* Base = UClassSpecifierTestBase::StaticClass();
+	const UClass* Base = UClassDeclarationTestBase::StaticClass();
 	EXPECT_TRUE(Base->HasAllClassFlags(CLASS_Abstract | CLASS_Transient | CLASS_Config));
 	EXPECT_EQ(Base->ClassConfigName, FName(TEXT("Game")));
 	EXPECT_EQ(Base->GetMetaData(TEXT("HideCategories")), FString(TEXT("Object")));
 	EXPECT_EQ(Base->GetMetaData(TEXT("ClassGroupNames")), FString(TEXT("Testing Tools")));
 	EXPECT_FALSE(Base->HasAnyClassFlags(CLASS_HasInstancedReference));
 
-	const UClass* Derived = UClassSpecifierTestObject::StaticClass();
+	const UClass* Derived = UClassDeclarationTestObject::StaticClass();
 	EXPECT_TRUE(Derived->HasAllClassFlags(CLASS_Transient | CLASS_Config | CLASS_HasInstancedReference)) << "transient and config come from the abstract super";
 	EXPECT_FALSE(Derived->HasAnyClassFlags(CLASS_Abstract)) << "abstract is the declaring class's alone";
 	EXPECT_EQ(Derived->ClassConfigName, FName(TEXT("Game")));
@@ -106,7 +106,7 @@ TEST(Reflection, ClassSpecifiersBecomeFlagsConfigurationAndMetadata)
 	EXPECT_EQ(Inline->GetMetaData(TEXT("EditInline")), FString(TEXT("true")));
 	EXPECT_EQ(Referenced->GetMetaData(TEXT("EditInline")), FString());
 
-	const UClass* Editor = UClassSpecifierTestEditorObject::StaticClass();
+	const UClass* Editor = UClassDeclarationTestEditorObject::StaticClass();
 	EXPECT_EQ(Editor->ClassConfigName, FName(TEXT("Editor")));
 	EXPECT_TRUE(Editor->HasAllClassFlags(CLASS_Transient | CLASS_Config | CLASS_HasInstancedReference));
 }
