@@ -148,6 +148,18 @@ namespace
 			return Component;
 		}
 
+		/** A component drawing Asset at Level whose source shows Mesh; both registered again, so the proxy is made against the mesh. */
+		USubdivComponent* SpawnComponentShowing(USkeletalMesh* Mesh, int32 Level, USkeletalMeshComponent*& OutSource)
+		{
+			USubdivComponent* Component = SpawnComponent(Level, &OutSource);
+			OutSource->SetSkeletalMesh(Mesh);
+			Component->UnregisterComponent();
+			OutSource->UnregisterComponent();
+			OutSource->RegisterComponent();
+			Component->RegisterComponent();
+			return Component;
+		}
+
 		static FSubdivRenderProxy* ProxyOf(const USubdivComponent* Component)
 		{
 			return static_cast<FSubdivRenderProxy*>(Component->SceneProxy);
@@ -614,33 +626,38 @@ namespace
 		return true;
 	}
 
-	TEST_F(SubdivRenderProxyTest, ASkinnedSourceIsGatheredEachFrameAndAPendingCageFlipsTheHistoryOnlyOnce)
+	/**
+	 * Gives the test asset the gather map of Cage into the render vertices that Mesh draws, as a cook from
+	 * Mesh records it; returns the bind-pose position of each render vertex.
+	 */
+	TArray<FVector3f> GiveGatherMap(USubdivInfo& Target, const FSubdivCage& Cage, USkeletalMesh* Mesh)
 	{
-		// A skeletal mesh of the same cube, and the asset's gather map into its render vertices.
-		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
-		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
 		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
-		ASSERT_EQ(Asset->NumCageVertices, Cage.Positions.Num());
-		Asset->CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
+		Target.CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
 		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
 		{
-			Asset->CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
+			Target.CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
 		}
-		Asset->NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
-		Asset->SourceSkeletalMesh = Mesh;
+		Target.NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
+		Target.SourceSkeletalMesh = Mesh;
 		TArray<FVector3f> BindPose;
 		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
 		{
 			BindPose.Add(Cage.Positions[CageVertex]);
 		}
+		return BindPose;
+	}
+
+	TEST_F(SubdivRenderProxyTest, ASkinnedSourceIsGatheredEachFrameAndAPendingCageFlipsTheHistoryOnlyOnce)
+	{
+		// A skeletal mesh of the same cube, and the asset's gather map into its render vertices.
+		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
+		USkeletalMesh* Mesh = MakeSubdivSkeletalMesh(Cage, FString());
+		ASSERT_EQ(Asset->NumCageVertices, Cage.Positions.Num());
+		const TArray<FVector3f> BindPose = GiveGatherMap(*Asset, Cage, Mesh);
 
 		USkeletalMeshComponent* Source = nullptr;
-		USubdivComponent* Component = SpawnComponent(1, &Source);
-		Source->SetSkeletalMesh(Mesh);
-		Component->UnregisterComponent();
-		Source->UnregisterComponent();
-		Source->RegisterComponent();
-		Component->RegisterComponent();
+		USubdivComponent* Component = SpawnComponentShowing(Mesh, 1, Source);
 		FSubdivRenderProxy* Proxy = ProxyOf(Component);
 		ASSERT_NE(Proxy, nullptr);
 
@@ -756,28 +773,6 @@ namespace
 			1);
 	}
 
-	/**
-	 * Gives the test asset the gather map of Cage into the render vertices that Mesh draws, as a cook from
-	 * Mesh records it; returns the bind-pose position of each render vertex.
-	 */
-	TArray<FVector3f> GiveGatherMap(USubdivInfo& Target, const FSubdivCage& Cage, USkeletalMesh* Mesh)
-	{
-		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
-		Target.CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
-		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
-		{
-			Target.CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
-		}
-		Target.NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
-		Target.SourceSkeletalMesh = Mesh;
-		TArray<FVector3f> BindPose;
-		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
-		{
-			BindPose.Add(Cage.Positions[CageVertex]);
-		}
-		return BindPose;
-	}
-
 	TEST_F(SubdivRenderProxyTest, ASkinnedSourceWithFewerVerticesThanTheGatherMapExpectsIsNotGathered)
 	{
 		const FSubdivCage Cage = MakeCubeCage(ESubdivTestCubeUVs::None);
@@ -787,12 +782,7 @@ namespace
 		Asset->NumRenderVertices = BindPose.Num() + 1;
 
 		USkeletalMeshComponent* Source = nullptr;
-		USubdivComponent* Component = SpawnComponent(1, &Source);
-		Source->SetSkeletalMesh(Mesh);
-		Component->UnregisterComponent();
-		Source->UnregisterComponent();
-		Source->RegisterComponent();
-		Component->RegisterComponent();
+		USubdivComponent* Component = SpawnComponentShowing(Mesh, 1, Source);
 		FSubdivRenderProxy* Proxy = ProxyOf(Component);
 		ASSERT_NE(Proxy, nullptr);
 		TArray<FVector3f> Bind;
@@ -821,12 +811,7 @@ namespace
 		GiveGatherMap(*Asset, Cage, Mesh);
 
 		USkeletalMeshComponent* Source = nullptr;
-		USubdivComponent* Component = SpawnComponent(1, &Source);
-		Source->SetSkeletalMesh(Mesh);
-		Component->UnregisterComponent();
-		Source->UnregisterComponent();
-		Source->RegisterComponent();
-		Component->RegisterComponent();
+		USubdivComponent* Component = SpawnComponentShowing(Mesh, 1, Source);
 		FSubdivRenderProxy* Proxy = ProxyOf(Component);
 		ASSERT_NE(Proxy, nullptr);
 		TArray<FVector3f> Cooked;
@@ -846,12 +831,7 @@ namespace
 		const TArray<FVector3f> BindPose = GiveGatherMap(*Asset, Cage, Mesh);
 
 		USkeletalMeshComponent* Source = nullptr;
-		USubdivComponent* Component = SpawnComponent(1, &Source);
-		Source->SetSkeletalMesh(Mesh);
-		Component->UnregisterComponent();
-		Source->UnregisterComponent();
-		Source->RegisterComponent();
-		Component->RegisterComponent();
+		USubdivComponent* Component = SpawnComponentShowing(Mesh, 1, Source);
 		FSubdivRenderProxy* Proxy = ProxyOf(Component);
 		ASSERT_NE(Proxy, nullptr);
 		TArray<FVector3f> Bind;
@@ -1897,27 +1877,10 @@ namespace
 		USkeletalMesh* Other = MakeSubdivSkeletalMesh(Cage, FString());
 		// The same materials: only the mesh differs, so no material change rebuilds the proxy.
 		Other->SetMaterials(Mesh->GetMaterials());
-		const FSubdivBuiltRenderData RenderData = BuildSubdivRenderData(Cage);
-		Asset->CtrlPointToRenderVertex.Init(-1, Cage.Positions.Num());
-		for (int32 RenderVertex = RenderData.RenderVertexToCageVertex.Num() - 1; RenderVertex >= 0; --RenderVertex)
-		{
-			Asset->CtrlPointToRenderVertex[RenderData.RenderVertexToCageVertex[RenderVertex]] = RenderVertex;
-		}
-		Asset->NumRenderVertices = RenderData.RenderVertexToCageVertex.Num();
-		Asset->SourceSkeletalMesh = Mesh;
-		TArray<FVector3f> BindPose;
-		for (const int32 CageVertex : RenderData.RenderVertexToCageVertex)
-		{
-			BindPose.Add(Cage.Positions[CageVertex]);
-		}
+		const TArray<FVector3f> BindPose = GiveGatherMap(*Asset, Cage, Mesh);
 
 		USkeletalMeshComponent* Source = nullptr;
-		USubdivComponent* Component = SpawnComponent(1, &Source);
-		Source->SetSkeletalMesh(Mesh);
-		Component->UnregisterComponent();
-		Source->UnregisterComponent();
-		Source->RegisterComponent();
-		Component->RegisterComponent();
+		USubdivComponent* Component = SpawnComponentShowing(Mesh, 1, Source);
 		FSubdivRenderProxy* Proxy = ProxyOf(Component);
 		ASSERT_NE(Proxy, nullptr);
 		TArray<FVector3f> Bind;
