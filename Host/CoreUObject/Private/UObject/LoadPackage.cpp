@@ -125,8 +125,7 @@ namespace
 	 */
 	EObjectFlags GetLoadedExportFlags(const FPackageExport& Export)
 	{
-		constexpr uint32 SavedFlags = RF_Public | RF_Standalone | RF_Transactional;
-		return static_cast<EObjectFlags>((Export.ObjectFlags & SavedFlags) | RF_WasLoaded | RF_NeedPostLoad);
+		return static_cast<EObjectFlags>((Export.ObjectFlags & SavedExportObjectFlags) | RF_WasLoaded | RF_NeedPostLoad);
 	}
 
 	bool CreateExports(UPackage* Package, const FPackageSummary& Summary, TArray<UObject*>& OutExports, FString& OutError)

@@ -22,6 +22,9 @@ namespace UE::CoreUObject::Private
 	constexpr int32 FirstPackageFileVersionWithXXH3 = 2;
 	constexpr int32 FirstPackageFileVersionWithNamedSidecar = 3;
 
+	/** The object flags a package stores for each export; a load takes no others from the file. */
+	constexpr uint32 SavedExportObjectFlags = RF_Public | RF_Standalone | RF_Transactional;
+
 	struct FPackageImport
 	{
 		FString ClassPath;

@@ -133,7 +133,7 @@ namespace
 			Entry.ObjectName = Export->GetName();
 			const int32* OuterIndex = ExportIndices.Find(Export->GetOuter());
 			Entry.OuterIndex = Export->GetOuter() == Package ? 0 : (OuterIndex ? *OuterIndex + 1 : 0);
-			Entry.ObjectFlags = Export->GetFlags() & (RF_Public | RF_Standalone | RF_Transactional);
+			Entry.ObjectFlags = Export->GetFlags() & SavedExportObjectFlags;
 		}
 		return true;
 	}
