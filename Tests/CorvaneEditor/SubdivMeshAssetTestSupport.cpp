@@ -28,9 +28,20 @@ namespace
 		}
 		return Text.str();
 	}
+
+	std::string AxisProperty(const char* Name, int32 Value)
+	{
+		return std::string("\t\tP: \"") + Name + "\", \"int\", \"Integer\", \"\"," + std::to_string(Value) + "\n";
+	}
+
+	std::string ModelProperty(const char* Name, const std::array<double, 3>& Value)
+	{
+		return std::string("\t\t\tP: \"") + Name + "\", \"" + Name + "\", \"\", \"A\","
+			+ JoinNumbers(std::vector<double>(Value.begin(), Value.end())) + "\n";
+	}
 }
 
-std::string WriteGridCubeFbx(const std::filesystem::path& Path, int32 Divisions, const std::string& MaterialName)
+std::string WriteGridCubeFbx(const std::filesystem::path& Path, int32 Divisions, const std::string& MaterialName, const FGridCubeScene& Scene)
 {
 	std::map<std::array<int32, 3>, int32> PointOfGrid;
 	std::vector<double> Points;
@@ -91,13 +102,10 @@ std::string WriteGridCubeFbx(const std::filesystem::path& Path, int32 Divisions,
 	File << "; FBX 7.4.0 project file\n"
 			"FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
 			"GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
-			"\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n"
-			"\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
-			"\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
-			"\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",-1\n"
-			"\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n"
-			"\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",1\n"
-			"\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n"
+		 << AxisProperty("UpAxis", Scene.UpAxis) << AxisProperty("UpAxisSign", Scene.UpAxisSign) << AxisProperty("FrontAxis", Scene.FrontAxis)
+		 << AxisProperty("FrontAxisSign", Scene.FrontAxisSign) << AxisProperty("CoordAxis", Scene.CoordAxis)
+		 << AxisProperty("CoordAxisSign", Scene.CoordAxisSign)
+		 << "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n"
 			"\t}\n}\n"
 			"Objects:  {\n"
 			"\tGeometry: 100, \"Geometry::GridCube\", \"Mesh\" {\n"
@@ -113,7 +121,9 @@ std::string WriteGridCubeFbx(const std::filesystem::path& Path, int32 Divisions,
 				"\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tMaterials: *1 {\n\t\t\t\ta: 0\n\t\t\t}\n\t\t}\n";
 	}
 	File << "\t}\n"
-			"\tModel: 200, \"Model::GridCube\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n\t\t}\n\t}\n";
+			"\tModel: 200, \"Model::GridCube\", \"Mesh\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n"
+		 << ModelProperty("Lcl Translation", Scene.Translation) << ModelProperty("Lcl Rotation", Scene.Rotation)
+		 << ModelProperty("Lcl Scaling", Scene.Scaling) << "\t\t}\n\t}\n";
 	if (bHasMaterial)
 	{
 		File << "\tMaterial: 300, \"Material::" << MaterialName << "\", \"\" {\n\t\tVersion: 102\n\t\tShadingModel: \"phong\"\n\t}\n";

@@ -13,6 +13,7 @@
 #include "SubdivCookBPF.h"
 #include "SubdivInfo.h"
 #include "SubdivMeshAssetTestSupport.h"
+#include "StaticMeshAttributes.h"
 #include "TestResources.h"
 #include "Tests/LogCapture.h"
 #include "UObject/GarbageCollection.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace
 {
@@ -118,6 +120,85 @@ TEST(SubdivMeshImport, EveryAssimpModelImportsAsBothMeshKindsAndItsSkeletalCookM
 		++NumCooked;
 	}
 	EXPECT_GE(NumCooked, 5);
+}
+
+TEST(SubdivMeshImport, AMaxBoxExportedYUpLandsWhereTheEngineImportsIt)
+{
+	const std::filesystem::path File = GetAssimpFbxModelPath() / "maxPbrMaterial_metalRough.fbx";
+	if (!std::filesystem::exists(File))
+	{
+		CORVANE_SKIP_WITHOUT(ETestResource::AssimpTestModels, File << " is absent");
+	}
+	FMeshDescription Description;
+	TArray<FName> SlotNames;
+	FString Error;
+	ASSERT_TRUE(UnFbx::FFbxMeshImporter::ReadMeshDescription(FString(UTF8_TO_TCHAR(File.c_str())), Description, SlotNames, Error))
+		<< TCHAR_TO_UTF8(*Error);
+	// Box001's corner (8.911, 10.982, 16.788) in metres, under PreRotation (-90, 0, 0) and Lcl Translation
+	// (0.5707, 0, -0.6713) in a Y-up file: 3ds Max's (9.482, 11.653, 16.788), which the engine imports
+	// as (x, -y, z) in centimetres.
+	const FVector3f Expected(948.2013f, -1165.3464f, 1678.7577f);
+	const TVertexAttributesRef<FVector3f> Positions = FStaticMeshAttributes(Description).GetVertexPositions();
+	float Nearest = std::numeric_limits<float>::max();
+	for (int32 Vertex = 0; Vertex < Description.Vertices().Num(); ++Vertex)
+	{
+		Nearest = FMath::Min(Nearest, (Positions.Get(FVertexID(Vertex)) - Expected).Size());
+	}
+	EXPECT_LT(Nearest, 0.01f);
+}
+
+TEST(SubdivMeshImport, TheCageReaderAndTheImporterPlacePointsAlikeInEveryAxisSystem)
+{
+	struct FCase
+	{
+		const char* Name;
+		FGridCubeScene Scene;
+	};
+	auto Scene = [](int32 Up, int32 UpSign, int32 Front, int32 FrontSign, int32 Coord, int32 CoordSign) {
+		FGridCubeScene Result;
+		Result.UpAxis = Up;
+		Result.UpAxisSign = UpSign;
+		Result.FrontAxis = Front;
+		Result.FrontAxisSign = FrontSign;
+		Result.CoordAxis = Coord;
+		Result.CoordAxisSign = CoordSign;
+		// A turned, stretched cube: no mirror of it is the cube itself.
+		Result.Translation = {5.0, -7.0, 11.0};
+		Result.Rotation = {10.0, 20.0, 30.0};
+		Result.Scaling = {1.0, 2.0, 3.0};
+		return Result;
+	};
+	const FCase Cases[] = {
+		{"Y up, +Z front (Maya, Blender's default export)", Scene(1, 1, 2, 1, 0, 1)},
+		{"Z up, -Y front (3ds Max, the engine's own axes)", Scene(2, 1, 1, -1, 0, 1)},
+		{"Z up, +Y front", Scene(2, 1, 1, 1, 0, -1)},
+		{"Y up, left-handed", Scene(1, 1, 2, 1, 0, -1)},
+		{"X up", Scene(0, 1, 2, 1, 1, -1)},
+	};
+	const std::filesystem::path Dir = MakeMeshTestDir("AxisSystems");
+	int32 CaseIndex = 0;
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const std::string Fbx = WriteGridCubeFbx(Dir / ("Cube" + std::to_string(CaseIndex) + ".fbx"), 2, "", Case.Scene);
+		const FString Path(UTF8_TO_TCHAR(Fbx.c_str()));
+		FSubdivCage Cage;
+		FString Error;
+		ASSERT_TRUE(FSubdivFbxReader::ReadCage(Path, Cage, Error)) << TCHAR_TO_UTF8(*Error);
+		USkeletalMesh* Skeletal = UnFbx::FFbxMeshImporter::ImportSkeletalMesh(
+			Path, CreatePackage(*FString::Printf(TEXT("/Game/AxisSystems/Cube%d"), CaseIndex++)), TEXT("Mesh"), RF_Public, Error);
+		ASSERT_NE(Skeletal, nullptr) << TCHAR_TO_UTF8(*Error);
+
+		USubdivInfo* Info = NewObject<USubdivInfo>(GetTransientPackage());
+		FLogCapture Log;
+		ASSERT_TRUE(USubdivCookBPF::CookFromSkeletalMesh(Skeletal, 1, Info)) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+		ASSERT_EQ(Info->CtrlPointToRenderVertex.Num(), Cage.Positions.Num());
+		const FPositionVertexBuffer& Positions = Skeletal->GetResourceForRendering()->LODRenderData[0].StaticVertexBuffers.PositionVertexBuffer;
+		for (int32 Point = 0; Point < Cage.Positions.Num(); ++Point)
+		{
+			EXPECT_LE((Positions.VertexPosition(Info->CtrlPointToRenderVertex[Point]) - Cage.Positions[Point]).Size(), 1e-3f) << "point " << Point;
+		}
+	}
 }
 
 TEST(SubdivMeshImport, RefusesAMissingFileAndCreatesNothing)

@@ -25,8 +25,8 @@ namespace fbxsdk
 	}
 
 	const FbxAxisSystem FbxAxisSystem::MayaYUp(eYAxis, eParityOdd, eRightHanded);
-	const FbxAxisSystem FbxAxisSystem::MayaZUp(eZAxis, eParityOdd, eRightHanded);
-	const FbxAxisSystem FbxAxisSystem::Max(eZAxis, eParityOdd, eRightHanded);
+	const FbxAxisSystem FbxAxisSystem::MayaZUp(eZAxis, static_cast<EFrontVector>(-eParityOdd), eRightHanded);
+	const FbxAxisSystem FbxAxisSystem::Max(eZAxis, static_cast<EFrontVector>(-eParityOdd), eRightHanded);
 
 	FbxAxisSystem::FbxAxisSystem()
 		: FbxAxisSystem(eYAxis, eParityOdd, eRightHanded)

@@ -21,6 +21,18 @@ namespace
 		~FFbxManagerOwner() { Manager->Destroy(); }
 	};
 
+	/**
+	 * The engine's import axes: right-handed, Z up, -Y the front axis (the importer's default,
+	 * without "force front X axis"). Points then go to the engine's left-handed space by negating Y.
+	 */
+	const FbxAxisSystem EngineImportAxes(
+		FbxAxisSystem::eZAxis, static_cast<FbxAxisSystem::EFrontVector>(-FbxAxisSystem::eParityOdd), FbxAxisSystem::eRightHanded);
+
+	FVector3f ConvertPos(const FbxVector4& Point)
+	{
+		return FVector3f(static_cast<float>(Point[0]), -static_cast<float>(Point[1]), static_cast<float>(Point[2]));
+	}
+
 	/** The node's default-pose world matrix with its geometric offset. */
 	FbxAMatrix GetNodeWorldMatrix(FbxNode* Node)
 	{
@@ -132,10 +144,9 @@ namespace
 					}
 					if (VertexOfControlPoint[ControlPoint] == FVertexID::Invalid)
 					{
-						const FbxVector4 Placed = World.MultT(Mesh->GetControlPointAt(ControlPoint));
 						VertexOfControlPoint[ControlPoint] = Description.CreateVertex();
-						Attributes.GetVertexPositions().Set(VertexOfControlPoint[ControlPoint],
-							FVector3f(-static_cast<float>(Placed[0]), static_cast<float>(Placed[1]), static_cast<float>(Placed[2])));
+						Attributes.GetVertexPositions().Set(
+							VertexOfControlPoint[ControlPoint], ConvertPos(World.MultT(Mesh->GetControlPointAt(ControlPoint))));
 					}
 					const FVertexInstanceID Instance = Description.CreateVertexInstance(VertexOfControlPoint[ControlPoint]);
 					FVector2f UV(0.0f, 0.0f);
@@ -248,10 +259,9 @@ bool UnFbx::FFbxMeshImporter::ReadMeshDescription(const FString& Filename, FMesh
 		OutError = FString::Printf(TEXT("%s could not be imported: %hs"), *Filename, Importer->GetStatus().GetErrorString());
 		return false;
 	}
-	const FbxAxisSystem EngineAxes(FbxAxisSystem::eZAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded);
-	if (Scene->GetGlobalSettings().GetAxisSystem() != EngineAxes)
+	if (Scene->GetGlobalSettings().GetAxisSystem() != EngineImportAxes)
 	{
-		EngineAxes.ConvertScene(Scene);
+		EngineImportAxes.ConvertScene(Scene);
 	}
 	FbxSystemUnit::cm.ConvertScene(Scene, FbxSystemUnit::DefaultConversionOptions);
 
