@@ -181,6 +181,8 @@ TEST_F(PackageSaves, AFailureAtAnyStepLeavesTheOldAssetWholeAndNoTemporaries)
 		{"the disk fills while the sidecar is written", [](const FString& Folder) { FFileManagerTestControl::LimitWrittenFilesUnder(Folder, 4000, 1); }},
 		{"the package cannot be created", [](const FString& Folder) { FFileManagerTestControl::FailWritesUnder(Folder, 1, 1); }},
 		{"the disk fills while the package is written", [](const FString& Folder) { FFileManagerTestControl::LimitWrittenFilesUnder(Folder, 40, 1, 1); }},
+		{"the disk refuses the sidecar at write-back", [](const FString& Folder) { FFileManagerTestControl::FailFullFlushesUnder(Folder, 1); }},
+		{"the disk refuses the package at write-back", [](const FString& Folder) { FFileManagerTestControl::FailFullFlushesUnder(Folder, 1, 1); }},
 		{"the sidecar cannot be renamed", [](const FString& Folder) { FFileManagerTestControl::FailMovesUnder(Folder, 1); }},
 		{"the package cannot be renamed", [](const FString& Folder) { FFileManagerTestControl::FailMovesUnder(Folder, 1, 1); }},
 	};

@@ -98,6 +98,11 @@ void FFileManagerTestControl::LimitWrittenFilesUnder(const FString& PathPrefix, 
 	AddFailure(EForcedFailure::WriteLimit, PathPrefix, Count, Skip, MaxFileBytes);
 }
 
+void FFileManagerTestControl::FailFullFlushesUnder(const FString& PathPrefix, int32 Count, int32 Skip)
+{
+	AddFailure(EForcedFailure::FullFlush, PathPrefix, Count, Skip);
+}
+
 void FFileManagerTestControl::FailOpensForReadUnder(const FString& PathPrefix, int32 Count)
 {
 	AddFailure(EForcedFailure::OpenForRead, PathPrefix, Count);

@@ -14,6 +14,8 @@ namespace UE::FileManager::Private
 		MakeDirectory,
 		/** A file opened for writing takes only so many bytes. */
 		WriteLimit,
+		/** A file opened for writing fails to reach the disk on a full flush. */
+		FullFlush,
 	};
 
 	/**

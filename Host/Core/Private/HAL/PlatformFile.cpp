@@ -36,8 +36,8 @@ namespace
 	class FFileHandleUnix final : public IFileHandle
 	{
 	public:
-		FFileHandleUnix(int InDescriptor, int64 InMaxSize = -1)
-			: Descriptor(InDescriptor), MaxSize(InMaxSize) {}
+		FFileHandleUnix(int InDescriptor, int64 InMaxSize = -1, bool bInFailFullFlush = false)
+			: Descriptor(InDescriptor), MaxSize(InMaxSize), bFailFullFlush(bInFailFullFlush) {}
 		virtual ~FFileHandleUnix() override { close(Descriptor); }
 
 		virtual int64 Tell() override
@@ -105,7 +105,7 @@ namespace
 		virtual bool Flush(const bool bFullFlush) override
 		{
 			// Writes are unbuffered here, so only a full flush has work to do.
-			return !bFullFlush || fsync(Descriptor) == 0;
+			return !bFullFlush || (!bFailFullFlush && fsync(Descriptor) == 0);
 		}
 
 		virtual bool Truncate(int64 NewSize) override
@@ -123,6 +123,8 @@ namespace
 		int Descriptor;
 		/** Bytes the file may hold under a test's write limit; negative when unlimited. */
 		int64 MaxSize;
+		/** A test's stand-in for a disk that refuses the data at write-back. */
+		bool bFailFullFlush;
 	};
 
 	class FDirectoryLockUnix final : public IFileLock
@@ -277,7 +279,8 @@ namespace
 				close(Descriptor);
 				return nullptr;
 			}
-			return new FFileHandleUnix(Descriptor, UE::FileManager::Private::GetForcedWriteLimit(Filename));
+			using namespace UE::FileManager::Private;
+			return new FFileHandleUnix(Descriptor, GetForcedWriteLimit(Filename), ShouldForceFailure(EForcedFailure::FullFlush, Filename));
 		}
 
 		virtual IFileLock* LockDirectory(const TCHAR* Directory) override

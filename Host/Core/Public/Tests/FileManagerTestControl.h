@@ -20,6 +20,11 @@ struct CORE_API FFileManagerTestControl
 	 * write past the limit stores what fits and fails. Count and Skip count the files opened.
 	 */
 	static void LimitWrittenFilesUnder(const FString& PathPrefix, int64 MaxFileBytes, int32 Count = -1, int32 Skip = 0);
+	/**
+	 * Files opened for writing under the prefix fail a full flush, as a disk that reports a write
+	 * error only once the data reaches it. Count and Skip count the files opened.
+	 */
+	static void FailFullFlushesUnder(const FString& PathPrefix, int32 Count = -1, int32 Skip = 0);
 	/** Opening a file for reading fails: readers are null, LoadFileToArray returns false. */
 	static void FailOpensForReadUnder(const FString& PathPrefix, int32 Count = -1);
 	/** A move whose source or destination is under the prefix fails. */

@@ -134,7 +134,8 @@ namespace UE::CoreUObject::Private
 	{
 		const FString Temporary = MakeTemporaryFilename(FinalFilename);
 		TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenWrite(*Temporary));
-		const bool bWritten = Handle && Handle->Write(Bytes.GetData(), Bytes.Num()) && Handle->Flush();
+		// On the disk before it replaces anything: a power cut or a write-back error leaves the old file.
+		const bool bWritten = Handle && Handle->Write(Bytes.GetData(), Bytes.Num()) && Handle->Flush(true);
 		Handle.Reset();
 		if (!bWritten)
 		{

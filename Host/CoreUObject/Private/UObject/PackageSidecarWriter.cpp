@@ -108,7 +108,8 @@ bool FPackageSidecarWriter::Finish(FString& OutSidecarFilename, FString& OutErro
 {
 	using namespace UE::CoreUObject::Private;
 	check(Handle && !bFailed);
-	const bool bFlushed = Handle->Flush() && Handle->Size() == Size;
+	// On the disk before the package that names it is committed.
+	const bool bFlushed = Handle->Flush(true) && Handle->Size() == Size;
 	Handle.Reset();
 	bClosed = true;
 	if (!bFlushed)
