@@ -1,4 +1,5 @@
 #include "../CorvaneProgramTestSupport.h"
+#include "TestResources.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,29 @@ TEST_F(SubdivAlembicCookScript, DialogActionsRefuseArgumentsTheyCannotUse)
 		EXPECT_EQ(Result.ExitCode, 1) << Result.Output;
 		EXPECT_NE(Result.Output.find(Case.Expected), std::string::npos) << Result.Output;
 	}
+}
+
+TEST_F(SubdivAlembicCookScript, AOneQuadCacheCookedAtLevelTwelveInTheCookWindowIsPublishedPastTwoGiB)
+{
+	if (!AreLargeMemoryTestsEnabled())
+	{
+		GTEST_SKIP() << "cooks and publishes 3.6 GB of levels (about 16 GB of memory, minutes); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
+	}
+	std::filesystem::create_directories(Root / "Exports");
+	const std::string Cache = WriteQuadCache(Root / "Exports");
+	const FProgramResult Result = RunScript("content-folders /All/Game/Chars\n"
+											"file-dialog "
+		+ Cache + "\n"
+				  "when window \"Cook Zephrel from Alembic\"\n"
+				  "  set \"Subdiv Levels\" 12\n"
+				  "  window \"Cook Zephrel from Alembic\"\n"
+				  "  click \"Cook Subdiv\"\n"
+				  "run ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\n");
+	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+	EXPECT_EQ(Result.Output.find("message box"), std::string::npos) << Result.Output;
+	const std::filesystem::path Asset = Root / "Project" / "Content" / "Chars" / "quad_12_Subdiv.uasset";
+	ASSERT_TRUE(std::filesystem::is_regular_file(Asset)) << Result.Output;
+	const std::filesystem::path Sidecar = std::filesystem::path(Asset).replace_extension(".ubulk");
+	ASSERT_TRUE(std::filesystem::is_regular_file(Sidecar)) << Result.Output;
+	EXPECT_GT(std::filesystem::file_size(Sidecar), std::uintmax_t(1) << 31);
 }
