@@ -101,7 +101,15 @@ TEST_F(SubdivAlembicCookScript, AOneQuadCacheCookedAtLevelTwelveInTheCookWindowI
 	EXPECT_EQ(Result.Output.find("message box"), std::string::npos) << Result.Output;
 	const std::filesystem::path Asset = Root / "Project" / "Content" / "Chars" / "quad_12_Subdiv.uasset";
 	ASSERT_TRUE(std::filesystem::is_regular_file(Asset)) << Result.Output;
-	const std::filesystem::path Sidecar = std::filesystem::path(Asset).replace_extension(".ubulk");
-	ASSERT_TRUE(std::filesystem::is_regular_file(Sidecar)) << Result.Output;
-	EXPECT_GT(std::filesystem::file_size(Sidecar), std::uintmax_t(1) << 31);
+	// The payloads went to the package's sidecar, "<asset>.ubulk" or "<asset>.<hash>.ubulk".
+	std::uintmax_t SidecarBytes = 0;
+	for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Asset.parent_path()))
+	{
+		const std::string Leaf = Entry.path().filename().string();
+		if (Leaf.rfind("quad_12_Subdiv.", 0) == 0 && Entry.path().extension() == ".ubulk")
+		{
+			SidecarBytes += Entry.file_size();
+		}
+	}
+	EXPECT_GT(SidecarBytes, std::uintmax_t(1) << 31) << Result.Output;
 }
