@@ -33,6 +33,11 @@ bool IsTestResourceRequired(ETestResource Resource)
 	return IsSwitchOn(GetTestResourceSwitch(Resource));
 }
 
+bool AreLargeMemoryTestsEnabled()
+{
+	return IsSwitchOn("CORVANE_LARGE_MEMORY_TESTS");
+}
+
 const char* DescribeTestResource(ETestResource Resource)
 {
 	switch (Resource)

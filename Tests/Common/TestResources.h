@@ -47,6 +47,12 @@ const char* DescribeTestResource(ETestResource Resource);
 		GTEST_SKIP() << "missing " << DescribeTestResource(Resource) << ": " << Reason; \
 	} while (false)
 
+/**
+ * Whether CORVANE_LARGE_MEMORY_TESTS is 1. Tests that move more than 2 GiB through memory (several GiB
+ * and seconds each) run only then; otherwise they skip, saying so.
+ */
+bool AreLargeMemoryTestsEnabled();
+
 /** The repository: $CORVANE_SOURCE_DIR (ctest sets it), else the folder two levels above this file's. */
 std::filesystem::path GetTestSourceDirectory();
 

@@ -6,6 +6,7 @@
 #include "Tests/FileManagerTestControl.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PackageTestControl.h"
+#include "TestResources.h"
 #include "UObject/Linker.h"
 
 #include <gtest/gtest.h>
@@ -529,6 +530,40 @@ TEST(DuplicateObject, CarriesCustomVersionsAndPayloads)
 	EXPECT_EQ(Copy->LoadedCustomVersion, 3);
 	EXPECT_EQ(Copy->CopyPayload(false), Bytes);
 	EXPECT_EQ(Source->CopyPayload(false), Bytes);
+}
+
+TEST(DuplicateObject, AnObjectWhoseStatePassesTwoGiBIsCopiedWhole)
+{
+	if (!AreLargeMemoryTestsEnabled())
+	{
+		GTEST_SKIP() << "duplicates a 2 GiB payload (about 6 GiB of memory); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
+	}
+	// The largest payload there is, so its stream with the properties beside it passes what an int32 addresses.
+	constexpr int64 PayloadSize = 0x7fffffff;
+	UBulkTestObject* Source = NewObject<UBulkTestObject>();
+	Source->Value = 11;
+	Source->Payload.Lock(LOCK_READ_WRITE);
+	uint8* Bytes = static_cast<uint8*>(Source->Payload.ReallocBytes(PayloadSize));
+	ASSERT_NE(Bytes, nullptr);
+	for (int64 Index = 0; Index < PayloadSize; Index += 4096)
+	{
+		Bytes[Index] = static_cast<uint8>(Index / 4096);
+	}
+	Bytes[PayloadSize - 1] = 0x5a;
+	Source->Payload.Unlock();
+
+	UBulkTestObject* Copy = DuplicateObject(Source, GetTransientPackage());
+	ASSERT_NE(Copy, nullptr);
+	EXPECT_EQ(Copy->Value, 11);
+	ASSERT_EQ(Copy->Payload.GetBulkDataSize(), PayloadSize);
+	const void* Copied = Copy->Payload.LockReadOnly();
+	const void* Original = Source->Payload.LockReadOnly();
+	EXPECT_EQ(FMemory::Memcmp(Copied, Original, static_cast<SIZE_T>(PayloadSize)), 0);
+	Copy->Payload.Unlock();
+	Source->Payload.Unlock();
+	Source->Payload.RemoveBulkData();
+	Copy->Payload.RemoveBulkData();
+	CollectGarbage();
 }
 
 TEST(PackageAssets, TheMainAssetIsTheOneNamedLikeThePackageElseTheOnlyOne)

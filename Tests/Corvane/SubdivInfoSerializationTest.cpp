@@ -4,6 +4,7 @@
 #include "Serialization/CustomVersion.h"
 #include "SubdivInfo.h"
 #include "SubdivInfoTestSupport.h"
+#include "TestResources.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PackageTestControl.h"
 #include "UObject/Linker.h"
@@ -286,6 +287,44 @@ TEST(SubdivInfoSerialization, DuplicationKeepsArraysPayloadsAndCookVersion)
 	Copy->EnsureLevelsLoaded(2);
 	FSubdivLevel Expected = MakeFixtureLevel(2);
 	ExpectSameArrays(Copy->Levels[2], Expected);
+}
+
+TEST(SubdivInfoSerialization, ADuplicateOfLevelsPastTwoGiBIsEqual)
+{
+	if (!AreLargeMemoryTestsEnabled())
+	{
+		GTEST_SKIP() << "duplicates 2.4 GB of levels (about 8 GB of memory); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
+	}
+	// Two levels of 1.2 GB each: every array and the Levels property alone pass 2 GiB only together.
+	constexpr int32 NumWeights = 300'000'000;
+	USubdivInfo* Source = NewObject<USubdivInfo>(GetTransientPackage(), TEXT("Huge"));
+	Source->Levels.SetNum(2);
+	for (int32 LevelIndex = 0; LevelIndex < 2; ++LevelIndex)
+	{
+		TArray<float>& Weights = Source->Levels[LevelIndex].StencilWeights;
+		Weights.SetNumUninitialized(NumWeights);
+		for (int32 Index = 0; Index < NumWeights; ++Index)
+		{
+			Weights[Index] = static_cast<float>((Index + LevelIndex) % 1000003);
+		}
+		Source->Levels[LevelIndex].NumOutVerts = LevelIndex + 1;
+	}
+
+	USubdivInfo* Copy = DuplicateObject(Source, GetTransientPackage(), TEXT("HugeCopy"));
+	ASSERT_NE(Copy, nullptr);
+	ASSERT_EQ(Copy->Levels.Num(), 2);
+	for (int32 LevelIndex = 0; LevelIndex < 2; ++LevelIndex)
+	{
+		SCOPED_TRACE(LevelIndex);
+		const TArray<float>& Expected = Source->Levels[LevelIndex].StencilWeights;
+		const TArray<float>& Copied = Copy->Levels[LevelIndex].StencilWeights;
+		ASSERT_EQ(Copied.Num(), NumWeights);
+		EXPECT_EQ(FMemory::Memcmp(Copied.GetData(), Expected.GetData(), static_cast<SIZE_T>(NumWeights) * sizeof(float)), 0);
+		EXPECT_EQ(Copy->Levels[LevelIndex].NumOutVerts, LevelIndex + 1);
+	}
+	Source->Levels.Empty();
+	Copy->Levels.Empty();
+	CollectGarbage();
 }
 
 TEST(SubdivInfoSerialization, StreamFromANewerBuildIsRefused)

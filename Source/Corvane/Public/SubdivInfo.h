@@ -256,7 +256,8 @@ public:
 	virtual void Serialize(FStructuredArchive::FRecord Record) override;
 	/**
 	 * A package save stores the tagged properties without the nine large arrays of each level,
-	 * then every level's payloads; other archives keep the arrays inline. Transactions never
+	 * then every level's payloads; a duplication stores those arrays after the tagged properties,
+	 * so a copy may pass 2 GiB; other archives keep the arrays inline. Transactions never
 	 * touch payloads. A stream written by a newer build is refused with the archive's error set.
 	 */
 	virtual void Serialize(FArchive& Ar) override;

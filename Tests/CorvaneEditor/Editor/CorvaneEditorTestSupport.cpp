@@ -15,6 +15,7 @@
 #include "Selection.h"
 #include "TestResources.h"
 #include "Tests/EditorEngineTestControl.h"
+#include "Tests/LogCapture.h"
 #include "Tests/ToolMenusTestControl.h"
 #include "UObject/GarbageCollection.h"
 
@@ -137,4 +138,16 @@ void FCorvaneEditorTest::Select(const TArray<AActor*>& Actors)
 	{
 		Selection->Select(Actor);
 	}
+}
+
+std::string FailedCookStatus(const FLogCapture& Log)
+{
+	for (const FLogCapture::FEntry& Entry : Log.GetEntries())
+	{
+		if (Entry.Verbosity == ELogVerbosity::Error)
+		{
+			return "Cook failed: " + std::string(TCHAR_TO_UTF8(*Entry.Message));
+		}
+	}
+	return "no error was logged";
 }

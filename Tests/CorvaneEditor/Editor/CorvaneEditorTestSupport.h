@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 class AActor;
+class FLogCapture;
 class IDetailCustomization;
 class FCorvaneEditorModule;
 class UObject;
@@ -47,3 +50,6 @@ private:
 	bool bSavedIsRunning = false;
 	bool bSavedIsCommandlet = false;
 };
+
+/** A failed cook's text as the user sees it: "Cook failed: ", then the first error the cook logged, which says why. */
+std::string FailedCookStatus(const FLogCapture& Log);

@@ -1,4 +1,5 @@
 #include "../CorvaneProgramTestSupport.h"
+#include "TestResources.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,37 @@ TEST_F(SubdivAlembicCookScript, DialogActionsRefuseArgumentsTheyCannotUse)
 		EXPECT_EQ(Result.ExitCode, 1) << Result.Output;
 		EXPECT_NE(Result.Output.find(Case.Expected), std::string::npos) << Result.Output;
 	}
+}
+
+TEST_F(SubdivAlembicCookScript, AOneQuadCacheCookedAtLevelTwelveInTheCookWindowIsPublishedPastTwoGiB)
+{
+	if (!AreLargeMemoryTestsEnabled())
+	{
+		GTEST_SKIP() << "cooks and publishes 3.6 GB of levels (about 16 GB of memory, minutes); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
+	}
+	std::filesystem::create_directories(Root / "Exports");
+	const std::string Cache = WriteQuadCache(Root / "Exports");
+	const FProgramResult Result = RunScript("content-folders /All/Game/Chars\n"
+											"file-dialog "
+		+ Cache + "\n"
+				  "when window \"Cook Zephrel from Alembic\"\n"
+				  "  set \"Subdiv Levels\" 12\n"
+				  "  window \"Cook Zephrel from Alembic\"\n"
+				  "  click \"Cook Subdiv\"\n"
+				  "run ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\n");
+	ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+	EXPECT_EQ(Result.Output.find("message box"), std::string::npos) << Result.Output;
+	const std::filesystem::path Asset = Root / "Project" / "Content" / "Chars" / "quad_12_Subdiv.uasset";
+	ASSERT_TRUE(std::filesystem::is_regular_file(Asset)) << Result.Output;
+	// The payloads went to the package's sidecar, "<asset>.ubulk" or "<asset>.<hash>.ubulk".
+	std::uintmax_t SidecarBytes = 0;
+	for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Asset.parent_path()))
+	{
+		const std::string Leaf = Entry.path().filename().string();
+		if (Leaf.rfind("quad_12_Subdiv.", 0) == 0 && Entry.path().extension() == ".ubulk")
+		{
+			SidecarBytes += Entry.file_size();
+		}
+	}
+	EXPECT_GT(SidecarBytes, std::uintmax_t(1) << 31) << Result.Output;
 }

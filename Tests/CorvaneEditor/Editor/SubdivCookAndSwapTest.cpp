@@ -201,8 +201,8 @@ TEST_F(SubdivCookAndSwap, FailuresExplainThemselvesAndNeverReachTheSave)
 	FLogCapture Log;
 	const FSubdivCookAndSwapResult Failed = CookAndSwapStaticMesh(Source, 1, TEXT("/NotMounted/Baked"), false, FString(), World, Save);
 	EXPECT_EQ(Failed.CookedMesh, nullptr);
-	EXPECT_EQ(Failed.Message, FString(TEXT("Cook failed — nothing was written. See the Output Log for the reason.")));
-	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("CookStaticMeshToAsset")));
+	EXPECT_EQ(std::string(TCHAR_TO_UTF8(*Failed.Message)), FailedCookStatus(Log));
+	EXPECT_TRUE(Failed.Message.StartsWith(TEXT("Cook failed: CookStaticMeshToAsset"), ESearchCase::CaseSensitive)) << TCHAR_TO_UTF8(*Failed.Message);
 	EXPECT_TRUE(Failed.SavedPackages.IsEmpty());
 	EXPECT_FALSE(bSaveCalled);
 }

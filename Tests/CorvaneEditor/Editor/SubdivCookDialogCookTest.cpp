@@ -51,19 +51,6 @@ namespace
 	{
 		return TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
 	}
-
-	/** The form's red text after a refused cook: the summary, then the first error the cook logged, which says why. */
-	std::string FailedCookStatus(const FLogCapture& Log)
-	{
-		for (const FLogCapture::FEntry& Entry : Log.GetEntries())
-		{
-			if (Entry.Verbosity == ELogVerbosity::Error)
-			{
-				return "Cook failed: " + std::string(TCHAR_TO_UTF8(*Entry.Message));
-			}
-		}
-		return "no error was logged";
-	}
 } // namespace
 
 TEST_F(FSubdivCookDialogTest, AlembicCookOfAMissingCacheFailsIntoOneScratchAssetAndStaysOpen)
@@ -224,11 +211,10 @@ TEST_F(FSubdivCookDialogTest, ACookTooLargeForTheMachineIsRefusedInRedAndChanges
 		const char* Name;
 		USkeletalMesh* Skeletal;
 		UStaticMesh* Static;
-		const char* Status;
 	};
 	const FCase Cases[] = {
-		{"skeletal", Body, nullptr, nullptr},
-		{"static", nullptr, Rock, "Cook failed — nothing was written. See the Output Log for the reason."},
+		{"skeletal", Body, nullptr},
+		{"static", nullptr, Rock},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -243,8 +229,9 @@ TEST_F(FSubdivCookDialogTest, ACookTooLargeForTheMachineIsRefusedInRedAndChanges
 		ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
 		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("BuildAllLevels failed: level 2 needs up to "))) << ErrorsOf(Log);
 		EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT(" of levels, more than the 4 KiB this process can have"))) << ErrorsOf(Log);
-		// A skeletal cook's form names the reason it was refused.
-		EXPECT_EQ(Exact(StatusText(*Dialog)), Case.Status ? std::string(Case.Status) : FailedCookStatus(Log));
+		// The form names the reason the cook was refused.
+		EXPECT_EQ(Exact(StatusText(*Dialog)), FailedCookStatus(Log));
+		EXPECT_TRUE(Exact(StatusText(*Dialog)).find("BuildAllLevels failed: level 2 needs up to ") != std::string::npos) << Exact(StatusText(*Dialog));
 		EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
 		EXPECT_TRUE(IsOpen(Dialog));
 	}
@@ -433,7 +420,8 @@ TEST_F(FSubdivCookDialogTest, StaticCookFailureKeepsTheFormOpenWithTheFlowsMessa
 	FLogCapture Log;
 	ASSERT_TRUE(FSlateTestDriver::Click(FindText(Dialog, TEXT("Cook Subdiv"))));
 	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error, TEXT("Cook Subdiv: cook failed (see log above)"))) << ErrorsOf(Log);
-	EXPECT_EQ(Exact(StatusText(*Dialog)), "Cook failed — nothing was written. See the Output Log for the reason.");
+	EXPECT_EQ(Exact(StatusText(*Dialog)), FailedCookStatus(Log));
+	EXPECT_TRUE(Exact(StatusText(*Dialog)).rfind("Cook failed: CookStaticMeshToAsset: ", 0) == 0) << Exact(StatusText(*Dialog));
 	EXPECT_EQ(StatusColor(*Dialog), FLinearColor::Red);
 	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/Meshes/Rock_2_Subdiv")), nullptr);
 	EXPECT_TRUE(IsOpen(Dialog));

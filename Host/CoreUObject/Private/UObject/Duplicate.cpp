@@ -1,4 +1,5 @@
-#include "UObject/ObjectWriter.h"
+#include "Serialization/DuplicateDataReader.h"
+#include "Serialization/DuplicateDataWriter.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -46,18 +47,15 @@ UObject* StaticDuplicateObject(const UObject* SourceObject, UObject* DestOuter, 
 		Pairs.Add({Source, Duplicate});
 	}
 
+	// One object's stream at a time, in 64-bit memory: a large asset's passes 2 GiB.
 	for (const FDuplicatePair& Pair : Pairs)
 	{
-		TArray<uint8> Bytes;
-		FObjectWriter Writer(const_cast<UObject*>(Pair.Source), Bytes, true, true);
-		FObjectReader Reader(Bytes);
+		FDuplicateDataWriter Writer(DuplicateOf);
+		const_cast<UObject*>(Pair.Source)->Serialize(Writer);
+		checkf(!Writer.IsError(), TEXT("Duplicating %s: its state could not be held in memory (%lld bytes were)"), *Pair.Source->GetFullName(),
+			Writer.TotalSize());
+		FDuplicateDataReader Reader(Writer.GetData(), Writer.TotalSize());
 		Reader.SetCustomVersions(Writer.GetCustomVersions());
-		Reader.SetIsPersistent(true);
-		Reader.SetPortFlags(PPF_Duplicate);
-		Reader.ReplaceObject = [&DuplicateOf](UObject* Reference) {
-			UObject* const* Duplicate = DuplicateOf.Find(Reference);
-			return Duplicate ? *Duplicate : Reference;
-		};
 		Pair.Duplicate->Serialize(Reader);
 		checkf(!Reader.IsError(), TEXT("Duplicating %s read back fewer bytes than were written"), *Pair.Source->GetFullName());
 	}

@@ -2,6 +2,36 @@
 
 #include "UObject/Object.h"
 
+#include "ObjectAddressSerialization.h"
+
+namespace UE::CoreUObject::Private
+{
+	void WriteObjectAddress(FArchive& Ar, UObject* Object)
+	{
+		UPTRINT Bits = reinterpret_cast<UPTRINT>(Object);
+		Ar << Bits;
+	}
+
+	UObject* ReadObjectAddress(FArchive& Ar)
+	{
+		UPTRINT Bits = 0;
+		Ar << Bits;
+		return reinterpret_cast<UObject*>(Bits);
+	}
+
+	void SerializeSoftPathAsText(FArchive& Ar, FSoftObjectPath& Path)
+	{
+		FString Text = Ar.IsSaving() ? Path.ToString() : FString();
+		Ar << Text;
+		if (Ar.IsLoading())
+		{
+			Path.SetPath(Text);
+		}
+	}
+} // namespace UE::CoreUObject::Private
+
+using namespace UE::CoreUObject::Private;
+
 namespace
 {
 	uint32 PersistenceFlags(bool bDuplicating)
@@ -20,15 +50,13 @@ FObjectWriter::FObjectWriter(UObject* Object, TArray<uint8>& InBytes, bool bIgno
 
 FArchive& FObjectWriter::operator<<(UObject*& Value)
 {
-	UPTRINT Bits = reinterpret_cast<UPTRINT>(Value);
-	*this << Bits;
+	WriteObjectAddress(*this, Value);
 	return *this;
 }
 
 FArchive& FObjectWriter::operator<<(FSoftObjectPath& Value)
 {
-	FString Path = Value.ToString();
-	*this << Path;
+	SerializeSoftPathAsText(*this, Value);
 	return *this;
 }
 
@@ -48,9 +76,7 @@ FObjectReader::FObjectReader(UObject* Object, const TArray<uint8>& InBytes, bool
 
 FArchive& FObjectReader::operator<<(UObject*& Value)
 {
-	UPTRINT Bits = 0;
-	*this << Bits;
-	Value = reinterpret_cast<UObject*>(Bits);
+	Value = ReadObjectAddress(*this);
 	if (ReplaceObject)
 	{
 		Value = ReplaceObject(Value);
@@ -60,9 +86,7 @@ FArchive& FObjectReader::operator<<(UObject*& Value)
 
 FArchive& FObjectReader::operator<<(FSoftObjectPath& Value)
 {
-	FString Path;
-	*this << Path;
-	Value.SetPath(Path);
+	SerializeSoftPathAsText(*this, Value);
 	return *this;
 }
 

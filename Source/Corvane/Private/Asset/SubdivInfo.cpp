@@ -38,6 +38,30 @@ namespace
 			});
 		}
 	}
+
+	/** Moves the nine large arrays of every level through Ar as count and memory image: for streams that stay in this process. */
+	void SerializeBulkPairedArrays(FArchive& Ar, TArray<FSubdivLevel>& Levels)
+	{
+		for (FSubdivLevel& Level : Levels)
+		{
+			ForEachSubdivBulkPair([&Ar, &Level](const auto& Pair) {
+				auto& Array = Level.*Pair.Array;
+				const int64 ElementSize = sizeof(Array[0]);
+				int32 Num = Array.Num();
+				Ar << Num;
+				if (Ar.IsLoading())
+				{
+					if (!Ar.CanHoldElements(Num, ElementSize))
+					{
+						Array.Empty();
+						return;
+					}
+					Array.SetNumUninitialized(Num);
+				}
+				Ar.Serialize(Array.GetData(), Num * ElementSize);
+			});
+		}
+	}
 }
 
 void USubdivInfo::PreSave(FObjectPreSaveContext SaveContext)
@@ -91,9 +115,11 @@ void USubdivInfo::Serialize(FArchive& Ar)
 		return;
 	}
 
-	if (Ar.IsSaving() && Ar.GetLinker() != nullptr)
+	// A package keeps the large arrays only in its payloads, so they leave the tagged stream; a duplicate
+	// copies them after it, because a tagged property holds at most 2 GiB and a high level's arrays pass that.
+	const bool bDuplicating = (Ar.GetPortFlags() & PPF_Duplicate) != 0;
+	if (Ar.IsSaving() && (Ar.GetLinker() != nullptr || bDuplicating))
 	{
-		// A package keeps the large arrays only in its payloads, so they leave the tagged stream.
 		TArray<FSubdivLevel> Stash;
 		Stash.SetNum(Levels.Num());
 		MoveBulkPairedArrays(Levels, Stash);
@@ -103,6 +129,10 @@ void USubdivInfo::Serialize(FArchive& Ar)
 	else
 	{
 		Super::Serialize(Ar);
+	}
+	if (bDuplicating && !Ar.IsError())
+	{
+		SerializeBulkPairedArrays(Ar, Levels);
 	}
 
 	// Undo records the arrays inline; payloads stay as they are.

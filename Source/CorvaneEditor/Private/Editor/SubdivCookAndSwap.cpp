@@ -1,6 +1,7 @@
 #include "Editor/SubdivCookAndSwap.h"
 
 #include "Components/StaticMeshComponent.h"
+#include "Editor/SubdivCookErrorCapture.h"
 #include "Engine/StaticMesh.h"
 #include "EngineUtils.h"
 #include "FileHelpers.h"
@@ -118,10 +119,11 @@ FSubdivCookAndSwapResult CookAndSwapStaticMesh(UStaticMesh* Source, int32 Level,
 		Result.Message = TEXT("Cook Subdiv: missing source mesh");
 		return Result;
 	}
+	const FCookErrorCapture CookErrors;
 	Result.CookedMesh = USubdivCookBPF::CookStaticMeshToAsset(Source, Level, PackagePath, bNanite, FbxPathOverride);
 	if (!Result.CookedMesh)
 	{
-		Result.Message = TEXT("Cook failed — nothing was written. See the Output Log for the reason.");
+		Result.Message = CookErrors.MakeStatus(NSLOCTEXT("Corvane", "StaticCookFailed", "Cook failed")).ToString();
 		return Result;
 	}
 	if (bNanite && !Result.CookedMesh->HasValidNaniteData())

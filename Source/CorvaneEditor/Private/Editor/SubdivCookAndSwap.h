@@ -15,7 +15,7 @@ struct FSubdivCookAndSwapResult
 	/** The generated mesh; null when the cook failed. */
 	UStaticMesh* CookedMesh = nullptr;
 	int32 NumSwapped = 0;
-	/** One line for the user. */
+	/** One line for the user; a failed cook's names the first error the cook logged. */
 	FString Message;
 	/** The packages handed to the save step, in the order they were saved: the bake, then its source. */
 	TArray<UPackage*> SavedPackages;

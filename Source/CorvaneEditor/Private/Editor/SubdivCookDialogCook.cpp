@@ -4,11 +4,11 @@
 #include "Editor/SubdivAlembicCacheCopy.h"
 #include "Editor/SubdivCookAndSwap.h"
 #include "Editor/SubdivComponentRedraw.h"
+#include "Editor/SubdivCookErrorCapture.h"
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
 #include "Engine/World.h"
 #include "FileHelpers.h"
-#include "Misc/OutputDevice.h"
 #include "SubdivAssetUserData.h"
 #include "SubdivComponent.h"
 #include "SubdivCookBPF.h"
@@ -22,35 +22,6 @@
 
 namespace
 {
-	/** Keeps the first error the log reports while it lives, so a failed cook can show why in the form, not only in the Output Log. */
-	class FCookErrorCapture final : public FOutputDevice
-	{
-	public:
-		FCookErrorCapture() { GLog->AddOutputDevice(this); }
-		virtual ~FCookErrorCapture() override { GLog->RemoveOutputDevice(this); }
-		FCookErrorCapture(const FCookErrorCapture&) = delete;
-		FCookErrorCapture& operator=(const FCookErrorCapture&) = delete;
-
-		//~ Begin FOutputDevice Interface
-		virtual void Serialize(const TCHAR* Text, ELogVerbosity::Type Verbosity, const FName&) override
-		{
-			if (FirstError.IsEmpty() && (Verbosity == ELogVerbosity::Error || Verbosity == ELogVerbosity::Fatal))
-			{
-				FirstError = Text;
-			}
-		}
-		//~ End FOutputDevice Interface
-
-		/** The form's red text: Summary, then the first error logged when there was one. */
-		FText MakeStatus(const FText& Summary) const
-		{
-			return FirstError.IsEmpty() ? Summary : FText::Format(LOCTEXT("CookFailedWithReason", "{0}: {1}"), Summary, FText::FromString(FirstError));
-		}
-
-	private:
-		FString FirstError;
-	};
-
 	UWorld* GetEditorWorld()
 	{
 		return GEditor ? GEditor->GetEditorWorldContext(false).World() : nullptr;
