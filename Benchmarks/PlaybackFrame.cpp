@@ -16,7 +16,6 @@
 #include "SubdivAlembicStream.h"
 #include "SubdivComponent.h"
 #include "SubdivCookBPF.h"
-#include "SubdivImage.h"
 #include "SubdivInfo.h"
 #include "SubdivStage.h"
 #include "TestResources.h"
@@ -90,17 +89,17 @@ namespace
 			// Not timed: the first frame opens the stream and makes the pipelines; the camera holds still after it.
 			TArray<FColor> Pixels;
 			Stage.PlayFrame(float(Info->AlembicStartFrame), FrameSeconds, Times);
-			const FSceneViewFraming Framing = FrameBoundsInView(Stage.GetComponent().Bounds, SubdivViewDirection, FrameSize, SubdivViewHalfFovRadians);
-			Stage.Draw(Framing, Pixels, Times);
+			const FSceneViewFraming Framing = Stage.FrameBounds(Stage.GetComponent().Bounds);
+			Stage.Draw(Framing, Pixels, Times, Error);
 			const int32 NumFrames = Info->AlembicEndFrame - Info->AlembicStartFrame + 1;
 			FStageFrameTimes Sum;
 			int32 Frame = 1;
 			for (auto _ : State)
 			{
 				Stage.PlayFrame(float(Info->AlembicStartFrame + Frame), FrameSeconds, Times);
-				if (!Stage.Draw(Framing, Pixels, Times))
+				if (!Stage.Draw(Framing, Pixels, Times, Error))
 				{
-					State.SkipWithError("the image could not be read back");
+					State.SkipWithError(TCHAR_TO_UTF8(*Error));
 					break;
 				}
 				Sum.DecodeMilliseconds += Times.DecodeMilliseconds;

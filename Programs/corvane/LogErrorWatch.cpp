@@ -1,7 +1,11 @@
 #include "LogErrorWatch.h"
 
-FLogErrorWatch::FLogErrorWatch(const FString& InWarningPrefix)
+#include "CoreGlobals.h"
+#include "Misc/ScopeLock.h"
+
+FLogErrorWatch::FLogErrorWatch(const FString& InWarningPrefix, const ELogWatchThreads InThreads)
 	: WarningPrefix(InWarningPrefix)
+	, Threads(InThreads)
 {
 	GLog->AddOutputDevice(this);
 }
@@ -13,9 +17,14 @@ FLogErrorWatch::~FLogErrorWatch()
 
 void FLogErrorWatch::Serialize(const TCHAR* Text, const ELogVerbosity::Type Verbosity, const FName&)
 {
+	if (Threads == ELogWatchThreads::GameAndRender && !IsInGameThread() && !IsInRenderingThread())
+	{
+		return;
+	}
 	const bool bFailingWarning = Verbosity == ELogVerbosity::Warning && !WarningPrefix.IsEmpty() && FString(Text).StartsWith(WarningPrefix, ESearchCase::CaseSensitive);
 	if (IsErrorVerbosity(Verbosity) || bFailingWarning)
 	{
+		FScopeLock Lock(&Mutex);
 		if (NumErrors == 0)
 		{
 			FirstError = Text;
@@ -27,4 +36,16 @@ void FLogErrorWatch::Serialize(const TCHAR* Text, const ELogVerbosity::Type Verb
 bool FLogErrorWatch::IsErrorVerbosity(const ELogVerbosity::Type Verbosity)
 {
 	return Verbosity == ELogVerbosity::Fatal || Verbosity == ELogVerbosity::Error;
+}
+
+int32 FLogErrorWatch::GetNumErrors() const
+{
+	FScopeLock Lock(&Mutex);
+	return NumErrors;
+}
+
+FString FLogErrorWatch::GetFirstError() const
+{
+	FScopeLock Lock(&Mutex);
+	return FirstError;
 }

@@ -80,15 +80,15 @@ std::string WriteCubeFbx(const std::filesystem::path& Dir)
 
 /**
  *  3 --- 2
- *  |     |   one quad in an Alembic cache: 3 samples at 24 frames per second from 1 s
+ *  |     |   one quad in an Alembic cache: 3 samples at 24 frames per second from FirstFrame (1 s by default)
  *  0 --- 1
  */
-std::string WriteQuadCache(const std::filesystem::path& Dir)
+std::string WriteQuadCache(const std::filesystem::path& Dir, const int FirstFrame)
 {
 	using namespace Alembic::AbcGeom;
 	const std::filesystem::path Path = Dir / "quad.abc";
 	OArchive Archive(Alembic::AbcCoreOgawa::WriteArchive(), Path.string());
-	OPolyMesh Mesh(Archive.getTop(), "quad", Archive.addTimeSampling(TimeSampling(1.0 / 24.0, 1.0)));
+	OPolyMesh Mesh(Archive.getTop(), "quad", Archive.addTimeSampling(TimeSampling(1.0 / 24.0, FirstFrame / 24.0)));
 	const std::vector<int32> Counts = {4};
 	const std::vector<int32> Indices = {0, 1, 2, 3};
 	const std::vector<V3f> Points = {V3f(0, 0, 0), V3f(1, 0, 0), V3f(1, 1, 0), V3f(0, 1, 0)};

@@ -46,8 +46,8 @@ std::string WriteCubeFbx(const std::filesystem::path& Dir);
  */
 std::string WriteCubeCache(const std::filesystem::path& Dir);
 
-/** Writes the one-quad Alembic cache sketched at its definition as Dir/quad.abc; returns its path. */
-std::string WriteQuadCache(const std::filesystem::path& Dir);
+/** Writes the one-quad Alembic cache sketched at its definition as Dir/quad.abc, its first sample at FirstFrame; returns its path. */
+std::string WriteQuadCache(const std::filesystem::path& Dir, int FirstFrame = 24);
 
 /** Writes the cube cache sketched at its definition, moving along x, as Dir/movingcube.abc; returns its path. */
 std::string WriteMovingCubeCache(const std::filesystem::path& Dir);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <unistd.h>
@@ -113,6 +114,78 @@ namespace
 		EXPECT_FALSE(std::filesystem::exists(Refused));
 		std::filesystem::remove_all(Dir);
 	}
+
+	TEST_F(CorvaneRenderProgramTest, RenderAndPlayTakeTheSameFramesOfACacheThatStartsBelowZero)
+	{
+		const std::filesystem::path Dir = MakeProjectDir();
+		const std::string Project = "--project \"" + (Dir / "Project").string() + "\" ";
+		// The cache holds frames -2 to 0.
+		const FProgramResult Cooked = RunCorvane(Project + "cook alembic \"" + WriteQuadCache(Dir, -2) + "\" --level 1 --asset /Game/Cli/Quad");
+		ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+
+		const std::filesystem::path Image = Dir / "quad.png";
+		const std::filesystem::path Frames = Dir / "frames";
+		const std::string ToImage = " --size 32x32 --out \"" + Image.string() + "\"";
+		const std::string ToFrames = " --size 32x32 --out \"" + Frames.string() + "\"";
+		const FProgramResult Rendered = RunCorvane(Project + "render /Game/Cli/Quad --frame -1" + ToImage);
+		EXPECT_EQ(Rendered.ExitCode, 0) << Rendered.Output;
+		const FProgramResult Played = RunCorvane(Project + "play /Game/Cli/Quad --from -1 --to -1" + ToFrames);
+		EXPECT_EQ(Played.ExitCode, 0) << Played.Output;
+		EXPECT_TRUE(Contains(Played.Output, "played 1 frames (-1 to -1)")) << Played.Output;
+		EXPECT_FALSE(ReadBytes(Image).empty());
+		EXPECT_FALSE(ReadBytes(Frames / "Quad.-001.png").empty());
+
+		std::filesystem::remove(Image);
+		std::filesystem::remove_all(Frames);
+		const FProgramRefusal Refusals[] = {
+			{"render before the first frame", "render /Game/Cli/Quad --frame -3" + ToImage, 1, "corvane render: /Game/Cli/Quad.Quad has frames -2 to 0, not -3\n"},
+			{"play before the first frame", "play /Game/Cli/Quad --from -3 --to -1" + ToFrames, 1,
+				"corvane play: /Game/Cli/Quad.Quad has frames -2 to 0, not -3 to -1\n"},
+			{"render of a frame that is not a number", "render /Game/Cli/Quad --frame -1.5" + ToImage, 2,
+				"corvane render: --frame takes a whole frame number, not '-1.5'\n"},
+			{"play of a frame that is not a number", "play /Game/Cli/Quad --from -1.5" + ToFrames, 2,
+				"corvane play: --from takes a whole frame number, not '-1.5'\n"},
+		};
+		for (const FProgramRefusal& Refusal : Refusals)
+		{
+			SCOPED_TRACE(Refusal.Name);
+			EXPECT_TRUE(IsRefusedAs(Project, Refusal));
+			EXPECT_FALSE(std::filesystem::exists(Image));
+			EXPECT_FALSE(std::filesystem::exists(Frames));
+		}
+		std::filesystem::remove_all(Dir);
+	}
+
+	TEST_F(CorvaneRenderProgramTest, AnErrorTheDrawLogsFailsRenderAndPlayAndWritesNoImage)
+	{
+		const std::filesystem::path Dir = MakeProjectDir();
+		const std::string Project = "--project \"" + (Dir / "Project").string() + "\" ";
+		const FProgramResult Cooked = RunCorvane(Project + "cook alembic \"" + WriteQuadCache(Dir) + "\" --level 1 --asset /Game/Cli/Quad");
+		ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+		const std::map<std::string, std::string> Before = ReadTree(Dir / "Project");
+
+		const std::filesystem::path Image = Dir / "quad.png";
+		const std::filesystem::path Frames = Dir / "frames";
+		// A device whose storage buffers hold 64 bytes refuses the level's buffers, as a small GPU refuses a huge level's.
+		const std::string SmallDevice = "env CORVANE_VULKAN_MAX_STORAGE_BUFFER_RANGE=64";
+		const FProgramResult Rendered = RunCorvane(Project + "render /Game/Cli/Quad --size 32x32 --out \"" + Image.string() + "\"", SmallDevice);
+		EXPECT_EQ(Rendered.ExitCode, 1) << Rendered.Output;
+		EXPECT_TRUE(Contains(Rendered.Output, "corvane render: drawing logged an error: ")) << Rendered.Output;
+		EXPECT_TRUE(Contains(Rendered.Output, "exceed the storage range limit of 64")) << Rendered.Output;
+		EXPECT_FALSE(std::filesystem::exists(Image));
+
+		const FProgramResult Played = RunCorvane(Project + "play /Game/Cli/Quad --size 32x32 --out \"" + Frames.string() + "\"", SmallDevice);
+		EXPECT_EQ(Played.ExitCode, 1) << Played.Output;
+		EXPECT_TRUE(Contains(Played.Output, "corvane play: frame 24: drawing logged an error: ")) << Played.Output;
+		EXPECT_TRUE(!std::filesystem::exists(Frames) || std::filesystem::is_empty(Frames)) << "no frame is written";
+		EXPECT_EQ(ReadTree(Dir / "Project"), Before);
+
+		// The same requests on the whole device draw.
+		EXPECT_EQ(RunCorvane(Project + "render /Game/Cli/Quad --size 32x32 --out \"" + Image.string() + "\"").ExitCode, 0);
+		EXPECT_FALSE(ReadBytes(Image).empty());
+		std::filesystem::remove_all(Dir);
+	}
+
 	TEST_F(CorvaneRenderProgramTest, RefusesAnAssetWhoseLevelOrFrameCannotBeLoadedAndWritesNoImage)
 	{
 		const std::filesystem::path Dir = MakeProjectDir();
@@ -140,6 +213,9 @@ namespace
 		// The frames before the change still draw.
 		const FProgramResult Drawn = RunCorvane(Project + "render /Game/Changing/Quad --frame 25" + Target);
 		EXPECT_EQ(Drawn.ExitCode, 0) << Drawn.Output;
+		// And play, though the stream decodes the changed frame ahead of them.
+		const FProgramResult Played = RunCorvane(Project + "play /Game/Changing/Quad --to 25 --size 32x32 --out \"" + (Dir / "frames").string() + "\"");
+		EXPECT_EQ(Played.ExitCode, 0) << Played.Output;
 		std::filesystem::remove_all(Dir);
 	}
 } // namespace

@@ -63,6 +63,9 @@ TEST(CorvaneUsageProgram, ACommandLineThatNamesNoCommandItCanRunIsRefusedWithThe
 		{"an option a command does not take", "render /Game/X --out x.png --colour red", 2,
 			"corvane render: unexpected argument '--colour'\nusage: corvane [--project DIR] render <asset>"},
 		{"a second asset", "play /Game/X /Game/Y --out frames", 2, "corvane play: unexpected argument '/Game/Y'\nusage: corvane [--project DIR] play <asset>"},
+		{"an option the editor does not take", "editor --script script.txt --verbose", 2,
+			"corvane editor: unexpected argument '--verbose'\nusage: corvane [--project DIR] editor --script FILE|-\n"},
+		{"a script without its file", "editor --script", 2, "usage: corvane [--project DIR] editor --script FILE|-\nOne action a line"},
 	};
 	for (const FProgramRefusal& Refusal : Refusals)
 	{

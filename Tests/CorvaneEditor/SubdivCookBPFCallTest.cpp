@@ -300,6 +300,20 @@ TEST(SubdivCookBPFCall, CommandLineSkeletalCookLoadsTheMeshItIsGivenByPath)
 	EXPECT_TRUE(Contains(WrongOut.Output, "corvane call: argument 3 (Out): '/Game/Cli/Hero.Hero' is a SkeletalMesh, not a SubdivInfo\n")) << WrongOut.Output;
 }
 
+TEST(SubdivCookBPFCall, CommandLineTakesARelativeFilePathFromTheCurrentFolder)
+{
+	const std::filesystem::path Project = MakeProject("RelativeProject");
+	const std::filesystem::path Work = FixtureDir() / "RelativeWork";
+	std::filesystem::remove_all(Work);
+	std::filesystem::create_directories(Work);
+	WriteQuadCache(Work);
+	const FProgramResult Cooked =
+		RunCorvane(ProjectArg(Project) + "call --create SubdivCookBPF.CookFromAlembic quad.abc 1 /Game/Cli/Quad.Quad", "cd \"" + Work.string() + "\" &&");
+	ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+	EXPECT_TRUE(Contains(Cooked.Output, "ReturnValue=True\n")) << Cooked.Output;
+	ExpectDumpHas(Project, "/Game/Cli/Quad.Quad", {"SourceAlembicPath=" + (Work / "quad.abc").string(), "MaxLevel=1"});
+}
+
 TEST(SubdivCookBPFCall, CommandLineRefusesAWrongCallWithTheReasonAndChangesNothing)
 {
 	const std::filesystem::path Project = MakeProject("RefusalProject");
@@ -333,6 +347,8 @@ TEST(SubdivCookBPFCall, CommandLineRefusesAWrongCallWithTheReasonAndChangesNothi
 		{"unknown class", "call SubdivCooker.CookFromFbx", "corvane call: no reflected class named SubdivCooker\n"},
 		{"no class", "call CookFromFbx", "corvane call: 'CookFromFbx' is not <Class>.<Function>\n"},
 		{"nothing to call", "call", "usage: corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"},
+		{"an option call does not take", "call --force " + Cook.substr(5) + "1 /Game/Cli/Quad.Quad",
+			"corvane call: unexpected argument '--force'\nusage: corvane [--project DIR] call [--create] <Class>.<Function> [ARGUMENT ...]\n"},
 	};
 	for (const FCase& Case : Cases)
 	{

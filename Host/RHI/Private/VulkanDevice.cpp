@@ -29,6 +29,24 @@ namespace
 		return VK_FALSE;
 	}
 
+	/**
+	 * CORVANE_VULKAN_MAX_STORAGE_BUFFER_RANGE lowers the device's storage-buffer range to that many bytes, so that a
+	 * run on a roomy device meets the limit a smaller one has; a value above the device's own is ignored.
+	 */
+	void ApplyStorageBufferRangeOverride(VkPhysicalDeviceLimits& Limits)
+	{
+		const char* Value = std::getenv("CORVANE_VULKAN_MAX_STORAGE_BUFFER_RANGE");
+		char* End = nullptr;
+		const unsigned long long Bytes = Value ? std::strtoull(Value, &End, 10) : 0;
+		if (!Value || End == Value || *End != '\0' || Bytes >= Limits.maxStorageBufferRange)
+		{
+			return;
+		}
+		UE_LOG(LogRHI, Display, TEXT("Storage-buffer range lowered from %u to %llu bytes (CORVANE_VULKAN_MAX_STORAGE_BUFFER_RANGE)"),
+			Limits.maxStorageBufferRange, Bytes);
+		Limits.maxStorageBufferRange = uint32(Bytes);
+	}
+
 	bool IsValidationRequested()
 	{
 		const char* Value = std::getenv("CORVANE_VULKAN_VALIDATION");
@@ -176,6 +194,7 @@ bool RHIInit()
 		return Fail(FString::Printf(TEXT("no compute-capable Vulkan device among %d"), int32(DeviceCount)), RHI);
 	}
 	vkGetPhysicalDeviceProperties(RHI->PhysicalDevice, &RHI->Properties);
+	ApplyStorageBufferRangeOverride(RHI->Properties.limits);
 	vkGetPhysicalDeviceMemoryProperties(RHI->PhysicalDevice, &RHI->MemoryProperties);
 	for (VkFormat Candidate : {VK_FORMAT_D32_SFLOAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT})
 	{

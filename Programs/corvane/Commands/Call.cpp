@@ -1,7 +1,9 @@
 #include "Call.h"
 
+#include "CommandOptions.h"
 #include "CommandTable.h"
 #include "HAL/FileManager.h"
+#include "MeshAssets.h"
 #include "Misc/PackageName.h"
 #include "UObject/Class.h"
 #include "UObject/Package.h"
@@ -11,14 +13,10 @@
 #include "UObject/UnrealType.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace
 {
-	void PrintCallUsage()
-	{
-		PrintCommandUsage(TEXT("call"));
-	}
-
 	void PrintCallError(const FString& Message)
 	{
 		std::fprintf(stderr, "corvane call: %s\n", TCHAR_TO_UTF8(*Message));
@@ -127,6 +125,27 @@ namespace
 		return true;
 	}
 
+	/**
+	 * The arguments as the function receives them: one for a string parameter that names an existing file or
+	 * folder relative to the current folder becomes its absolute path, as every command takes a user's paths.
+	 */
+	TArray<FString> ResolveUserPaths(const UFunction& Function, const TArray<FString>& Arguments)
+	{
+		TArray<FString> Resolved = Arguments;
+		const TArray<FProperty*> Inputs = FTextFunctionCall::GetInputParameters(&Function);
+		for (int32 Index = 0; Index < Resolved.Num() && Index < Inputs.Num(); ++Index)
+		{
+			const FString Absolute = MakeUserPathAbsolute(Resolved[Index]);
+			const bool bNamesUserFile = FPaths::IsRelative(Resolved[Index]) && !Resolved[Index].IsEmpty()
+				&& (IFileManager::Get().FileExists(*Absolute) || IFileManager::Get().DirectoryExists(*Absolute));
+			if (CastField<FStrProperty>(Inputs[Index]) && bNamesUserFile)
+			{
+				Resolved[Index] = Absolute;
+			}
+		}
+		return Resolved;
+	}
+
 	/** Saves the package of every object argument that the call left dirty; false if one could not be saved. */
 	bool SaveChangedArguments(const FTextFunctionCall& Call)
 	{
@@ -167,23 +186,24 @@ namespace
 
 int32 RunCall(const TArray<FString>& Args)
 {
-	const bool bCreate = !Args.IsEmpty() && Args[0] == TEXT("--create");
-	const int32 First = bCreate ? 1 : 0;
-	if (First >= Args.Num())
+	FCommandOptions Options;
+	// Every word after the function is one of its arguments.
+	if (!Options.Parse("call", Args, {{TEXT("--create"), false}}, std::numeric_limits<int32>::max()) || Options.GetPositional().IsEmpty())
 	{
-		PrintCallUsage();
+		PrintCommandUsage(TEXT("call"));
 		return 2;
 	}
+	const TArray<FString>& Words = Options.GetPositional();
 	FString Error;
-	UFunction* Function = FindCallableFunction(Args[First], Error);
+	UFunction* Function = FindCallableFunction(Words[0], Error);
 	if (!Function)
 	{
 		PrintCallError(Error);
 		return 2;
 	}
 	const FString Name = Function->GetOuterUClass()->GetName() + TEXT(".") + Function->GetName();
-	const TArray<FString> Arguments(Args.GetData() + First + 1, Args.Num() - First - 1);
-	if (bCreate)
+	const TArray<FString> Arguments = ResolveUserPaths(*Function, TArray<FString>(Words.GetData() + 1, Words.Num() - 1));
+	if (Options.Has(TEXT("--create")))
 	{
 		const TArray<FProperty*> Inputs = FTextFunctionCall::GetInputParameters(Function);
 		for (int32 Index = 0; Index < Arguments.Num() && Index < Inputs.Num(); ++Index)

@@ -4,6 +4,7 @@
 #include "RenderArgs.h"
 
 #include <cstdio>
+#include <limits>
 
 bool FCommandOptions::Parse(const char* InCommand, const TArray<FString>& Args, std::initializer_list<FCommandOption> Options, const int32 MaxPositional)
 {
@@ -58,6 +59,11 @@ bool FCommandOptions::ReadNumber(const TCHAR* Name, const int32 Min, const TCHAR
 	}
 	OutValue = Value;
 	return true;
+}
+
+bool FCommandOptions::ReadFrameNumber(const TCHAR* Name, TOptional<int32>& OutFrame) const
+{
+	return ReadNumber(Name, std::numeric_limits<int32>::min(), TEXT("a whole frame number"), OutFrame);
 }
 
 bool FCommandOptions::ReadImageSize(const TCHAR* Name, FIntPoint& OutSize) const

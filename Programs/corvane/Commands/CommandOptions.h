@@ -36,6 +36,8 @@ public:
 
 	/** The option's whole decimal number, no less than Min, when given; WhatItTakes names it in the refusal ("a whole number"). */
 	bool ReadNumber(const TCHAR* Name, int32 Min, const TCHAR* WhatItTakes, TOptional<int32>& OutValue) const;
+	/** The option's frame of a cache, in the cache's own numbering (which may run below zero), when given. */
+	bool ReadFrameNumber(const TCHAR* Name, TOptional<int32>& OutFrame) const;
 	/** The option's "WIDTHxHEIGHT", each 1 to MaxImageSide, when given. */
 	bool ReadImageSize(const TCHAR* Name, FIntPoint& OutSize) const;
 	/** The option's path when given, made absolute against the current folder. */

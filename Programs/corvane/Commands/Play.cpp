@@ -12,7 +12,6 @@
 #include "SubdivInfo.h"
 
 #include <cstdio>
-#include <limits>
 
 namespace
 {
@@ -36,10 +35,8 @@ namespace
 			PrintCommandUsage(TEXT("play"));
 			return false;
 		}
-		// Caches may start below frame zero.
 		TOptional<int32> Level;
-		if (!Options.ReadNumber(TEXT("--from"), std::numeric_limits<int32>::min(), TEXT("a whole frame number"), Out.FirstFrame)
-			|| !Options.ReadNumber(TEXT("--to"), std::numeric_limits<int32>::min(), TEXT("a whole frame number"), Out.LastFrame)
+		if (!Options.ReadFrameNumber(TEXT("--from"), Out.FirstFrame) || !Options.ReadFrameNumber(TEXT("--to"), Out.LastFrame)
 			|| !Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number"), Level) || !Options.ReadImageSize(TEXT("--size"), Out.Size))
 		{
 			return false;

@@ -22,8 +22,8 @@ namespace
 	{
 		FString ObjectPath;
 		int32 Level = -1;
-		/** In the cache's own numbering; negative: the cache's first frame. */
-		int32 Frame = -1;
+		/** In the cache's own numbering, which may run below zero; unset: the cache's first frame. */
+		TOptional<int32> Frame;
 		FIntPoint Size = FIntPoint(640, 480);
 		FString OutPath;
 	};
@@ -38,8 +38,7 @@ namespace
 			return false;
 		}
 		TOptional<int32> Level;
-		TOptional<int32> Frame;
-		if (!Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number"), Level) || !Options.ReadNumber(TEXT("--frame"), 0, TEXT("a whole number"), Frame)
+		if (!Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number"), Level) || !Options.ReadFrameNumber(TEXT("--frame"), Out.Frame)
 			|| !Options.ReadImageSize(TEXT("--size"), Out.Size))
 		{
 			return false;
@@ -52,26 +51,26 @@ namespace
 		}
 		Out.ObjectPath = Options.GetPositional()[0];
 		Out.Level = Level.Get(-1);
-		Out.Frame = Frame.Get(-1);
 		return true;
 	}
 
 	/**
-	 * The frames to play, ending at Frame (the cache's first frame when negative); empty for an asset
+	 * The frames to play, ending at Frame (the cache's first frame when unset); empty for an asset
 	 * not cooked from Alembic. False with the reason on stderr.
 	 */
-	bool ChooseFrames(const USubdivInfo& Info, const int32 Frame, TArray<float>& OutFrames)
+	bool ChooseFrames(const USubdivInfo& Info, const TOptional<int32> Frame, TArray<float>& OutFrames)
 	{
 		if (Info.SourceAlembicPath.IsEmpty())
 		{
-			if (Frame >= 0)
+			if (Frame.IsSet())
 			{
-				std::fprintf(stderr, "corvane render: %s was not cooked from an Alembic cache, so it has no frame %d\n", TCHAR_TO_UTF8(*Info.GetPathName()), Frame);
+				std::fprintf(stderr, "corvane render: %s was not cooked from an Alembic cache, so it has no frame %d\n", TCHAR_TO_UTF8(*Info.GetPathName()),
+					Frame.GetValue());
 				return false;
 			}
 			return true;
 		}
-		const int32 Last = Frame >= 0 ? Frame : Info.AlembicStartFrame;
+		const int32 Last = Frame.Get(Info.AlembicStartFrame);
 		if (Last < Info.AlembicStartFrame || Last > Info.AlembicEndFrame)
 		{
 			std::fprintf(stderr, "corvane render: %s has frames %d to %d, not %d\n", TCHAR_TO_UTF8(*Info.GetPathName()), Info.AlembicStartFrame,

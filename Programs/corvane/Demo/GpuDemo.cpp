@@ -7,7 +7,7 @@
 #include "RenderDemo.h"
 #include "RenderGraphBuilder.h"
 #include "RenderingThread.h"
-#include "SampleCacheFrames.h"
+#include "SubdivAlembicStream.h"
 #include "SubdivCpuEvaluator.h"
 #include "SubdivGpuReadback.h"
 #include "SubdivInfo.h"
@@ -34,6 +34,30 @@ namespace
 		double Milliseconds = 0.0;
 		bool bEvaluated = false;
 	};
+
+	/**
+	 * The cages of samples 0 to NumFrames - 1 of Info's cache, read through the frame stream a component plays it with:
+	 * cage order, engine cage space. False with the reason in OutError.
+	 */
+	bool ReadCacheCages(const USubdivInfo& Info, const int32 NumFrames, TArray<TArray<FVector3f>>& OutCages, FString& OutError)
+	{
+		FSubdivAlembicStream Stream;
+		if (!Stream.Open(Info, OutError))
+		{
+			return false;
+		}
+		for (int32 Sample = 0; Sample < NumFrames; ++Sample)
+		{
+			const FSubdivAlembicStream::FFramePtr Cage = Stream.GetFrame(Sample);
+			if (!Cage)
+			{
+				OutError = FString::Printf(TEXT("sample %d could not be decoded (the log says why)"), Sample);
+				return false;
+			}
+			OutCages.Add(*Cage);
+		}
+		return true;
+	}
 
 	/** Copies render positions Index to Out; waits for the GPU. Render thread. */
 	bool ReadRenderPositions(FRHICommandListImmediate& RHICmdList, const FSubdivRenderBuffers& Buffers, int32 Index, TArray<FVector3f>& Out)
@@ -141,7 +165,7 @@ int32 RunGpuDemo(USubdivInfo& Info, const FString& CachePath, int32 Level)
 	const int32 NumFrames = FMath::Min(GpuDemoFrames, Info.AlembicNumSamples);
 	TArray<TArray<FVector3f>> Cages;
 	FString Error;
-	if (NumFrames <= 0 || !ReadCacheCageFrames(Info, CachePath, NumFrames, Cages, Error))
+	if (NumFrames <= 0 || !ReadCacheCages(Info, NumFrames, Cages, Error))
 	{
 		std::fprintf(stderr, "Could not read the frames of %s: %s\n", TCHAR_TO_UTF8(*CachePath), NumFrames > 0 ? TCHAR_TO_UTF8(*Error) : "no samples");
 		return 1;

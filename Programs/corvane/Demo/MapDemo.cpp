@@ -10,11 +10,13 @@
 #include "Misc/PackageName.h"
 #include "Misc/Paths.h"
 #include "RHI.h"
+#include "SceneViewFraming.h"
 #include "SubdivAssetUserData.h"
 #include "SubdivComponent.h"
 #include "SubdivImage.h"
 #include "SubdivInfo.h"
 #include "SubdivLevelResidency.h"
+#include "SubdivStage.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/SavePackage.h"
@@ -118,7 +120,10 @@ namespace
 		return true;
 	}
 
-	/** Draws one frame of the opened map into Saved/Renders/DemoMap.png; false when it could not. */
+	/**
+	 * Draws one frame of the opened map into Saved/Renders/DemoMap.png after one tick of Asset's frame time (so its components
+	 * play), framed on everything it draws; false when it could not.
+	 */
 	bool RenderMap(UWorld& World, const USubdivInfo& Asset)
 	{
 		if (!IsRHIInitialized())
@@ -126,11 +131,14 @@ namespace
 			std::printf("Map render skipped: no Vulkan device could be used (%s).\n", TCHAR_TO_UTF8(*GetRHIInitError()));
 			return true;
 		}
-		FSubdivImage Image;
-		FString Error;
 		const FString Path = FPaths::ConvertRelativePathToFull(FPaths::ProjectSavedDir() / TEXT("Renders") / TEXT("DemoMap.png"));
 		IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
-		if (!RenderWorldImage(World, Asset, MapImageSize, Image, Error) || !SavePng(Path, Image.Size, Image.Pixels, Error))
+		FSubdivStage Stage(World, MapImageSize);
+		FStageFrameTimes Times;
+		Stage.Tick(GetFrameSeconds(Asset), Times);
+		TArray<FColor> Pixels;
+		FString Error;
+		if (!Stage.Draw(Stage.FrameBounds(Stage.GetDrawnBounds()), Pixels, Times, Error) || !SavePng(Path, MapImageSize, Pixels, Error))
 		{
 			std::fprintf(stderr, "Could not render the map: %s\n", TCHAR_TO_UTF8(*Error));
 			return false;

@@ -8,6 +8,7 @@
 #include "SubdivCookBPF.h"
 #include "SubdivImage.h"
 #include "SubdivInfo.h"
+#include "SubdivStage.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 

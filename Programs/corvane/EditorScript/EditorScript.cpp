@@ -1,5 +1,6 @@
 #include "EditorScript.h"
 
+#include "CommandOptions.h"
 #include "CommandTable.h"
 #include "ConsoleCommands.h"
 #include "EditorScriptContentAssets.h"
@@ -35,6 +36,25 @@
 
 namespace
 {
+	/** What a script holds, printed after the usage. */
+	const char* const ScriptActionsHelp =
+		"One action a line (# starts a comment; \"quoted text\" is one word):\n"
+		"  spawn LABEL skeletal|static MESH|/Game/Path/Mesh.Mesh...   spawn-legacy LABEL   attach-subdiv LABEL   actors\n"
+		"  select LABEL...|none   menu NAME   run MENU ENTRY   details LABEL   undo   redo   exec COMMAND\n"
+		"  content-folders VIRTUAL_PATH...|none   content-assets /Game/Path/Name.Name...|none   (the content browser's selection)\n"
+		"  file-dialog PATH|cancel   message-box ok|yes|no|cancel|...   (the next dialog's answer)\n"
+		"  place ASSET LABEL      drops an asset (/Game/Path/Name.Name) into the level through the actor factories\n"
+		"  save                   the level's map (/Game/Maps/ScriptLevel) and every changed package\n"
+		"  windows                every open window's widget tree\n"
+		"  window [TITLE]         one window's widget tree (the newest without a title)\n"
+		"  set LABEL VALUE        a spin box, text box, check box (on|off), file path picker or asset picker of the window,\n"
+		"                         by its label (or its type, as SFilePathPicker, when it has none)\n"
+		"  click LABEL            a button of the window\n"
+		"  close [TITLE]          closes the window\n"
+		"  when window TITLE      the indented lines after it answer the next modal window, which must\n"
+		"                         carry TITLE; put it before the line that opens the window\n"
+		"The first action that fails (or logs an error) stops the script with its line number and exit status 1.\n";
+
 	void PrintLine(const FString& Line)
 	{
 		std::fprintf(stdout, "%s\n", TCHAR_TO_UTF8(*Line));
@@ -489,34 +509,25 @@ namespace
 
 int32 RunEditorScript(const TArray<FString>& Args)
 {
-	if (Args.Num() != 2 || Args[0] != TEXT("--script"))
+	FCommandOptions Options;
+	const bool bParsed = Options.Parse("editor", Args, {{TEXT("--script"), true}}, 0);
+	const FString* Script = Options.Find(TEXT("--script"));
+	if (!bParsed || !Script)
 	{
-		PrintCommandUsage(TEXT("editor"));
-		std::fprintf(stderr,
-			"One action a line (# starts a comment; \"quoted text\" is one word):\n"
-			"  spawn LABEL skeletal|static MESH|/Game/Path/Mesh.Mesh...   spawn-legacy LABEL   attach-subdiv LABEL   actors\n"
-			"  select LABEL...|none   menu NAME   run MENU ENTRY   details LABEL   undo   redo   exec COMMAND\n"
-			"  content-folders VIRTUAL_PATH...|none   content-assets /Game/Path/Name.Name...|none   (the content browser's selection)\n"
-			"  file-dialog PATH|cancel   message-box ok|yes|no|cancel|...   (the next dialog's answer)\n"
-			"  place ASSET LABEL      drops an asset (/Game/Path/Name.Name) into the level through the actor factories\n"
-			"  save                   the level's map (/Game/Maps/ScriptLevel) and every changed package\n"
-			"  windows                every open window's widget tree\n"
-			"  window [TITLE]         one window's widget tree (the newest without a title)\n"
-			"  set LABEL VALUE        a spin box, text box, check box (on|off), file path picker or asset picker of the window,\n"
-			"                         by its label (or its type, as SFilePathPicker, when it has none)\n"
-			"  click LABEL            a button of the window\n"
-			"  close [TITLE]          closes the window\n"
-			"  when window TITLE      the indented lines after it answer the next modal window, which must\n"
-			"                         carry TITLE; put it before the line that opens the window\n"
-			"The first action that fails (or logs an error) stops the script with its line number and exit status 1.\n");
+		PrintCommandUsage(TEXT("editor"), ScriptActionsHelp);
 		return 2;
+	}
+	// "-" reads the script from stdin.
+	FString Source = *Script;
+	if (Source != TEXT("-"))
+	{
+		Options.ReadUserPath(TEXT("--script"), Source);
 	}
 	TArray<FString> Lines;
 	FString ReadError;
-	const FString Source = Args[1] == TEXT("-") ? Args[1] : MakeUserPathAbsolute(Args[1]);
 	if (!ReadEditorScript(Source, Lines, ReadError))
 	{
-		std::fprintf(stderr, "corvane editor: cannot run the script '%s': %s\n", TCHAR_TO_UTF8(*Args[1]), TCHAR_TO_UTF8(*ReadError));
+		Options.Refuse(FString::Printf(TEXT("cannot run the script '%s': %s"), **Script, *ReadError));
 		return 2;
 	}
 	FEditorScriptRunner Runner;

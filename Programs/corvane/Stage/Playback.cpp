@@ -81,8 +81,8 @@ bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlayb
 	{
 		return false;
 	}
-	const FSceneViewFraming Framing = FrameBoundsInView(FBoxSphereBounds(PlayedBox), SubdivViewDirection, Request.Size, SubdivViewHalfFovRadians);
 	FSubdivStage Stage(Info, Request.Level, Request.Size);
+	const FSceneViewFraming Framing = Stage.FrameBounds(FBoxSphereBounds(PlayedBox));
 	if (!Stage.IsDrawn())
 	{
 		OutError = FString::Printf(TEXT("level %d of %s makes nothing to draw"), Request.Level, *Info.GetPathName());
@@ -102,9 +102,10 @@ bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlayb
 		const int32 Frame = Request.FirstFrame + Index;
 		FStageFrameTimes Times;
 		Stage.PlayFrame(float(Frame), FrameSeconds, Times);
-		if (!Stage.Draw(Framing, Pixels, Times))
+		FString DrawError;
+		if (!Stage.Draw(Framing, Pixels, Times, DrawError))
 		{
-			OutError = FString::Printf(TEXT("frame %d could not be read back"), Frame);
+			OutError = FString::Printf(TEXT("frame %d: %s"), Frame, *DrawError);
 			return false;
 		}
 		OutResult.FrameNumbers.Add(Frame);

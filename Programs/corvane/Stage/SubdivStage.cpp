@@ -2,8 +2,10 @@
 
 #include "CoreGlobals.h"
 #include "Engine/World.h"
+#include "EngineUtils.h"
 #include "GameFramework/Actor.h"
 #include "HAL/PlatformTime.h"
+#include "LogErrorWatch.h"
 #include "OffscreenRenderTarget.h"
 #include "RHICommandList.h"
 #include "RenderGraphBuilder.h"
@@ -15,13 +17,18 @@
 #include "ShaderParameterMacros.h"
 #include "ShowFlags.h"
 #include "SubdivComponent.h"
-#include "SubdivImage.h"
 #include "SubdivInfo.h"
 
 #include <limits>
 
 namespace
 {
+	/** The camera looks down on what it frames from the front left, so three sides of a box show. */
+	const FVector ViewDirection(1.0, 0.6, -0.45);
+
+	/** Half the horizontal field of view of the program's camera. */
+	constexpr double ViewHalfFovRadians = 0.45;
+
 	double MillisecondsBetween(double StartSeconds, double EndSeconds)
 	{
 		return (EndSeconds - StartSeconds) * 1000.0;
@@ -57,16 +64,36 @@ public:
 	double EvaluatedSeconds = 0.0;
 };
 
+float GetFrameSeconds(const USubdivInfo& Info)
+{
+	return Info.AlembicFrameRate > 0.0f ? 1.0f / Info.AlembicFrameRate : 1.0f / 24.0f;
+}
+
 FSubdivStage::FSubdivStage(USubdivInfo& Info, const int32 Level, const FIntPoint Size)
+	: LoggedErrors(MakeUnique<FLogErrorWatch>(FString(), ELogWatchThreads::GameAndRender))
 {
 	check(IsInGameThread());
 	World = UWorld::CreateWorld(EWorldType::Game, false);
+	bOwnsWorld = true;
 	AActor* Actor = World->SpawnActor(AActor::StaticClass());
 	Component = NewObject<USubdivComponent>(Actor);
 	Component->SubdivInfo = &Info;
 	Component->SubdivLevel = Level;
 	Actor->SetRootComponent(Component);
 	Component->RegisterComponent();
+	MakeTarget(Size);
+}
+
+FSubdivStage::FSubdivStage(UWorld& InWorld, const FIntPoint Size)
+	: LoggedErrors(MakeUnique<FLogErrorWatch>(FString(), ELogWatchThreads::GameAndRender))
+	, World(&InWorld)
+{
+	check(IsInGameThread() && InWorld.Scene);
+	MakeTarget(Size);
+}
+
+void FSubdivStage::MakeTarget(const FIntPoint Size)
+{
 	Target = MakeUnique<FOffscreenRenderTarget>(Size, SubdivBackgroundColor);
 	BeginInitResource(Target.Get());
 	Clock = FSceneViewExtensions::NewExtension<FStageClockExtension>();
@@ -75,7 +102,10 @@ FSubdivStage::FSubdivStage(USubdivInfo& Info, const int32 Level, const FIntPoint
 FSubdivStage::~FSubdivStage()
 {
 	BeginReleaseResource(Target.Get());
-	World->DestroyWorld(false);
+	if (bOwnsWorld)
+	{
+		World->DestroyWorld(false);
+	}
 	FlushRenderingCommands();
 	// Families drawn here held the clock too; the flush let them go.
 	Clock.Reset();
@@ -83,14 +113,20 @@ FSubdivStage::~FSubdivStage()
 
 bool FSubdivStage::IsDrawn() const
 {
-	return Component->SceneProxy != nullptr;
+	return GetComponent().SceneProxy != nullptr;
+}
+
+USubdivComponent& FSubdivStage::GetComponent() const
+{
+	check(Component);
+	return *Component;
 }
 
 void FSubdivStage::PlayFrame(const float Frame, const float FrameSeconds, FStageFrameTimes& OutTimes)
 {
 	const double StartSeconds = FPlatformTime::Seconds();
-	Component->Frame = Frame;
-	Component->RefreshAlembicFrame();
+	GetComponent().Frame = Frame;
+	GetComponent().RefreshAlembicFrame();
 	OutTimes.DecodeMilliseconds = MillisecondsBetween(StartSeconds, FPlatformTime::Seconds());
 	// The component's own refresh in the tick finds the frame current and only queues decodes ahead.
 	Tick(FrameSeconds, OutTimes);
@@ -105,7 +141,32 @@ void FSubdivStage::Tick(const float FrameSeconds, FStageFrameTimes& OutTimes)
 	OutTimes.TickMilliseconds = MillisecondsBetween(StartSeconds, FPlatformTime::Seconds());
 }
 
-bool FSubdivStage::Draw(const FSceneViewFraming& Framing, TArray<FColor>& OutPixels, FStageFrameTimes& OutTimes)
+FBoxSphereBounds FSubdivStage::GetDrawnBounds() const
+{
+	FBoxSphereBounds Bounds(ForceInit);
+	bool bAny = false;
+	for (TActorIterator<AActor> It(World); It; ++It)
+	{
+		TArray<UPrimitiveComponent*> Primitives;
+		It->GetComponents(Primitives);
+		for (const UPrimitiveComponent* Primitive : Primitives)
+		{
+			if (Primitive->IsRegistered() && Primitive->SceneProxy)
+			{
+				Bounds = bAny ? Bounds + Primitive->Bounds : Primitive->Bounds;
+				bAny = true;
+			}
+		}
+	}
+	return Bounds;
+}
+
+FSceneViewFraming FSubdivStage::FrameBounds(const FBoxSphereBounds& Bounds) const
+{
+	return FrameBoundsInView(Bounds, ViewDirection, Target->GetSizeXY(), ViewHalfFovRadians);
+}
+
+bool FSubdivStage::Draw(const FSceneViewFraming& Framing, TArray<FColor>& OutPixels, FStageFrameTimes& OutTimes, FString& OutError)
 {
 	check(IsInGameThread());
 	const double StartSeconds = FPlatformTime::Seconds();
@@ -126,5 +187,16 @@ bool FSubdivStage::Draw(const FSceneViewFraming& Framing, TArray<FColor>& OutPix
 	const double EvaluatedSeconds = FMath::Clamp(Clock->EvaluatedSeconds, StartSeconds, EndSeconds);
 	OutTimes.GpuEvaluationMilliseconds = MillisecondsBetween(StartSeconds, EvaluatedSeconds);
 	OutTimes.DrawMilliseconds = MillisecondsBetween(EvaluatedSeconds, EndSeconds);
-	return bRead;
+	if (!bRead)
+	{
+		OutError = TEXT("the image could not be read back");
+		return false;
+	}
+	// The read-back waited for the render thread, so what it logged for this frame is in.
+	if (LoggedErrors->GetNumErrors() > 0)
+	{
+		OutError = FString::Printf(TEXT("drawing logged an error: %s"), *LoggedErrors->GetFirstError());
+		return false;
+	}
+	return true;
 }
