@@ -176,7 +176,8 @@ TEST(CorvaneMapProgram, RefusesFrameTimesThatAreNotAFrameAndChangesNothing)
 		{"absurdly long", "tick 5 1e30", 2, "corvane tick: a frame takes 0 to 60 seconds, not '1e30'\n"},
 		{"negative", "tick 5 -0.5", 2, "corvane tick: a frame takes 0 to 60 seconds, not '-0.5'\n"},
 		{"with a unit", "tick 5 1s", 2, "corvane tick: a frame takes 0 to 60 seconds, not '1s'\n"},
-		{"frames with a tail", "tick 5x", 2, "usage: corvane --map /Game/Maps/Name tick FRAMES [SECONDS]\n"},
+		{"frames with a tail", "tick 5x", 2, "corvane tick: FRAMES is a whole number of frames, not '5x'\n"},
+		{"an option it does not take", "tick 5 --fast", 2, "corvane tick: unexpected argument '--fast'\nusage: corvane --map /Game/Maps/Name tick FRAMES [SECONDS]\n"},
 	};
 	for (const FProgramRefusal& Refusal : Refusals)
 	{

@@ -1,5 +1,6 @@
 #include "MapCommands.h"
 
+#include "CommandOptions.h"
 #include "CommandTable.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Containers/Ticker.h"
@@ -117,14 +118,21 @@ int32 RunTicks(const TArray<FString>& Args, UWorld* World)
 {
 	int32 NumFrames = 1;
 	float FrameSeconds = DefaultFrameSeconds;
-	if (Args.Num() > 2 || (!Args.IsEmpty() && (!ParseWholeNumber(Args[0], NumFrames) || NumFrames < 0)))
+	FCommandOptions Options;
+	if (!Options.Parse("tick", Args, {}, 2))
 	{
 		PrintCommandUsage(TEXT("tick"));
 		return 2;
 	}
-	if (Args.Num() > 1 && !ParseFrameSeconds(Args[1], FrameSeconds))
+	const TArray<FString>& Words = Options.GetPositional();
+	if (!Words.IsEmpty() && (!ParseWholeNumber(Words[0], NumFrames) || NumFrames < 0))
 	{
-		std::fprintf(stderr, "corvane tick: a frame takes 0 to %g seconds, not '%s'\n", MaxFrameSeconds, TCHAR_TO_UTF8(*Args[1]));
+		Options.Refuse(FString::Printf(TEXT("FRAMES is a whole number of frames, not '%s'"), *Words[0]));
+		return 2;
+	}
+	if (Words.Num() > 1 && !ParseFrameSeconds(Words[1], FrameSeconds))
+	{
+		Options.Refuse(FString::Printf(TEXT("a frame takes 0 to %g seconds, not '%s'"), MaxFrameSeconds, *Words[1]));
 		return 2;
 	}
 	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
