@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -165,6 +166,14 @@ namespace
 		}
 
 		FString Folder() const { return FString(UTF8_TO_TCHAR(Directory.c_str())); }
+
+		/** The folder's file names and the package file's bytes: what a failed save must leave as they were. */
+		std::pair<std::vector<std::string>, TArray<uint8>> OnDisk() const
+		{
+			TArray<uint8> Bytes;
+			EXPECT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Filename));
+			return {Files(), Bytes};
+		}
 
 		std::filesystem::path Directory;
 		FString Filename;
@@ -335,9 +344,7 @@ TEST_F(PackageSaves, ASidecarPastTwoGibibytesSavesAndLoads)
 TEST_F(PackageSaves, AnObjectPastWhatAPackageFileHoldsFailsTheSaveAndLeavesTheOldAsset)
 {
 	SaveVersion(1);
-	const std::vector<std::string> FilesBefore = Files();
-	TArray<uint8> Before;
-	ASSERT_TRUE(FFileHelper::LoadFileToArray(Before, *Filename));
+	const auto Before = OnDisk();
 	UPackage* Package = CreatePackage(PackageName);
 	SetVersion(Package, 2);
 	// Its stream ends past 2 GiB, with the bytes before its tail never touched.
@@ -348,10 +355,7 @@ TEST_F(PackageSaves, AnObjectPastWhatAPackageFileHoldsFailsTheSaveAndLeavesTheOl
 	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error,
 		TEXT("SparseStreamTestObject /Game/Tests/Pair.Sparse takes 2147483664 bytes, which with the rest of the package pass the 2147483647 a package file holds")))
 		<< TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Error));
-	EXPECT_EQ(Files(), FilesBefore);
-	TArray<uint8> After;
-	ASSERT_TRUE(FFileHelper::LoadFileToArray(After, *Filename));
-	EXPECT_EQ(After, Before);
+	EXPECT_TRUE(OnDisk() == Before);
 	EXPECT_EQ(LoadedVersion(), 1);
 }
 
@@ -362,9 +366,7 @@ TEST_F(PackageSaves, APropertyPastWhatATagHoldsFailsTheSaveNamingItAndLeavesTheO
 		GTEST_SKIP() << "writes a 2 GiB property (about 3 GB of memory); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
 	}
 	SaveVersion(1);
-	const std::vector<std::string> FilesBefore = Files();
-	TArray<uint8> Before;
-	ASSERT_TRUE(FFileHelper::LoadFileToArray(Before, *Filename));
+	const auto Before = OnDisk();
 	UPackage* Package = CreatePackage(PackageName);
 	SetVersion(Package, 2);
 	UReflectionTestObject* Large = NewObject<UReflectionTestObject>(Package, TEXT("Large"), RF_Public | RF_Standalone);
@@ -376,10 +378,7 @@ TEST_F(PackageSaves, APropertyPastWhatATagHoldsFailsTheSaveNamingItAndLeavesTheO
 		<< TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Error));
 	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, TEXT("Save of /Game/Tests/Pair to ")));
 	Large->Numbers.Empty();
-	EXPECT_EQ(Files(), FilesBefore);
-	TArray<uint8> After;
-	ASSERT_TRUE(FFileHelper::LoadFileToArray(After, *Filename));
-	EXPECT_EQ(After, Before);
+	EXPECT_TRUE(OnDisk() == Before);
 	EXPECT_EQ(LoadedVersion(), 1);
 }
 

@@ -116,6 +116,30 @@ namespace
 	{
 		FMemory::Memcpy(Bytes.GetData() + At, &Value, 8);
 	}
+
+	/** Makes Payload SizeInBytes long, with a mark on every 4096th byte and on its last; the bytes between are never touched. */
+	void SetMarkedPayload(FBulkData& Payload, int64 SizeInBytes)
+	{
+		Payload.Lock(LOCK_READ_WRITE);
+		uint8* Bytes = static_cast<uint8*>(Payload.ReallocBytes(SizeInBytes));
+		for (int64 Index = 0; Index < SizeInBytes; Index += 4096)
+		{
+			Bytes[Index] = static_cast<uint8>(Index / 4096);
+		}
+		Bytes[SizeInBytes - 1] = 0x5a;
+		Payload.Unlock();
+	}
+
+	/** How many of SetMarkedPayload's marks SizeInBytes bytes at Bytes lack. */
+	int64 CountMissingMarks(const uint8* Bytes, int64 SizeInBytes)
+	{
+		int64 NumMissing = Bytes[SizeInBytes - 1] != 0x5a;
+		for (int64 Index = 0; Index < SizeInBytes; Index += 4096)
+		{
+			NumMissing += Bytes[Index] != static_cast<uint8>(Index / 4096);
+		}
+		return NumMissing;
+	}
 }
 
 TEST_F(PackageFiles, ObjectsComeBackWithReferencesInsideAndOutside)
@@ -246,15 +270,7 @@ TEST_F(PackageFiles, APayloadPastTwoGiBSavesToTheSidecarAndLoadsWhole)
 	UPackage* Package = CreatePackage(TEXT("/Game/Tests/Huge"));
 	UBulkTestObject* Object = NewObject<UBulkTestObject>(Package, TEXT("Bulk"), RF_Public | RF_Standalone);
 	Object->Value = 23;
-	Object->Payload.Lock(LOCK_READ_WRITE);
-	uint8* Written = static_cast<uint8*>(Object->Payload.ReallocBytes(PayloadSize));
-	ASSERT_NE(Written, nullptr);
-	for (int64 Index = 0; Index < PayloadSize; Index += 4096)
-	{
-		Written[Index] = static_cast<uint8>(Index / 4096);
-	}
-	Written[PayloadSize - 1] = 0x5a;
-	Object->Payload.Unlock();
+	SetMarkedPayload(Object->Payload, PayloadSize);
 	Object->Payload.SetBulkDataFlags(BULKDATA_Force_NOT_InlinePayload);
 	const FString Filename = File("Huge.uasset");
 	FSavePackageArgs Args;
@@ -270,13 +286,7 @@ TEST_F(PackageFiles, APayloadPastTwoGiBSavesToTheSidecarAndLoadsWhole)
 	ASSERT_EQ(Loaded->Payload.GetBulkDataSize(), PayloadSize);
 	const uint8* Read = static_cast<const uint8*>(Loaded->Payload.LockReadOnly());
 	ASSERT_NE(Read, nullptr);
-	int64 NumWrong = 0;
-	for (int64 Index = 0; Index < PayloadSize; Index += 4096)
-	{
-		NumWrong += Read[Index] != static_cast<uint8>(Index / 4096);
-	}
-	EXPECT_EQ(NumWrong, 0);
-	EXPECT_EQ(Read[PayloadSize - 1], 0x5a);
+	EXPECT_EQ(CountMissingMarks(Read, PayloadSize), 0);
 	Loaded->Payload.Unlock();
 	Loaded->Payload.RemoveBulkData();
 }
@@ -632,15 +642,7 @@ TEST(DuplicateObject, AnObjectWhoseStatePassesTwoGiBIsCopiedWhole)
 	constexpr int64 PayloadSize = 0x7fffffff;
 	UBulkTestObject* Source = NewObject<UBulkTestObject>();
 	Source->Value = 11;
-	Source->Payload.Lock(LOCK_READ_WRITE);
-	uint8* Bytes = static_cast<uint8*>(Source->Payload.ReallocBytes(PayloadSize));
-	ASSERT_NE(Bytes, nullptr);
-	for (int64 Index = 0; Index < PayloadSize; Index += 4096)
-	{
-		Bytes[Index] = static_cast<uint8>(Index / 4096);
-	}
-	Bytes[PayloadSize - 1] = 0x5a;
-	Source->Payload.Unlock();
+	SetMarkedPayload(Source->Payload, PayloadSize);
 
 	UBulkTestObject* Copy = DuplicateObject(Source, GetTransientPackage());
 	ASSERT_NE(Copy, nullptr);
