@@ -5,9 +5,12 @@
 #include "CoreUObject.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
+#include "ReflectionTestTypes.h"
+#include "SparseStreamTestObject.h"
 #include "Tests/FileManagerTestControl.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PackageTestControl.h"
+#include "TestResources.h"
 #include "UObject/Linker.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -162,6 +166,14 @@ namespace
 		}
 
 		FString Folder() const { return FString(UTF8_TO_TCHAR(Directory.c_str())); }
+
+		/** The folder's file names and the package file's bytes: what a failed save must leave as they were. */
+		std::pair<std::vector<std::string>, TArray<uint8>> OnDisk() const
+		{
+			TArray<uint8> Bytes;
+			EXPECT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Filename));
+			return {Files(), Bytes};
+		}
 
 		std::filesystem::path Directory;
 		FString Filename;
@@ -327,6 +339,47 @@ TEST_F(PackageSaves, ASidecarPastTwoGibibytesSavesAndLoads)
 	EXPECT_LT(int64(Stat.st_blocks) * 512, int64(1) << 24) << "the hole was written out";
 	EXPECT_EQ(Files(), (std::vector<std::string>{TCHAR_TO_UTF8(*FPaths::GetCleanFilename(Sidecar)), "Pair.uasset"}));
 	EXPECT_EQ(LoadedVersion(), 3);
+}
+
+TEST_F(PackageSaves, AnObjectPastWhatAPackageFileHoldsFailsTheSaveAndLeavesTheOldAsset)
+{
+	SaveVersion(1);
+	const auto Before = OnDisk();
+	UPackage* Package = CreatePackage(PackageName);
+	SetVersion(Package, 2);
+	// Its stream ends past 2 GiB, with the bytes before its tail never touched.
+	USparseStreamTestObject* Sparse = NewObject<USparseStreamTestObject>(Package, TEXT("Sparse"), RF_Public | RF_Standalone);
+	Sparse->TailOffset = (int64(1) << 31) + 12;
+	FLogCapture Capture;
+	EXPECT_FALSE(Save(Package, Filename));
+	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error,
+		TEXT("SparseStreamTestObject /Game/Tests/Pair.Sparse takes 2147483664 bytes, which with the rest of the package pass the 2147483647 a package file holds")))
+		<< TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Error));
+	EXPECT_TRUE(OnDisk() == Before);
+	EXPECT_EQ(LoadedVersion(), 1);
+}
+
+TEST_F(PackageSaves, APropertyPastWhatATagHoldsFailsTheSaveNamingItAndLeavesTheOldAsset)
+{
+	if (!AreLargeMemoryTestsEnabled())
+	{
+		GTEST_SKIP() << "writes a 2 GiB property (about 3 GB of memory); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
+	}
+	SaveVersion(1);
+	const auto Before = OnDisk();
+	UPackage* Package = CreatePackage(PackageName);
+	SetVersion(Package, 2);
+	UReflectionTestObject* Large = NewObject<UReflectionTestObject>(Package, TEXT("Large"), RF_Public | RF_Standalone);
+	Large->Numbers.SetNumZeroed(1 << 29);
+	FLogCapture Capture;
+	EXPECT_FALSE(Save(Package, Filename));
+	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error,
+		TEXT("Cannot store property Numbers of ReflectionTestObject /Game/Tests/Pair.Large: its value is 2147483652 bytes")))
+		<< TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Error));
+	EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, TEXT("Save of /Game/Tests/Pair to ")));
+	Large->Numbers.Empty();
+	EXPECT_TRUE(OnDisk() == Before);
+	EXPECT_EQ(LoadedVersion(), 1);
 }
 
 TEST_F(PackageSaves, APackageWhoseObjectsAreGoneIsNotSavedOverItsFile)

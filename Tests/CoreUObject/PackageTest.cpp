@@ -116,6 +116,30 @@ namespace
 	{
 		FMemory::Memcpy(Bytes.GetData() + At, &Value, 8);
 	}
+
+	/** Makes Payload SizeInBytes long, with a mark on every 4096th byte and on its last; the bytes between are never touched. */
+	void SetMarkedPayload(FBulkData& Payload, int64 SizeInBytes)
+	{
+		Payload.Lock(LOCK_READ_WRITE);
+		uint8* Bytes = static_cast<uint8*>(Payload.ReallocBytes(SizeInBytes));
+		for (int64 Index = 0; Index < SizeInBytes; Index += 4096)
+		{
+			Bytes[Index] = static_cast<uint8>(Index / 4096);
+		}
+		Bytes[SizeInBytes - 1] = 0x5a;
+		Payload.Unlock();
+	}
+
+	/** How many of SetMarkedPayload's marks SizeInBytes bytes at Bytes lack. */
+	int64 CountMissingMarks(const uint8* Bytes, int64 SizeInBytes)
+	{
+		int64 NumMissing = Bytes[SizeInBytes - 1] != 0x5a;
+		for (int64 Index = 0; Index < SizeInBytes; Index += 4096)
+		{
+			NumMissing += Bytes[Index] != static_cast<uint8>(Index / 4096);
+		}
+		return NumMissing;
+	}
 }
 
 TEST_F(PackageFiles, ObjectsComeBackWithReferencesInsideAndOutside)
@@ -189,6 +213,82 @@ TEST_F(PackageFiles, PayloadsGoToTheSidecarAndAreReadOnlyWhenNeeded)
 	EXPECT_EQ(FPackageTestControl::GetNumSidecarReads(), ReadsBefore + 2);
 	EXPECT_TRUE(Loaded->Payload.UnloadBulkData());
 	EXPECT_FALSE(Loaded->Payload.IsBulkDataLoaded());
+}
+
+TEST(BulkData, APayloadPastTwoGiBIsSizedAndKeptWhole)
+{
+	// One element more than 2 GiB holds; the memory between the first and last is never touched.
+	constexpr int64 NumElements = (int64(1) << 29) + 3;
+	TBulkData<int32> Payload;
+	Payload.Lock(LOCK_READ_WRITE);
+	int32* Elements = Payload.Realloc(NumElements);
+	ASSERT_NE(Elements, nullptr);
+	Elements[0] = 5;
+	Elements[NumElements - 1] = 9;
+	Payload.Unlock();
+	EXPECT_EQ(Payload.GetBulkDataSize(), NumElements * 4);
+	EXPECT_EQ(Payload.GetElementCount(), NumElements);
+	const int32* Read = static_cast<const int32*>(Payload.LockReadOnly());
+	ASSERT_NE(Read, nullptr);
+	EXPECT_EQ(Read[0], 5);
+	EXPECT_EQ(Read[NumElements - 1], 9);
+	Payload.Unlock();
+	Payload.RemoveBulkData();
+}
+
+TEST_F(PackageFiles, APayloadDescriptorPastTwoGiBLoadsAndWaitsOnDisk)
+{
+	// The sidecar starts with a hole, so the payload can be stretched over it without 2 GiB on disk.
+	constexpr int64 Hole = (int64(1) << 31) + 4096;
+	const TArray<uint8> Bytes = MakeBytes(300, 5);
+	FPackageTestControl::SetSidecarHoleForNextSave(Hole);
+	const FString Filename = SaveBulkPackage(TEXT("/Game/Tests/Stretched"), Bytes, "Stretched.uasset");
+	TArray<uint8> File;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(File, *Filename));
+	const int32 Descriptor = FindInt64Pair(File, [](int32, int64 Size, int64 Offset) { return Size == 300 && Offset == Hole; });
+	ASSERT_NE(Descriptor, INDEX_NONE);
+	PatchInt64(File, Descriptor, Hole + 300);
+	PatchInt64(File, Descriptor + 8, 0);
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(File, *Filename));
+
+	FLogCapture Log;
+	UBulkTestObject* Loaded = LoadBulk(Filename);
+	ASSERT_NE(Loaded, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+	EXPECT_EQ(Loaded->Value, 17);
+	EXPECT_EQ(Loaded->Payload.GetBulkDataSize(), Hole + 300);
+	EXPECT_FALSE(Loaded->Payload.IsBulkDataLoaded());
+	EXPECT_TRUE(Loaded->Payload.CanLoadFromDisk());
+}
+
+TEST_F(PackageFiles, APayloadPastTwoGiBSavesToTheSidecarAndLoadsWhole)
+{
+	if (!AreLargeMemoryTestsEnabled())
+	{
+		GTEST_SKIP() << "writes and reads back a 2 GiB payload (about 2 GB of memory and of disk); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
+	}
+	constexpr int64 PayloadSize = (int64(1) << 31) + 12;
+	UPackage* Package = CreatePackage(TEXT("/Game/Tests/Huge"));
+	UBulkTestObject* Object = NewObject<UBulkTestObject>(Package, TEXT("Bulk"), RF_Public | RF_Standalone);
+	Object->Value = 23;
+	SetMarkedPayload(Object->Payload, PayloadSize);
+	Object->Payload.SetBulkDataFlags(BULKDATA_Force_NOT_InlinePayload);
+	const FString Filename = File("Huge.uasset");
+	FSavePackageArgs Args;
+	ASSERT_TRUE(UPackage::SavePackage(Package, Object, *Filename, Args));
+	EXPECT_EQ(IFileManager::Get().FileSize(*FLinker::FindSidecarFilename(Filename)), PayloadSize);
+	Object->ClearFlags(RF_Standalone);
+	Object->Payload.RemoveBulkData();
+	CollectGarbage();
+
+	UBulkTestObject* Loaded = LoadBulk(Filename);
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->Value, 23);
+	ASSERT_EQ(Loaded->Payload.GetBulkDataSize(), PayloadSize);
+	const uint8* Read = static_cast<const uint8*>(Loaded->Payload.LockReadOnly());
+	ASSERT_NE(Read, nullptr);
+	EXPECT_EQ(CountMissingMarks(Read, PayloadSize), 0);
+	Loaded->Payload.Unlock();
+	Loaded->Payload.RemoveBulkData();
 }
 
 TEST_F(PackageFiles, ABrokenSidecarFailsWithAWarningNeverWithPartialBytes)
@@ -538,19 +638,11 @@ TEST(DuplicateObject, AnObjectWhoseStatePassesTwoGiBIsCopiedWhole)
 	{
 		GTEST_SKIP() << "duplicates a 2 GiB payload (about 6 GiB of memory); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
 	}
-	// The largest payload there is, so its stream with the properties beside it passes what an int32 addresses.
+	// A payload just short of 2 GiB, so that only its stream with the properties beside it passes what an int32 addresses.
 	constexpr int64 PayloadSize = 0x7fffffff;
 	UBulkTestObject* Source = NewObject<UBulkTestObject>();
 	Source->Value = 11;
-	Source->Payload.Lock(LOCK_READ_WRITE);
-	uint8* Bytes = static_cast<uint8*>(Source->Payload.ReallocBytes(PayloadSize));
-	ASSERT_NE(Bytes, nullptr);
-	for (int64 Index = 0; Index < PayloadSize; Index += 4096)
-	{
-		Bytes[Index] = static_cast<uint8>(Index / 4096);
-	}
-	Bytes[PayloadSize - 1] = 0x5a;
-	Source->Payload.Unlock();
+	SetMarkedPayload(Source->Payload, PayloadSize);
 
 	UBulkTestObject* Copy = DuplicateObject(Source, GetTransientPackage());
 	ASSERT_NE(Copy, nullptr);

@@ -1,9 +1,12 @@
 #include "CoreUObject.h"
 #include "BulkTestObject.h"
 #include "ReflectionTestTypes.h"
+#include "Tests/LogCapture.h"
 #include "UObject/ObjectWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -108,6 +111,45 @@ TEST(TaggedSerialization, EveryTruncationFailsWithoutCrashing)
 		Loaded->Serialize(Reader);
 		EXPECT_TRUE(Reader.IsError());
 	}
+	CollectGarbage();
+}
+
+namespace
+{
+	/** Measures a stream without keeping it: no byte is read, so a value may lie in memory never touched. */
+	class FStreamMeasure final : public FArchive
+	{
+	public:
+		FStreamMeasure() { SetIsSaving(true); }
+		virtual void Serialize(void*, int64 Num) override
+		{
+			Offset += Num;
+			End = std::max(End, Offset);
+		}
+		virtual int64 Tell() override { return Offset; }
+		virtual int64 TotalSize() override { return End; }
+		virtual void Seek(int64 Position) override { Offset = Position; }
+
+	private:
+		int64 Offset = 0;
+		int64 End = 0;
+	};
+}
+
+TEST(TaggedSerialization, AValuePastWhatATagHoldsFailsTheStreamNamingObjectAndProperty)
+{
+	UReflectionTestObject* Object = NewObject<UReflectionTestObject>(GetTransientPackage(), TEXT("Oversized"));
+	// 2 GiB of elements that are never touched: with its count the value passes the tag's 32-bit size.
+	Object->Numbers.SetNumUninitialized(1 << 29);
+	FLogCapture Log;
+	FStreamMeasure Measure;
+	Object->Serialize(Measure);
+	EXPECT_TRUE(Measure.IsError());
+	EXPECT_TRUE(Log.Contains(ELogVerbosity::Error,
+		TEXT("Cannot store property Numbers of ReflectionTestObject /Engine/Transient.Oversized: its value is 2147483652 bytes, more than the 2147483647 a tagged property holds")))
+		<< TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+	Object->Numbers.Empty();
+	Object->MarkAsGarbage();
 	CollectGarbage();
 }
 

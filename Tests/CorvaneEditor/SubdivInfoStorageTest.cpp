@@ -7,6 +7,7 @@
 #include "UObject/UObjectGlobals.h"
 #include "SubdivInfo.h"
 #include "SubdivTestShapes.h"
+#include "TestResources.h"
 #include "Tests/EditorEngineTestControl.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PackageTestControl.h"
@@ -330,4 +331,50 @@ TEST_F(SubdivInfoStorage, AnUndoPutsBackTheLevelArraysOfARecookInline)
 	EXPECT_EQ(Asset->MaxLevel, 0);
 	EXPECT_EQ(Asset->Levels.Num(), 1);
 	FEditorEngineTestControl::Destroy();
+}
+
+TEST_F(SubdivInfoStorage, AnUndoPutsBackLevelArraysPastTwoGiB)
+{
+	if (!AreLargeMemoryTestsEnabled())
+	{
+		GTEST_SKIP() << "records 2.2 GB of level arrays for undo (about 5 GB of memory); CORVANE_LARGE_MEMORY_TESTS=1 runs it";
+	}
+	FEditorEngineTestControl::Create();
+	// Two arrays of 1.1 GB: only together do they pass what a 32-bit stream holds.
+	constexpr int32 NumWeights = 275'000'000;
+	USubdivInfo* Asset = NewObject<USubdivInfo>(CreatePackage(TEXT("/Game/StorageTest/HugeUndo")), TEXT("Huge"), RF_Transactional);
+	Asset->Levels.SetNum(1);
+	FSubdivLevel& Level = Asset->Levels[0];
+	Level.StencilIndices.SetNumUninitialized(NumWeights);
+	Level.StencilWeights.SetNumUninitialized(NumWeights);
+	for (int32 Index = 0; Index < NumWeights; ++Index)
+	{
+		Level.StencilIndices[Index] = Index ^ 0x5a5a5a;
+		Level.StencilWeights[Index] = static_cast<float>(Index % 1000003);
+	}
+	Level.NumOutVerts = 7;
+	{
+		FScopedTransaction Transaction(INVTEXT("Recook"));
+		ASSERT_TRUE(Asset->Modify());
+		Asset->Levels[0].StencilIndices = {1};
+		Asset->Levels[0].StencilWeights = {1.0f};
+		Asset->Levels[0].NumOutVerts = 1;
+	}
+	ASSERT_TRUE(GEditor->UndoTransaction());
+	const FSubdivLevel& Restored = Asset->Levels[0];
+	EXPECT_EQ(Restored.NumOutVerts, 7);
+	ASSERT_EQ(Restored.StencilIndices.Num(), NumWeights);
+	ASSERT_EQ(Restored.StencilWeights.Num(), NumWeights);
+	int64 NumWrong = 0;
+	for (int32 Index = 0; Index < NumWeights; ++Index)
+	{
+		NumWrong += Restored.StencilIndices[Index] != (Index ^ 0x5a5a5a) || Restored.StencilWeights[Index] != static_cast<float>(Index % 1000003);
+	}
+	EXPECT_EQ(NumWrong, 0);
+	ASSERT_TRUE(GEditor->RedoTransaction());
+	EXPECT_EQ(Asset->Levels[0].StencilWeights.Num(), 1);
+	EXPECT_EQ(Asset->Levels[0].NumOutVerts, 1);
+	FEditorEngineTestControl::Destroy();
+	Asset->Levels.Empty();
+	CollectGarbage();
 }

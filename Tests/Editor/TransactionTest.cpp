@@ -4,13 +4,17 @@
 #include "GameFramework/Actor.h"
 #include "RenderingThread.h"
 #include "ScopedTransaction.h"
+#include "SparseStreamTestObject.h"
 #include "Tests/EditorEngineTestControl.h"
+#include "Tests/LogCapture.h"
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObject/WeakObjectPtr.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -263,4 +267,65 @@ TEST_F(FEditorActorTransactionTest, UndoingAComponentsCreationOrDestructionTakes
 	EXPECT_FALSE(Root->IsBeingDestroyed());
 	Actor->GetComponents(Components);
 	EXPECT_TRUE(Components.Contains(Root));
+}
+
+TEST_F(FEditorTransactionTest, AStatePastTwoGiBIsUndoneAndRedoneWhole)
+{
+	// The object's stream ends past what an int32 addresses; the bytes before its tail are never touched.
+	USparseStreamTestObject* Object = NewObject<USparseStreamTestObject>(GetTransientPackage(), NAME_None, RF_Transactional);
+	Object->TailOffset = (int64(1) << 31) + 12;
+	Object->Value = 1;
+	Object->Tail = 10;
+	{
+		FScopedTransaction Transaction(INVTEXT("Change the tail"));
+		ASSERT_TRUE(Object->Modify());
+		Object->Value = 2;
+		Object->Tail = 20;
+	}
+	ASSERT_EQ(Editor->GetTransactionBuffer().GetQueueLength(), 1);
+	ASSERT_TRUE(Editor->UndoTransaction());
+	EXPECT_EQ(Object->Value, 1);
+	EXPECT_EQ(Object->Tail, 10);
+	ASSERT_TRUE(Editor->RedoTransaction());
+	EXPECT_EQ(Object->Value, 2);
+	EXPECT_EQ(Object->Tail, 20);
+	Editor->GetTransactionBuffer().Reset();
+}
+
+TEST_F(FEditorTransactionTest, AStateThatCannotBeHeldIsLeftOutWithAWarningNeverHalfRecorded)
+{
+	// A tail at the end of what 64 bits address: no memory can hold the stream.
+	constexpr int64 Unaddressable = std::numeric_limits<int64>::max() - 2;
+	USparseStreamTestObject* Object = NewObject<USparseStreamTestObject>(GetTransientPackage(), TEXT("Unholdable"), RF_Transactional);
+	Object->TailOffset = Unaddressable;
+	{
+		FLogCapture Log;
+		FScopedTransaction Transaction(INVTEXT("Unrecordable"));
+		Object->Modify();
+		Object->Tail = 5;
+		EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, TEXT("Undo cannot record SparseStreamTestObject /Engine/Transient.Unholdable")))
+			<< TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+	}
+	EXPECT_EQ(Editor->GetTransactionBuffer().GetQueueLength(), 0);
+	EXPECT_FALSE(Editor->UndoTransaction());
+	EXPECT_EQ(Object->Tail, 5);
+
+	// Recorded while small, grown past what can be held: undo puts it back, but the step cannot be redone.
+	Object->TailOffset = 4096;
+	{
+		FScopedTransaction Transaction(INVTEXT("Grow"));
+		First->Modify();
+		First->BoundsScale = 2.0f;
+		ASSERT_TRUE(Object->Modify());
+		Object->TailOffset = Unaddressable;
+		Object->Tail = 6;
+	}
+	FLogCapture Log;
+	ASSERT_TRUE(Editor->UndoTransaction());
+	EXPECT_EQ(Object->TailOffset, 4096);
+	EXPECT_EQ(Object->Tail, 5);
+	EXPECT_EQ(First->BoundsScale, 1.0f);
+	EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, TEXT("'Grow' was undone and cannot be redone"))) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+	EXPECT_FALSE(Editor->RedoTransaction());
+	EXPECT_EQ(Editor->GetTransactionBuffer().GetQueueLength(), 0);
 }

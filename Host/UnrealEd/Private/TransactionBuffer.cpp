@@ -2,8 +2,12 @@
 
 #include "Editor/EditorEngine.h"
 #include "ScopedTransaction.h"
+#include "Serialization/LargeMemoryReader.h"
 #include "UObject/Object.h"
-#include "UObject/ObjectWriter.h"
+#include "UObject/SoftObjectPath.h"
+#include "UObject/WeakObjectPtr.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogEditorTransaction, Log, All)
 
 struct FTransactionBuffer::FTransaction
 {
@@ -13,47 +17,124 @@ struct FTransactionBuffer::FTransaction
 
 namespace
 {
-	/** Writes an object's state and notes every object it points to, so the history can keep them. */
-	class FStateWriter final : public FObjectWriter
+	/**
+	 * Writes an object's state into 64-bit memory and names each object it points to by its index in
+	 * References, which the history keeps alive. Sets the error, writing nothing more, when the
+	 * memory cannot be had.
+	 */
+	class FStateWriter final : public FMemoryArchive
 	{
 	public:
-		FStateWriter(TArray<uint8>& InBytes, TArray<UObject*>& InReferences)
-			: FObjectWriter(InBytes)
+		FStateWriter(FLargeMemoryData& InBytes, TArray<UObject*>& InReferences)
+			: Bytes(InBytes)
 			, References(InReferences)
 		{
+			SetIsSaving(true);
 			SetIsPersistent(true);
 			SetIsTransacting(true);
 		}
 
+		virtual void Serialize(void* Data, int64 Num) override
+		{
+			if (Num <= 0 || IsError())
+			{
+				return;
+			}
+			if (!Bytes.Write(Data, Offset, Num))
+			{
+				SetError();
+				return;
+			}
+			Offset += Num;
+		}
+		virtual int64 TotalSize() override { return Bytes.GetSize(); }
+
+		using FMemoryArchive::operator<<;
 		virtual FArchive& operator<<(UObject*& Value) override
 		{
-			if (Value)
-			{
-				References.AddUnique(Value);
-			}
-			return FObjectWriter::operator<<(Value);
+			int32 Index = Value ? References.AddUnique(Value) : INDEX_NONE;
+			return *this << Index;
 		}
-		using FObjectWriter::operator<<;
+		virtual FArchive& operator<<(FSoftObjectPath& Value) override
+		{
+			FString Path = Value.ToString();
+			return *this << Path;
+		}
+		virtual FArchive& operator<<(FWeakObjectPtr& Value) override
+		{
+			UObject* Object = Value.Get();
+			return *this << Object;
+		}
+		virtual FString GetArchiveName() const override { return FString(TEXT("FTransactionBuffer state writer")); }
 
 	private:
+		FLargeMemoryData& Bytes;
 		TArray<UObject*>& References;
+	};
+
+	/** Reads what FStateWriter wrote back into the object. */
+	class FStateReader final : public FLargeMemoryReader
+	{
+	public:
+		FStateReader(const FLargeMemoryData& Bytes, const TArray<UObject*>& InReferences)
+			: FLargeMemoryReader(Bytes.GetData(), Bytes.GetSize(), /*bInIsPersistent=*/true)
+			, References(InReferences)
+		{
+			SetIsTransacting(true);
+		}
+
+		using FLargeMemoryReader::operator<<;
+		virtual FArchive& operator<<(UObject*& Value) override
+		{
+			int32 Index = INDEX_NONE;
+			*this << Index;
+			Value = References.IsValidIndex(Index) ? References[Index] : nullptr;
+			return *this;
+		}
+		virtual FArchive& operator<<(FSoftObjectPath& Value) override
+		{
+			FString Path;
+			*this << Path;
+			Value.SetPath(Path);
+			return *this;
+		}
+		virtual FArchive& operator<<(FWeakObjectPtr& Value) override
+		{
+			UObject* Object = nullptr;
+			*this << Object;
+			Value = Object;
+			return *this;
+		}
+		virtual FString GetArchiveName() const override { return FString(TEXT("FTransactionBuffer state reader")); }
+
+	private:
+		const TArray<UObject*>& References;
 	};
 } // namespace
 
-void FTransactionBuffer::CaptureState(UObject& Object, FRecordedState& OutState)
+bool FTransactionBuffer::CaptureState(UObject& Object, FRecordedState& OutState)
 {
-	OutState.Bytes.Reset();
+	OutState.Bytes = MakeUnique<FLargeMemoryData>();
 	OutState.References.Reset();
 	OutState.bGarbage = Object.IsGarbage();
-	FStateWriter Writer(OutState.Bytes, OutState.References);
+	FStateWriter Writer(*OutState.Bytes, OutState.References);
 	Object.Serialize(Writer);
+	if (Writer.IsError())
+	{
+		// A partial state would restore a damaged object; none leaves the object as it is.
+		UE_LOG(LogEditorTransaction, Warning, TEXT("Undo cannot record %s: its state could not be held in memory (%lld bytes were written)"),
+			*Object.GetFullName(), Writer.TotalSize());
+		OutState.Bytes.Reset();
+		OutState.References.Reset();
+		return false;
+	}
+	return true;
 }
 
 void FTransactionBuffer::RestoreState(UObject& Object, const FRecordedState& State)
 {
-	FObjectReader Reader(State.Bytes);
-	Reader.SetIsPersistent(true);
-	Reader.SetIsTransacting(true);
+	check(State.Bytes.IsValid());
+	FStateReader Reader(*State.Bytes, State.References);
 	Object.Serialize(Reader);
 	if (State.bGarbage && !Object.IsGarbage() && ensureMsgf(!Object.IsRooted(), TEXT("Undo cannot destroy rooted object %s"), *Object.GetName()))
 	{
@@ -86,9 +167,14 @@ public:
 				return;
 			}
 		}
+		FRecordedState Before;
+		if (!CaptureState(*Object, Before))
+		{
+			return;
+		}
 		FRecordedObject& Recorded = Open->Objects.AddDefaulted_GetRef();
 		Recorded.Object = Object;
-		CaptureState(*Object, Recorded.Before);
+		Recorded.Before = MoveTemp(Before);
 	}
 
 private:
@@ -150,14 +236,22 @@ bool FTransactionBuffer::Undo()
 		return false;
 	}
 	FTransaction& Transaction = *Transactions[Transactions.size() - 1 - UndoCount];
+	bool bRedoable = true;
 	for (int32 Index = Transaction.Objects.Num() - 1; Index >= 0; --Index)
 	{
 		FRecordedObject& Recorded = Transaction.Objects[Index];
-		CaptureState(*Recorded.Object, Recorded.After);
+		bRedoable &= CaptureState(*Recorded.Object, Recorded.After);
 		RestoreState(*Recorded.Object, Recorded.Before);
 	}
 	++UndoCount;
 	NotifyRestored(Transaction);
+	if (!bRedoable)
+	{
+		// The step is undone, but what it made could not be recorded: it and the steps undone before it cannot come back.
+		UE_LOG(LogEditorTransaction, Warning, TEXT("'%s' was undone and cannot be redone"), *Transaction.Description.ToString());
+		Transactions.resize(Transactions.size() - UndoCount);
+		UndoCount = 0;
+	}
 	return true;
 }
 

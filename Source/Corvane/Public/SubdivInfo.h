@@ -256,9 +256,9 @@ public:
 	virtual void Serialize(FStructuredArchive::FRecord Record) override;
 	/**
 	 * A package save stores the tagged properties without the nine large arrays of each level,
-	 * then every level's payloads; a duplication stores those arrays after the tagged properties,
-	 * so a copy may pass 2 GiB; other archives keep the arrays inline. Transactions never
-	 * touch payloads. A stream written by a newer build is refused with the archive's error set.
+	 * then every level's payloads; a duplication or a transaction stores those arrays after the
+	 * tagged properties, so a copy or an undo record may pass 2 GiB; other archives keep the arrays
+	 * inline. Transactions never touch payloads. A stream written by a newer build is refused with the archive's error set.
 	 */
 	virtual void Serialize(FArchive& Ar) override;
 	/** Adds the loaded payload bytes of every level to the base accounting; loads nothing. */

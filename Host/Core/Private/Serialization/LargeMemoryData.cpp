@@ -63,6 +63,26 @@ bool FLargeMemoryData::Read(void* OutData, int64 InOffset, int64 InNum) const
 	return true;
 }
 
+bool FLargeMemoryData::SetSize(int64 NewSize)
+{
+	if (NewSize < 0)
+	{
+		return false;
+	}
+	// Grown to the size asked and no more: a block set whole is not written in small pieces.
+	if (NewSize > MaxBytes && !Reserve(NewSize))
+	{
+		return false;
+	}
+	NumBytes = NewSize;
+	return true;
+}
+
+void FLargeMemoryData::Empty()
+{
+	FMemory::Free(ReleaseOwnership());
+}
+
 uint8* FLargeMemoryData::ReleaseOwnership()
 {
 	uint8* Released = Data;

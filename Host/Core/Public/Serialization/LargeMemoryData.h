@@ -27,6 +27,15 @@ public:
 	/** Makes room for NewMax bytes without changing the size; false when the memory cannot be had. */
 	bool Reserve(int64 NewMax);
 
+	/**
+	 * Makes the block exactly NewSize bytes, keeping those below it; bytes past the old size are
+	 * undefined. False, with nothing changed, for a negative size or when the memory cannot be had.
+	 */
+	bool SetSize(int64 NewSize);
+
+	/** Frees the memory: the block is empty. */
+	void Empty();
+
 	int64 GetSize() const { return NumBytes; }
 	uint8* GetData() { return Data; }
 	const uint8* GetData() const { return Data; }

@@ -96,7 +96,9 @@ FBulkData& FBulkData::operator=(const FBulkData& Other)
 	if (this != &Other)
 	{
 		check(!IsLocked() && !Other.IsLocked());
-		Data = Other.Data;
+		verifyf(Data.SetSize(Other.Data.GetSize()), TEXT("Out of memory copying the bulk data of '%s' (%lld bytes)"), *Other.OwnerName,
+			Other.Data.GetSize());
+		FMemory::Memcpy(Data.GetData(), Other.Data.GetData(), static_cast<SIZE_T>(Other.Data.GetSize()));
 		BulkDataSize = Other.BulkDataSize;
 		BulkDataFlags = Other.BulkDataFlags;
 		bDataLoaded = Other.bDataLoaded;
@@ -122,10 +124,6 @@ bool FBulkData::LoadFromSidecar(uint8* Destination) const
 			BulkDataSize, OffsetInSidecar, *SidecarFilename, Reason);
 		return false;
 	};
-	if (BulkDataSize > 0x7fffffff)
-	{
-		return Fail(TEXT("the payload is too large"));
-	}
 	// The platform's own handle: the payload goes from the system straight into Destination.
 	TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*SidecarFilename));
 	if (!Handle)
@@ -173,7 +171,11 @@ bool FBulkData::MakeResident()
 	{
 		return false;
 	}
-	Data.SetNumUninitialized(static_cast<int32>(BulkDataSize));
+	if (!Data.SetSize(BulkDataSize))
+	{
+		UE_LOG(LogSerialization, Warning, TEXT("Bulk data of '%s' (%lld bytes) could not be loaded: out of memory"), *OwnerName, BulkDataSize);
+		return false;
+	}
 	if (!LoadFromSidecar(Data.GetData()))
 	{
 		Data.Empty();
@@ -219,8 +221,8 @@ void FBulkData::Unlock() const
 void* FBulkData::ReallocBytes(int64 SizeInBytes)
 {
 	checkf(LockStatus & LOCK_READ_WRITE, TEXT("Realloc needs the payload locked for writing"));
-	check(SizeInBytes >= 0 && SizeInBytes <= 0x7fffffff);
-	Data.SetNumZeroed(static_cast<int32>(SizeInBytes));
+	check(SizeInBytes >= 0);
+	verifyf(Data.SetSize(SizeInBytes), TEXT("Out of memory resizing the bulk data of '%s' to %lld bytes"), *OwnerName, SizeInBytes);
 	BulkDataSize = SizeInBytes;
 	bDataLoaded = true;
 	return Data.GetData();
@@ -251,9 +253,10 @@ void FBulkData::GetCopy(void** Dest, bool bDiscardInternalCopy)
 			*Dest = nullptr;
 			return;
 		}
-		if (!bDiscardInternalCopy)
+		// Kept only when the memory can be had: the caller has its copy either way.
+		if (!bDiscardInternalCopy && Data.SetSize(BulkDataSize))
 		{
-			Data = TArray<uint8>(static_cast<const uint8*>(*Dest), static_cast<int32>(BulkDataSize));
+			FMemory::Memcpy(Data.GetData(), *Dest, static_cast<SIZE_T>(BulkDataSize));
 			bDataLoaded = true;
 		}
 		return;
@@ -336,7 +339,7 @@ void FBulkData::Serialize(FArchive& Ar, UObject* Owner, bool, int32 ElementSize,
 	int64 Size = 0;
 	Ar << StoredFlags << Size;
 	RemoveBulkData();
-	if (Ar.IsError() || Size < 0 || Size > 0x7fffffff)
+	if (Ar.IsError() || Size < 0)
 	{
 		Ar.SetError();
 		return;
@@ -364,12 +367,12 @@ void FBulkData::Serialize(FArchive& Ar, UObject* Owner, bool, int32 ElementSize,
 		PackageFileVersion = Linker->GetPackageFileVersion();
 		return;
 	}
-	if (!Ar.CanHoldElements(Size, 1))
+	if (!Ar.CanHoldElements(Size, 1) || !Data.SetSize(Size))
 	{
+		Ar.SetError();
 		BulkDataSize = 0;
 		return;
 	}
-	Data.SetNumUninitialized(static_cast<int32>(Size));
 	Ar.Serialize(Data.GetData(), Size);
 	bDataLoaded = true;
 }

@@ -8,11 +8,24 @@
 #include "UObject/UnrealType.h"
 
 #include <cstring>
+#include <limits>
 #include <new>
+
+DEFINE_LOG_CATEGORY_STATIC(LogClass, Log, All)
 
 namespace
 {
 	thread_local const FObjectInitializer* GCurrentInitializer = nullptr;
+
+	/** What the tagged properties at Data belong to, for messages: the object when Struct is its class, else the struct. */
+	FString DescribeTaggedContainer(const UStruct& Struct, const uint8* Data)
+	{
+		if (Struct.IsA(UClass::StaticClass()))
+		{
+			return reinterpret_cast<const UObject*>(Data)->GetFullName();
+		}
+		return FString::Printf(TEXT("struct %s"), *Struct.GetName());
+	}
 
 	/**
 	 * Makes the class object of an object-system class. The cached pointer is set before the
@@ -219,6 +232,14 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, uint8* Data, const UStruct
 				Property->SerializeItem(Ar, Property->ContainerPtrToValuePtr<void>(Data, Index));
 			}
 			const int64 ValueEnd = Ar.Tell();
+			// A tag holds its size in 32 bits, as every package does: a larger value is refused, never stored cut short.
+			if (ValueEnd - ValueStart > std::numeric_limits<int32>::max())
+			{
+				UE_LOG(LogClass, Error, TEXT("Cannot store property %s of %s: its value is %lld bytes, more than the %d a tagged property holds"),
+					*Name.ToString(), *DescribeTaggedContainer(*this, Data), ValueEnd - ValueStart, std::numeric_limits<int32>::max());
+				Ar.SetError();
+				return;
+			}
 			Size = static_cast<int32>(ValueEnd - ValueStart);
 			Ar.Seek(SizePosition);
 			Ar << Size;

@@ -22,6 +22,12 @@ namespace UE::CoreUObject::Private
 	constexpr int32 FirstPackageFileVersionWithXXH3 = 2;
 	constexpr int32 FirstPackageFileVersionWithNamedSidecar = 3;
 
+	/**
+	 * The largest package file: a load reads it whole into memory counted in 32 bits. Payloads go to
+	 * the sidecar, which has no such limit.
+	 */
+	constexpr int64 MaxPackageFileBytes = 0x7fffffff;
+
 	/** The object flags a package stores for each export; a load takes no others from the file. */
 	constexpr uint32 SavedExportObjectFlags = RF_Public | RF_Standalone | RF_Transactional;
 

@@ -2,6 +2,7 @@
 #include "PackageFileCommit.h"
 #include "PackageFormat.h"
 #include "PackageSidecarWriter.h"
+#include "Serialization/LargeMemoryWriter.h"
 #include "Templates/UniquePtr.h"
 #include "Tests/PackageTestControl.h"
 #include "UObject/Linker.h"
@@ -14,16 +15,19 @@ namespace
 {
 	using namespace UE::CoreUObject::Private;
 
-	/** Writes one export's data, turning names and object references into table indices. */
-	class FLinkerSaveArchive final : public FMemoryWriter
+	/**
+	 * Writes one export's data, turning names and object references into table indices. Its memory is
+	 * addressed in 64 bits, so an export that outgrows a package fails the save instead of the process.
+	 */
+	class FLinkerSaveArchive final : public FLargeMemoryWriter
 	{
 	public:
-		FLinkerSaveArchive(TArray<uint8>& InBytes, FLinker& InLinker, FPackageSummary& InSummary, const TMap<UObject*, int32>& InExportIndices)
-			: FMemoryWriter(InBytes, true), Linker(InLinker), Summary(InSummary), ExportIndices(InExportIndices)
+		FLinkerSaveArchive(FLinker& InLinker, FPackageSummary& InSummary, const TMap<UObject*, int32>& InExportIndices)
+			: FLargeMemoryWriter(0, true), Linker(InLinker), Summary(InSummary), ExportIndices(InExportIndices)
 		{
 		}
 
-		using FMemoryWriter::operator<<;
+		using FLargeMemoryWriter::operator<<;
 		virtual FArchive& operator<<(FName& Value) override
 		{
 			const FString Text = Value.IsNone() ? FString() : Value.ToString();
@@ -107,10 +111,10 @@ namespace
 		{
 			ExportIndices.Add(Exports[Index], Index);
 		}
+		int64 PackageBytes = 0;
 		for (UObject* Export : Exports)
 		{
-			TArray<uint8>& Bytes = OutExportData.AddDefaulted_GetRef();
-			FLinkerSaveArchive Ar(Bytes, Linker, Summary, ExportIndices);
+			FLinkerSaveArchive Ar(Linker, Summary, ExportIndices);
 			if (Layout == ESaveLayout::LegacyInline)
 			{
 				Export->UObject::Serialize(Ar);
@@ -128,6 +132,14 @@ namespace
 				OutError = FString::Printf(TEXT("%s could not be written"), *Export->GetFullName());
 				return false;
 			}
+			PackageBytes += Ar.TotalSize();
+			if (PackageBytes > MaxPackageFileBytes)
+			{
+				OutError = FString::Printf(TEXT("%s takes %lld bytes, which with the rest of the package pass the %lld a package file holds"),
+					*Export->GetFullName(), Ar.TotalSize(), MaxPackageFileBytes);
+				return false;
+			}
+			OutExportData.Emplace(Ar.GetData(), static_cast<int32>(Ar.TotalSize()));
 			FPackageExport& Entry = Summary.Exports.AddDefaulted_GetRef();
 			Entry.ClassPath = Export->GetClass()->GetPathName();
 			Entry.ObjectName = Export->GetName();
@@ -138,7 +150,8 @@ namespace
 		return true;
 	}
 
-	TArray<uint8> ComposePackageFile(FPackageSummary& Summary, const TArray<TArray<uint8>>& ExportData)
+	/** The package file: the header, then every export's data; false with OutError when it would pass MaxPackageFileBytes. */
+	bool ComposePackageFile(FPackageSummary& Summary, const TArray<TArray<uint8>>& ExportData, TArray<uint8>& OutFile, FString& OutError)
 	{
 		// The summary's size does not depend on the offsets, so write it once to learn its size.
 		TArray<uint8> Header;
@@ -154,14 +167,19 @@ namespace
 			Summary.Exports[Index].SerialSize = ExportData[Index].Num();
 			Offset += ExportData[Index].Num();
 		}
-		TArray<uint8> File;
-		FMemoryWriter Writer(File);
+		if (Offset > MaxPackageFileBytes)
+		{
+			OutError = FString::Printf(TEXT("the package file would take %lld bytes, more than the %lld it holds"), Offset, MaxPackageFileBytes);
+			return false;
+		}
+		OutFile.Reset();
+		FMemoryWriter Writer(OutFile);
 		SerializeSummary(Writer, Summary, Ignored);
 		for (const TArray<uint8>& Bytes : ExportData)
 		{
-			File.Append(Bytes);
+			OutFile.Append(Bytes);
 		}
-		return File;
+		return true;
 	}
 
 	/**
@@ -196,7 +214,12 @@ namespace
 				Summary.SidecarName = FPaths::GetCleanFilename(Files.SidecarFilename);
 			}
 		}
-		Files.PackageTemporary = WriteTemporaryFile(File, ComposePackageFile(Summary, ExportData), OutError);
+		TArray<uint8> PackageFile;
+		if (!ComposePackageFile(Summary, ExportData, PackageFile, OutError))
+		{
+			return false;
+		}
+		Files.PackageTemporary = WriteTemporaryFile(File, PackageFile, OutError);
 		if (Files.PackageTemporary.IsEmpty())
 		{
 			return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Serialization/LargeMemoryData.h"
 
 class UObject;
 
@@ -31,9 +32,9 @@ enum class EFileRegionType : uint8
 };
 
 /**
- * A block of bytes stored beside an object's properties. Saved into a package with
- * BULKDATA_Force_NOT_InlinePayload it goes to the package's ".ubulk" sidecar, and a loaded payload
- * is not read until it is first needed. A payload whose sidecar is missing, truncated or changed
+ * A block of bytes stored beside an object's properties, sized in 64 bits: a payload may pass 2 GiB.
+ * Saved into a package with BULKDATA_Force_NOT_InlinePayload it goes to the package's ".ubulk"
+ * sidecar, and a loaded payload is not read until it is first needed. A payload whose sidecar is missing, truncated or changed
  * fails to load with a warning; it never yields a short or garbled copy.
  */
 class COREUOBJECT_API FBulkData
@@ -55,7 +56,10 @@ public:
 	const void* LockReadOnly() const;
 	void Unlock() const;
 	bool IsLocked() const { return LockStatus != 0; }
-	/** Resizes the locked payload to SizeInBytes; the old contents up to that size are kept. */
+	/**
+	 * Resizes the locked payload to SizeInBytes; the old contents up to that size are kept, bytes
+	 * past them are undefined. Running out of memory is fatal, as for any engine allocation.
+	 */
 	void* ReallocBytes(int64 SizeInBytes);
 
 	/**
@@ -92,7 +96,8 @@ private:
 	bool LoadFromSidecar(uint8* Destination) const;
 	bool MakeResident();
 
-	TArray<uint8> Data;
+	/** The resident bytes, BulkDataSize of them while bDataLoaded. */
+	FLargeMemoryData Data;
 	int64 BulkDataSize = 0;
 	uint32 BulkDataFlags = BULKDATA_None;
 	bool bDataLoaded = false;

@@ -2,6 +2,8 @@
 
 #include "CoreMinimal.h"
 #include "Misc/ITransaction.h"
+#include "Serialization/LargeMemoryData.h"
+#include "Templates/UniquePtr.h"
 #include "UObject/GarbageCollection.h"
 
 #include <memory>
@@ -12,7 +14,9 @@
  * as they were before it (and, once undone, after it, for redo), whether each was garbage
  * included, so undo takes away what a step made and brings back what it destroyed. The history
  * keeps every object it recorded, or that a recorded state points to, alive. Beginning a
- * transaction drops whatever could still be redone. Game thread.
+ * transaction drops whatever could still be redone. A state is held in memory addressed in 64
+ * bits, so a large asset's passes 2 GiB; one that cannot be held is left out with a warning (the
+ * change cannot be undone, or the undone step redone). Game thread.
  */
 class UNREALED_API FTransactionBuffer : public FGCObject
 {
@@ -46,10 +50,10 @@ public:
 	//~ End FGCObject Interface
 
 private:
-	/** One object's state; References are the objects the state points to. */
+	/** One object's state; References are the objects the state points to, which the bytes name by index. */
 	struct FRecordedState
 	{
-		TArray<uint8> Bytes;
+		TUniquePtr<FLargeMemoryData> Bytes;
 		TArray<UObject*> References;
 		bool bGarbage = false;
 	};
@@ -62,7 +66,8 @@ private:
 	struct FTransaction;
 	class FRecorder;
 
-	static void CaptureState(UObject& Object, FRecordedState& OutState);
+	/** Records the object's state; false, with a warning and OutState empty, when it cannot be held. */
+	static bool CaptureState(UObject& Object, FRecordedState& OutState);
 	/** Puts the state back, marking the object as garbage or clearing that as the state says. */
 	static void RestoreState(UObject& Object, const FRecordedState& State);
 	/** PostEditUndo on every object of the transaction, in the order they were recorded. */

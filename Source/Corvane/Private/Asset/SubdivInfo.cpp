@@ -116,9 +116,10 @@ void USubdivInfo::Serialize(FArchive& Ar)
 	}
 
 	// A package keeps the large arrays only in its payloads, so they leave the tagged stream; a duplicate
-	// copies them after it, because a tagged property holds at most 2 GiB and a high level's arrays pass that.
-	const bool bDuplicating = (Ar.GetPortFlags() & PPF_Duplicate) != 0;
-	if (Ar.IsSaving() && (Ar.GetLinker() != nullptr || bDuplicating))
+	// or an undo record carries them after it, because a tagged property holds at most 2 GiB and a high
+	// level's arrays pass that.
+	const bool bArraysBesideProperties = (Ar.GetPortFlags() & PPF_Duplicate) != 0 || Ar.IsTransacting();
+	if (Ar.IsSaving() && (Ar.GetLinker() != nullptr || bArraysBesideProperties))
 	{
 		TArray<FSubdivLevel> Stash;
 		Stash.SetNum(Levels.Num());
@@ -130,12 +131,12 @@ void USubdivInfo::Serialize(FArchive& Ar)
 	{
 		Super::Serialize(Ar);
 	}
-	if (bDuplicating && !Ar.IsError())
+	if (bArraysBesideProperties && !Ar.IsError())
 	{
 		SerializeBulkPairedArrays(Ar, Levels);
 	}
 
-	// Undo records the arrays inline; payloads stay as they are.
+	// Undo leaves the payloads as they are.
 	const bool bStreamHasPayloads = Ar.IsSaving() || StreamVersion >= FSubdivInfoCustomVersion::BulkPayloads;
 	if (!bStreamHasPayloads || Ar.IsTransacting() || Ar.IsError())
 	{
