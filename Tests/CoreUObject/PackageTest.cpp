@@ -291,6 +291,28 @@ TEST_F(PackageFiles, APayloadPastTwoGiBSavesToTheSidecarAndLoadsWhole)
 	Loaded->Payload.RemoveBulkData();
 }
 
+TEST_F(PackageFiles, APayloadSizeItsSidecarCannotHoldIsRefusedBeforeMemoryIsTakenForIt)
+{
+	// A damaged package claims a terabyte where 4096 bytes were saved.
+	constexpr int64 Claimed = int64(1) << 40;
+	const FString Filename = SaveBulkPackage(TEXT("/Game/Tests/Claimed"), MakeBytes(4096, 3), "Claimed.uasset");
+	TArray<uint8> File;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(File, *Filename));
+	const int32 Descriptor = FindInt64Pair(File, [](int32, int64 Size, int64 Offset) { return Size == 4096 && Offset == 0; });
+	ASSERT_NE(Descriptor, INDEX_NONE);
+	PatchInt64(File, Descriptor, Claimed);
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(File, *Filename));
+
+	UBulkTestObject* Loaded = LoadBulk(Filename);
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_EQ(Loaded->Payload.GetBulkDataSize(), Claimed);
+	FLogCapture Capture;
+	EXPECT_EQ(Loaded->Payload.Lock(LOCK_READ_ONLY), nullptr);
+	EXPECT_TRUE(Loaded->CopyPayload(false).IsEmpty());
+	EXPECT_EQ(Capture.Count(ELogVerbosity::Warning, TEXT("the file is shorter than the payload")), 2) << TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Warning));
+	EXPECT_FALSE(Capture.Contains(ELogVerbosity::Warning, TEXT("out of memory")));
+}
+
 TEST_F(PackageFiles, ABrokenSidecarFailsWithAWarningNeverWithPartialBytes)
 {
 	struct FCase

@@ -116,42 +116,52 @@ FBulkData::~FBulkData()
 	check(!IsLocked());
 }
 
-bool FBulkData::LoadFromSidecar(uint8* Destination) const
+bool FBulkData::WarnUnreadable(const TCHAR* Reason) const
 {
-	// Every way a sidecar can go wrong ends here, with the reason; the caller drops what was read.
-	auto Fail = [this](const TCHAR* Reason) {
-		UE_LOG(LogSerialization, Warning, TEXT("Bulk data of '%s' (%lld bytes at %lld) could not be read from %s: %s"), *OwnerName,
-			BulkDataSize, OffsetInSidecar, *SidecarFilename, Reason);
-		return false;
-	};
-	// The platform's own handle: the payload goes from the system straight into Destination.
+	UE_LOG(LogSerialization, Warning, TEXT("Bulk data of '%s' (%lld bytes at %lld) could not be read from %s: %s"), *OwnerName, BulkDataSize,
+		OffsetInSidecar, *SidecarFilename, Reason);
+	return false;
+}
+
+TUniquePtr<IFileHandle> FBulkData::OpenSidecarPayload() const
+{
+	// The platform's own handle: the payload goes from the system straight into the caller's memory.
 	TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*SidecarFilename));
 	if (!Handle)
 	{
-		return Fail(TEXT("the file is missing"));
+		WarnUnreadable(TEXT("the file is missing"));
+		return nullptr;
 	}
-	// The offset comes from the package file and may lie near the int64 limit: compared without adding.
+	// Size and offset come from the package file: checked against the file before any memory is taken for them, and
+	// compared without adding, as the offset may lie near the int64 limit.
 	if (OffsetInSidecar > Handle->Size() - BulkDataSize)
 	{
-		return Fail(TEXT("the file is shorter than the payload"));
+		WarnUnreadable(TEXT("the file is shorter than the payload"));
+		return nullptr;
 	}
+	return Handle;
+}
+
+bool FBulkData::LoadFromSidecar(IFileHandle& Handle, uint8* Destination) const
+{
+	// Every way a sidecar can go wrong ends with the reason; the caller drops what was read.
 	FPayloadHasher Hasher(PackageFileVersion);
-	bool bRead = Handle->Seek(OffsetInSidecar);
+	bool bRead = Handle.Seek(OffsetInSidecar);
 	for (int64 Done = 0; bRead && Done < BulkDataSize;)
 	{
 		const int64 Chunk = std::min(SidecarReadChunkBytes, BulkDataSize - Done);
-		bRead = Handle->Read(Destination + Done, Chunk);
+		bRead = Handle.Read(Destination + Done, Chunk);
 		Hasher.Update(Destination + Done, Chunk);
 		Done += Chunk;
 	}
 	++GNumSidecarReads;
 	if (!bRead)
 	{
-		return Fail(TEXT("the file could not be read"));
+		return WarnUnreadable(TEXT("the file could not be read"));
 	}
 	if (Hasher.Digest() != PayloadHash)
 	{
-		return Fail(TEXT("the file has changed since the package was saved"));
+		return WarnUnreadable(TEXT("the file has changed since the package was saved"));
 	}
 	return true;
 }
@@ -171,12 +181,17 @@ bool FBulkData::MakeResident()
 	{
 		return false;
 	}
+	const TUniquePtr<IFileHandle> Handle = OpenSidecarPayload();
+	if (!Handle)
+	{
+		return false;
+	}
 	if (!Data.SetSize(BulkDataSize))
 	{
 		UE_LOG(LogSerialization, Warning, TEXT("Bulk data of '%s' (%lld bytes) could not be loaded: out of memory"), *OwnerName, BulkDataSize);
 		return false;
 	}
-	if (!LoadFromSidecar(Data.GetData()))
+	if (!LoadFromSidecar(*Handle, Data.GetData()))
 	{
 		Data.Empty();
 		return false;
@@ -235,7 +250,8 @@ void FBulkData::GetCopy(void** Dest, bool bDiscardInternalCopy)
 	if (!bDataLoaded && BulkDataSize > 0)
 	{
 		// Read from the sidecar straight into the destination, without a resident copy in between.
-		if (!CanLoadFromDisk())
+		const TUniquePtr<IFileHandle> Handle = CanLoadFromDisk() ? OpenSidecarPayload() : nullptr;
+		if (!Handle)
 		{
 			*Dest = nullptr;
 			return;
@@ -244,7 +260,7 @@ void FBulkData::GetCopy(void** Dest, bool bDiscardInternalCopy)
 		{
 			*Dest = FMemory::Malloc(static_cast<SIZE_T>(BulkDataSize));
 		}
-		if (!LoadFromSidecar(static_cast<uint8*>(*Dest)))
+		if (!LoadFromSidecar(*Handle, static_cast<uint8*>(*Dest)))
 		{
 			if (!bCallerBuffer)
 			{

@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Serialization/LargeMemoryData.h"
 
+class IFileHandle;
 class UObject;
 
 /** How a payload is stored (the engine's BULKDATA_* values that this host honours). */
@@ -92,8 +93,12 @@ private:
 	/** A save points the payloads it wrote at the new sidecar once the files are in place. */
 	friend class FLinker;
 
-	/** Reads the payload from the sidecar into Destination (GetBulkDataSize() bytes) and checks it; false with a warning. */
-	bool LoadFromSidecar(uint8* Destination) const;
+	/** The sidecar, opened and long enough for the payload; null with a warning. */
+	TUniquePtr<IFileHandle> OpenSidecarPayload() const;
+	/** Reads the payload from the opened sidecar into Destination (GetBulkDataSize() bytes) and checks it; false with a warning. */
+	bool LoadFromSidecar(IFileHandle& Handle, uint8* Destination) const;
+	/** Logs why the payload cannot be read; false. */
+	bool WarnUnreadable(const TCHAR* Reason) const;
 	bool MakeResident();
 
 	/** The resident bytes, BulkDataSize of them while bDataLoaded. */
