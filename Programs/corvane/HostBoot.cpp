@@ -67,6 +67,7 @@ namespace
 
 bool BootHost(const FString& ProjectDir, bool bEditorInterface)
 {
+	FPlatformMisc::PlatformInit();
 	FPlatformMisc::SetGameThread();
 	GIsEditor = true;
 	if (!ProjectDir.IsEmpty())

@@ -17,8 +17,10 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +169,18 @@ namespace
 
 		FString Folder() const { return FString(UTF8_TO_TCHAR(Directory.c_str())); }
 
+		/** Text with the test's folder as PATH, a temporary's writer as PID-N and a sidecar's hash as HASH. */
+		std::string WithNamesOfAnyWriter(const FString& Text) const
+		{
+			std::string Out = TCHAR_TO_UTF8(*Text);
+			for (size_t At = Out.find(Directory.string()); At != std::string::npos; At = Out.find(Directory.string()))
+			{
+				Out.replace(At, Directory.string().size(), "PATH");
+			}
+			Out = std::regex_replace(Out, std::regex(R"(\.[0-9]+-[0-9]+\.tmp)"), ".PID-N.tmp");
+			return std::regex_replace(Out, std::regex(R"(\.[0-9a-f]{16}\.ubulk)"), ".HASH.ubulk");
+		}
+
 		/** The folder's file names and the package file's bytes: what a failed save must leave as they were. */
 		std::pair<std::vector<std::string>, TArray<uint8>> OnDisk() const
 		{
@@ -183,20 +197,30 @@ namespace
 TEST_F(PackageSaves, AFailureAtAnyStepLeavesTheOldAssetWholeAndNoTemporaries)
 {
 	// Writes and renames of a save, in order: sidecar temporary, package temporary, sidecar rename, package rename.
+	// Each failure is one error, naming the file and the system's reason.
 	struct FCase
 	{
 		const char* Name;
 		std::function<void(const FString& Folder)> Fail;
+		const char* Message;
 	};
 	const FCase Cases[] = {
-		{"the sidecar cannot be created", [](const FString& Folder) { FFileManagerTestControl::FailWritesUnder(Folder, 1); }},
-		{"the disk fills while the sidecar is written", [](const FString& Folder) { FFileManagerTestControl::LimitWrittenFilesUnder(Folder, 4000, 1); }},
-		{"the package cannot be created", [](const FString& Folder) { FFileManagerTestControl::FailWritesUnder(Folder, 1, 1); }},
-		{"the disk fills while the package is written", [](const FString& Folder) { FFileManagerTestControl::LimitWrittenFilesUnder(Folder, 40, 1, 1); }},
-		{"the disk refuses the sidecar at write-back", [](const FString& Folder) { FFileManagerTestControl::FailFullFlushesUnder(Folder, 1); }},
-		{"the disk refuses the package at write-back", [](const FString& Folder) { FFileManagerTestControl::FailFullFlushesUnder(Folder, 1, 1); }},
-		{"the sidecar cannot be renamed", [](const FString& Folder) { FFileManagerTestControl::FailMovesUnder(Folder, 1); }},
-		{"the package cannot be renamed", [](const FString& Folder) { FFileManagerTestControl::FailMovesUnder(Folder, 1, 1); }},
+		{"the sidecar cannot be created", [](const FString& Folder) { FFileManagerTestControl::FailWritesUnder(Folder, 1); },
+			"cannot save the bulk data of 'A': cannot write PATH/Pair.ubulk.PID-N.tmp: Permission denied"},
+		{"the disk fills while the sidecar is written", [](const FString& Folder) { FFileManagerTestControl::LimitWrittenFilesUnder(Folder, 4000, 1); },
+			"cannot save the bulk data of 'B': cannot write PATH/Pair.ubulk.PID-N.tmp: No space left on device"},
+		{"the package cannot be created", [](const FString& Folder) { FFileManagerTestControl::FailWritesUnder(Folder, 1, 1); },
+			"cannot write PATH/Pair.uasset.PID-N.tmp: Permission denied"},
+		{"the disk fills while the package is written", [](const FString& Folder) { FFileManagerTestControl::LimitWrittenFilesUnder(Folder, 40, 1, 1); },
+			"cannot write PATH/Pair.uasset.PID-N.tmp: No space left on device"},
+		{"the disk refuses the sidecar at write-back", [](const FString& Folder) { FFileManagerTestControl::FailFullFlushesUnder(Folder, 1); },
+			"cannot write PATH/Pair.ubulk.PID-N.tmp: Input/output error"},
+		{"the disk refuses the package at write-back", [](const FString& Folder) { FFileManagerTestControl::FailFullFlushesUnder(Folder, 1, 1); },
+			"cannot write PATH/Pair.uasset.PID-N.tmp: Input/output error"},
+		{"the sidecar cannot be renamed", [](const FString& Folder) { FFileManagerTestControl::FailMovesUnder(Folder, 1); },
+			"cannot replace PATH/Pair.HASH.ubulk: Permission denied"},
+		{"the package cannot be renamed", [](const FString& Folder) { FFileManagerTestControl::FailMovesUnder(Folder, 1, 1); },
+			"cannot replace PATH/Pair.uasset: Permission denied"},
 	};
 	SaveVersion(1);
 	ASSERT_TRUE(HoldsOnlyTheNamedPair());
@@ -212,7 +236,10 @@ TEST_F(PackageSaves, AFailureAtAnyStepLeavesTheOldAssetWholeAndNoTemporaries)
 			Case.Fail(Folder());
 			FLogCapture Capture;
 			EXPECT_FALSE(Save(Package, Filename));
-			EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, TEXT("Save of /Game/Tests/Pair"))) << TCHAR_TO_UTF8(*Capture.Messages(ELogVerbosity::Error));
+			const FString Errors = Capture.Messages(ELogVerbosity::Error);
+			EXPECT_EQ(Capture.Count(ELogVerbosity::Error, FString()), 1) << TCHAR_TO_UTF8(*Errors);
+			EXPECT_TRUE(Capture.Contains(ELogVerbosity::Error, TEXT("Save of /Game/Tests/Pair"))) << TCHAR_TO_UTF8(*Errors);
+			EXPECT_NE(WithNamesOfAnyWriter(Errors).find(Case.Message), std::string::npos) << TCHAR_TO_UTF8(*Errors);
 		}
 		EXPECT_EQ(Files(), OldFiles);
 		EXPECT_EQ(LoadedVersion(), 1);
@@ -226,6 +253,43 @@ TEST_F(PackageSaves, AFailureAtAnyStepLeavesTheOldAssetWholeAndNoTemporaries)
 	EXPECT_TRUE(HoldsOnlyTheNamedPair());
 	EXPECT_NE(Files(), OldFiles);
 	EXPECT_EQ(LoadedVersion(), 2);
+}
+
+TEST_F(PackageSaves, ASaveInterruptedBySignalLeavesTheOldAssetAndNoTemporaries)
+{
+	SaveVersion(1);
+	const std::vector<std::string> OldFiles = Files();
+	for (const int Signal : {SIGINT, SIGTERM})
+	{
+		SCOPED_TRACE(Signal);
+		const pid_t Child = fork();
+		ASSERT_GE(Child, 0);
+		if (Child == 0)
+		{
+			FPlatformMisc::PlatformInit();
+			static int GSignal;
+			GSignal = Signal;
+			// Both payloads are in the sidecar's temporary; the package is not written yet.
+			UBulkTestObject::OnPayloadSaved = [](const UBulkTestObject& Object) {
+				if (Object.GetName() == TEXT("B"))
+				{
+					kill(getpid(), GSignal);
+				}
+			};
+			UPackage* Package = LoadPackage(nullptr, *Filename, LOAD_None);
+			if (Package)
+			{
+				SetVersion(Package, 2);
+				Save(Package, Filename);
+			}
+			_exit(0);
+		}
+		int Status = 0;
+		ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+		EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << "status " << Status;
+		EXPECT_EQ(Files(), OldFiles);
+		EXPECT_EQ(LoadedVersion(), 1);
+	}
 }
 
 TEST_F(PackageSaves, SavedPayloadsReloadFromTheNewSidecar)

@@ -114,6 +114,7 @@ bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlayb
 		const FString Path = Request.OutDir / FString::Printf(TEXT("%s.%04d.png"), *Info.GetName(), Frame);
 		if (!SavePng(Path, Request.Size, Pixels, OutError))
 		{
+			OutError = FString::Printf(TEXT("cannot write %s: %s"), *Path, *OutError);
 			return false;
 		}
 		OutResult.FramePaths.Add(Path);
@@ -126,6 +127,7 @@ bool PlayAlembicAsset(USubdivInfo& Info, const FPlaybackRequest& Request, FPlayb
 	const FString SheetPath = Request.OutDir / (Info.GetName() + TEXT(".contact.png"));
 	if (!SavePng(SheetPath, Sheet.GetSize(), Sheet.GetPixels(), OutError))
 	{
+		OutError = FString::Printf(TEXT("cannot write %s: %s"), *SheetPath, *OutError);
 		return false;
 	}
 	OutResult.ContactSheetPath = SheetPath;

@@ -1,7 +1,7 @@
 #include "SubdivImage.h"
 
 #include "ImageUtils.h"
-#include "Misc/FileHelper.h"
+#include "HAL/TemporaryFiles.h"
 #include "SceneViewFraming.h"
 #include "SubdivComponent.h"
 #include "SubdivInfo.h"
@@ -50,10 +50,6 @@ bool SavePng(const FString& Path, const FIntPoint Size, const TArray<FColor>& Pi
 		OutError = TEXT("the image could not be compressed");
 		return false;
 	}
-	if (!FFileHelper::SaveArrayToFile(Png, *Path))
-	{
-		OutError = FString::Printf(TEXT("%s could not be written"), *Path);
-		return false;
-	}
-	return true;
+	// Written whole or not at all: a full disk or a file-size limit leaves no truncated image behind.
+	return UE::FileManager::WriteFileWhole(Path, Png, OutError);
 }

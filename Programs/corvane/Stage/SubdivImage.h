@@ -23,5 +23,8 @@ struct FSubdivImage
  */
 bool RenderSubdivImage(USubdivInfo& Info, int32 Level, const TArray<float>& Frames, FIntPoint Size, FSubdivImage& OutImage, FString& OutError);
 
-/** Writes Pixels (Size, rows from the top) to Path as PNG; false with the reason in OutError. */
+/**
+ * Writes Pixels (Size, rows from the top) to Path as PNG, whole or not at all; false with the reason in
+ * OutError (the system's, such as "No space left on device"), Path then as it was.
+ */
 bool SavePng(const FString& Path, FIntPoint Size, const TArray<FColor>& Pixels, FString& OutError);

@@ -1,6 +1,7 @@
 #include "HAL/ArchiveFileGeneric.h"
 
 #include "HAL/FileManager.h"
+#include "HAL/PlatformMisc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,6 +116,14 @@ FArchiveFileWriterGeneric::~FArchiveFileWriterGeneric()
 	Close();
 }
 
+void FArchiveFileWriterGeneric::LogWriteError()
+{
+	TCHAR Reason[256];
+	FPlatformMisc::GetSystemErrorMessage(Reason, UE_ARRAY_COUNT(Reason), 0);
+	UE_LOG(LogFileManager, Error, TEXT("WriteFile failed for file %s: %s"), *Filename, Reason);
+	SetError();
+}
+
 bool FArchiveFileWriterGeneric::FlushBuffer()
 {
 	if (Buffer.IsEmpty() || !Handle)
@@ -125,8 +134,7 @@ bool FArchiveFileWriterGeneric::FlushBuffer()
 	Buffer.Reset();
 	if (!bWritten)
 	{
-		UE_LOG(LogFileManager, Error, TEXT("WriteFile failed for file %s"), *Filename);
-		SetError();
+		LogWriteError();
 	}
 	return bWritten;
 }
@@ -145,8 +153,7 @@ void FArchiveFileWriterGeneric::Serialize(void* Data, int64 Num)
 		{
 			if (!Handle->Write(static_cast<const uint8*>(Data), Num))
 			{
-				UE_LOG(LogFileManager, Error, TEXT("WriteFile failed for file %s"), *Filename);
-				SetError();
+				LogWriteError();
 			}
 			return;
 		}

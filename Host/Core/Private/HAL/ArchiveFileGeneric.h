@@ -58,6 +58,8 @@ public:
 
 private:
 	bool FlushBuffer();
+	/** Sets the error and logs it with the system's reason, read at once before anything else can change it. */
+	void LogWriteError();
 
 	TUniquePtr<IFileHandle> Handle;
 	FString Filename;

@@ -99,13 +99,23 @@ namespace
 				Source += Done;
 				BytesToWrite -= Done;
 			}
-			return !bBeyondLimit;
+			if (bBeyondLimit)
+			{
+				errno = ENOSPC;
+				return false;
+			}
+			return true;
 		}
 
 		virtual bool Flush(const bool bFullFlush) override
 		{
 			// Writes are unbuffered here, so only a full flush has work to do.
-			return !bFullFlush || (!bFailFullFlush && fsync(Descriptor) == 0);
+			if (bFullFlush && bFailFullFlush)
+			{
+				errno = EIO;
+				return false;
+			}
+			return !bFullFlush || fsync(Descriptor) == 0;
 		}
 
 		virtual bool Truncate(int64 NewSize) override
@@ -164,6 +174,7 @@ namespace
 		{
 			if (ShouldForceFailure(EForcedFailure::Delete, Filename))
 			{
+				errno = EACCES;
 				return false;
 			}
 			const std::string Path = ToSystemPath(Filename);
@@ -183,6 +194,7 @@ namespace
 		{
 			if (ShouldForceFailure(EForcedFailure::Move, From, To))
 			{
+				errno = EACCES;
 				return false;
 			}
 			const std::string FromPath = ToSystemPath(From);
@@ -244,6 +256,7 @@ namespace
 		{
 			if (ShouldForceFailure(EForcedFailure::OpenForRead, Filename))
 			{
+				errno = EACCES;
 				return nullptr;
 			}
 			const std::string Path = ToSystemPath(Filename);
@@ -260,11 +273,18 @@ namespace
 		{
 			if (ShouldForceFailure(EForcedFailure::Write, Filename))
 			{
+				errno = EACCES;
 				return nullptr;
 			}
 			const std::string Path = ToSystemPath(Filename);
-			if (Path.empty() || IsReadOnly(Filename))
+			if (Path.empty())
 			{
+				errno = ENOENT;
+				return nullptr;
+			}
+			if (IsReadOnly(Filename))
+			{
+				errno = EACCES;
 				return nullptr;
 			}
 			const int Flags = O_CREAT | O_CLOEXEC | (bAllowRead ? O_RDWR : O_WRONLY) | (bAppend ? 0 : O_TRUNC);

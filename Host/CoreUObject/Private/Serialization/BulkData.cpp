@@ -79,6 +79,20 @@ namespace
 		Hasher.Update(Bytes, Size);
 		return Hasher.Digest();
 	}
+
+	/** Fails Ar: a package save reports Reason once with the export it fails; any other archive's owner hears of it here. */
+	void FailSave(FArchive& Ar, FLinker* Linker, const FString& Reason)
+	{
+		if (Linker)
+		{
+			Linker->SetSaveError(Reason);
+		}
+		else
+		{
+			UE_LOG(LogSerialization, Error, TEXT("%s"), *Reason);
+		}
+		Ar.SetError();
+	}
 }
 
 int64 GetNumBulkDataSidecarReads()
@@ -322,8 +336,7 @@ void FBulkData::Serialize(FArchive& Ar, UObject* Owner, bool, int32 ElementSize,
 	{
 		if (!MakeResident())
 		{
-			UE_LOG(LogSerialization, Error, TEXT("Cannot save the bulk data of '%s': its payload could not be read"), *OwnerName);
-			Ar.SetError();
+			FailSave(Ar, Linker, FString::Printf(TEXT("cannot save the bulk data of '%s': its payload could not be read"), *OwnerName));
 			return;
 		}
 		const bool bToSidecar = Linker && (BulkDataFlags & BULKDATA_Force_NOT_InlinePayload) && !(BulkDataFlags & BULKDATA_ForceInlinePayload);
@@ -336,8 +349,7 @@ void FBulkData::Serialize(FArchive& Ar, UObject* Owner, bool, int32 ElementSize,
 			int64 Offset = Linker->AppendToSidecar(Data.GetData(), Size, Error);
 			if (Offset == INDEX_NONE)
 			{
-				UE_LOG(LogSerialization, Error, TEXT("Cannot save the bulk data of '%s': %s"), *OwnerName, *Error);
-				Ar.SetError();
+				FailSave(Ar, Linker, FString::Printf(TEXT("cannot save the bulk data of '%s': %s"), *OwnerName, *Error));
 				return;
 			}
 			uint64 Hash = HashPayload(Data.GetData(), Size, Linker->GetPackageFileVersion());

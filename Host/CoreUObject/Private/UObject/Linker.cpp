@@ -37,6 +37,14 @@ void FLinker::CommitSavedPayloads(const FString& InSidecarFilename)
 	SavedPayloads.Empty();
 }
 
+void FLinker::SetSaveError(const FString& InError)
+{
+	if (SaveError.IsEmpty())
+	{
+		SaveError = InError;
+	}
+}
+
 FString FLinker::FindSidecarFilename(const FString& PackageFilename)
 {
 	using namespace UE::CoreUObject::Private;

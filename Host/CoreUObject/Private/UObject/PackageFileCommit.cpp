@@ -3,18 +3,22 @@
 #include "GenericPlatform/GenericPlatformFile.h"
 #include "HAL/FileManager.h"
 #include "HAL/PlatformFileManager.h"
+#include "HAL/PlatformMisc.h"
 #include "HAL/PlatformProcess.h"
 #include "PackageFormat.h"
 #include "Templates/UniquePtr.h"
 #include "UObject/Linker.h"
 
-#include <atomic>
-
 namespace UE::CoreUObject::Private
 {
 	namespace
 	{
-		std::atomic<uint32> GNextTemporaryNumber{0};
+		/** The system's text for the error of the call that just failed. */
+		FString LastSystemError()
+		{
+			TCHAR Reason[256];
+			return FPlatformMisc::GetSystemErrorMessage(Reason, UE_ARRAY_COUNT(Reason), 0);
+		}
 
 		bool IsDecimal(const FString& Text)
 		{
@@ -125,27 +129,6 @@ namespace UE::CoreUObject::Private
 		}
 	}
 
-	FString MakeTemporaryFilename(const FString& FinalFilename)
-	{
-		return FString::Printf(TEXT("%s.%u-%u.tmp"), *FinalFilename, FPlatformProcess::GetCurrentProcessId(), GNextTemporaryNumber.fetch_add(1) + 1);
-	}
-
-	FString WriteTemporaryFile(const FString& FinalFilename, const TArray<uint8>& Bytes, FString& OutError)
-	{
-		const FString Temporary = MakeTemporaryFilename(FinalFilename);
-		TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenWrite(*Temporary));
-		// On the disk before it replaces anything: a power cut or a write-back error leaves the old file.
-		const bool bWritten = Handle && Handle->Write(Bytes.GetData(), Bytes.Num()) && Handle->Flush(true);
-		Handle.Reset();
-		if (!bWritten)
-		{
-			OutError = FString::Printf(TEXT("cannot write %s"), *Temporary);
-			IFileManager::Get().Delete(*Temporary, false, true, true);
-			return FString();
-		}
-		return Temporary;
-	}
-
 	bool CommitPackageFiles(const FPackageFilesToCommit& Files, FString& OutError)
 	{
 		IFileManager& FileManager = IFileManager::Get();
@@ -154,19 +137,19 @@ namespace UE::CoreUObject::Private
 		TUniquePtr<IFileLock> Lock(FPlatformFileManager::Get().GetPlatformFile().LockDirectory(*Directory));
 		if (!Lock)
 		{
-			OutError = FString::Printf(TEXT("cannot lock %s"), *Directory);
+			OutError = FString::Printf(TEXT("cannot lock %s: %s"), *Directory, *LastSystemError());
 			return false;
 		}
 		const FString ReplacedSidecar = FLinker::FindSidecarFilename(Files.PackageFilename);
 		// The sidecar goes first: until the package is renamed, the old package still names the old sidecar.
 		if (!Files.SidecarFilename.IsEmpty() && !FileManager.Move(*Files.SidecarFilename, *Files.SidecarTemporary, true, true, false, true))
 		{
-			OutError = FString::Printf(TEXT("cannot replace %s"), *Files.SidecarFilename);
+			OutError = FString::Printf(TEXT("cannot replace %s: %s"), *Files.SidecarFilename, *LastSystemError());
 			return false;
 		}
 		if (!FileManager.Move(*Files.PackageFilename, *Files.PackageTemporary, true, true, false, true))
 		{
-			OutError = FString::Printf(TEXT("cannot replace %s"), *Files.PackageFilename);
+			OutError = FString::Printf(TEXT("cannot replace %s: %s"), *Files.PackageFilename, *LastSystemError());
 			if (!Files.SidecarFilename.IsEmpty() && Files.SidecarFilename != ReplacedSidecar)
 			{
 				FileManager.Delete(*Files.SidecarFilename, false, true, true);

@@ -7,17 +7,12 @@
  * instant the old asset or the new one. Both are written to temporaries named
  * "<final file>.<process id>-<n>.tmp" beside them; the commit then, holding the folder's lock,
  * renames the sidecar, renames the package last, and removes what no package names any more.
- * A process killed at any point leaves at worst a temporary or an unnamed sidecar, which the
- * next save of that package removes.
+ * The temporaries are in the table of HAL/TemporaryFiles.h while they exist, so an interrupt removes
+ * them; a process killed outright leaves at worst a temporary or an unnamed sidecar, which the next
+ * save of that package removes.
  */
 namespace UE::CoreUObject::Private
 {
-	/** A name for a temporary of FinalFilename that no other writer, thread or process, uses. */
-	FString MakeTemporaryFilename(const FString& FinalFilename);
-
-	/** Writes Bytes to a new temporary of FinalFilename; its name, or empty with OutError (nothing left behind). */
-	FString WriteTemporaryFile(const FString& FinalFilename, const TArray<uint8>& Bytes, FString& OutError);
-
 	struct FPackageFilesToCommit
 	{
 		FString PackageFilename;

@@ -3,7 +3,8 @@
 #include "GenericPlatform/GenericPlatformFile.h"
 #include "HAL/FileManager.h"
 #include "HAL/PlatformFileManager.h"
-#include "PackageFileCommit.h"
+#include "HAL/PlatformMisc.h"
+#include "HAL/TemporaryFiles.h"
 #include "PackageFormat.h"
 
 #include <xxhash.h>
@@ -37,18 +38,35 @@ FPackageSidecarWriter::~FPackageSidecarWriter()
 	if (!TemporaryFilename.IsEmpty())
 	{
 		IFileManager::Get().Delete(*TemporaryFilename, false, true, true);
+		UE::FileManager::RemoveTemporaryInProgress(TemporaryFilename);
 	}
+}
+
+void FPackageSidecarWriter::KeepTemporary()
+{
+	UE::FileManager::RemoveTemporaryInProgress(TemporaryFilename);
+	TemporaryFilename.Empty();
+}
+
+void FPackageSidecarWriter::Fail(FString& OutError)
+{
+	// The system's reason is read before anything else can replace it.
+	TCHAR Reason[256];
+	FPlatformMisc::GetSystemErrorMessage(Reason, UE_ARRAY_COUNT(Reason), 0);
+	Error = FString::Printf(TEXT("cannot write %s: %s"), *TemporaryFilename, Reason);
+	bFailed = true;
+	OutError = Error;
 }
 
 bool FPackageSidecarWriter::Open(FString& OutError)
 {
 	using namespace UE::CoreUObject::Private;
-	TemporaryFilename = MakeTemporaryFilename(LegacySidecarFilenameOf(PackageFilename));
+	TemporaryFilename = UE::FileManager::MakeTemporaryFilename(LegacySidecarFilenameOf(PackageFilename));
+	UE::FileManager::AddTemporaryInProgress(TemporaryFilename);
 	Handle.Reset(FPlatformFileManager::Get().GetPlatformFile().OpenWrite(*TemporaryFilename));
 	if (!Handle)
 	{
-		OutError = FString::Printf(TEXT("cannot write %s"), *TemporaryFilename);
-		TemporaryFilename.Empty();
+		Fail(OutError);
 		return false;
 	}
 	Hasher = XXH3_createState();
@@ -60,7 +78,7 @@ bool FPackageSidecarWriter::Open(FString& OutError)
 	{
 		if (!Handle->Seek(Hole))
 		{
-			OutError = FString::Printf(TEXT("cannot write %s"), *TemporaryFilename);
+			Fail(OutError);
 			return false;
 		}
 		HashZeros(Hole);
@@ -83,19 +101,18 @@ void FPackageSidecarWriter::HashZeros(int64 Count)
 int64 FPackageSidecarWriter::Append(const void* Bytes, int64 Count, FString& OutError)
 {
 	check(!bClosed && Count >= 0);
-	if (bFailed || (!Handle && !Open(OutError)))
+	if (bFailed)
 	{
-		bFailed = true;
-		if (OutError.IsEmpty())
-		{
-			OutError = FString::Printf(TEXT("cannot write %s"), *TemporaryFilename);
-		}
+		OutError = Error;
+		return INDEX_NONE;
+	}
+	if (!Handle && !Open(OutError))
+	{
 		return INDEX_NONE;
 	}
 	if (!Handle->Write(static_cast<const uint8*>(Bytes), Count))
 	{
-		bFailed = true;
-		OutError = FString::Printf(TEXT("cannot write %s: the disk took only part of it"), *TemporaryFilename);
+		Fail(OutError);
 		return INDEX_NONE;
 	}
 	XXH3_64bits_update(Hasher, Bytes, static_cast<size_t>(Count));
@@ -109,12 +126,21 @@ bool FPackageSidecarWriter::Finish(FString& OutSidecarFilename, FString& OutErro
 	using namespace UE::CoreUObject::Private;
 	check(Handle && !bFailed);
 	// On the disk before the package that names it is committed.
-	const bool bFlushed = Handle->Flush(true) && Handle->Size() == Size;
-	Handle.Reset();
-	bClosed = true;
+	const bool bFlushed = Handle->Flush(true);
+	const int64 SizeOnDisk = bFlushed ? Handle->Size() : int64(-1);
 	if (!bFlushed)
 	{
-		OutError = FString::Printf(TEXT("cannot write %s"), *TemporaryFilename);
+		Fail(OutError);
+	}
+	else if (SizeOnDisk != Size)
+	{
+		OutError = FString::Printf(TEXT("cannot write %s: it holds %lld bytes of %lld"), *TemporaryFilename, SizeOnDisk, Size);
+	}
+	const bool bWhole = bFlushed && SizeOnDisk == Size;
+	Handle.Reset();
+	bClosed = true;
+	if (!bWhole)
+	{
 		return false;
 	}
 	if (PackageFileVersion < FirstPackageFileVersionWithNamedSidecar)

@@ -1,4 +1,5 @@
 #include "HAL/FileManager.h"
+#include "HAL/TemporaryFiles.h"
 #include "PackageFileCommit.h"
 #include "PackageFormat.h"
 #include "PackageSidecarWriter.h"
@@ -130,6 +131,10 @@ namespace
 			if (Ar.IsError())
 			{
 				OutError = FString::Printf(TEXT("%s could not be written"), *Export->GetFullName());
+				if (!Linker.GetSaveError().IsEmpty())
+				{
+					OutError += TEXT(": ") + Linker.GetSaveError();
+				}
 				return false;
 			}
 			PackageBytes += Ar.TotalSize();
@@ -219,7 +224,7 @@ namespace
 		{
 			return false;
 		}
-		Files.PackageTemporary = WriteTemporaryFile(File, PackageFile, OutError);
+		Files.PackageTemporary = UE::FileManager::WriteTemporaryFile(File, PackageFile, OutError);
 		if (Files.PackageTemporary.IsEmpty())
 		{
 			return false;
@@ -227,8 +232,10 @@ namespace
 		if (!CommitPackageFiles(Files, OutError))
 		{
 			IFileManager::Get().Delete(*Files.PackageTemporary, false, true, true);
+			UE::FileManager::RemoveTemporaryInProgress(Files.PackageTemporary);
 			return false;
 		}
+		UE::FileManager::RemoveTemporaryInProgress(Files.PackageTemporary);
 		SidecarWriter.KeepTemporary();
 		Linker.CommitSavedPayloads(Files.SidecarFilename);
 		return true;

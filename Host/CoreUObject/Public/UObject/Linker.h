@@ -47,6 +47,13 @@ public:
 	void CommitSavedPayloads(const FString& InSidecarFilename);
 
 	/**
+	 * While saving: why data an export serializes could not be written. The first reason is kept; the
+	 * save reports it once, with the export, when it fails.
+	 */
+	void SetSaveError(const FString& InError);
+	const FString& GetSaveError() const { return SaveError; }
+
+	/**
 	 * The sidecar the package file on disk keeps its payloads in: the one its header names, or
 	 * "<file without extension>.ubulk" for format versions 1 and 2. Empty when the package names no
 	 * sidecar or the file cannot be read as a package.
@@ -66,5 +73,6 @@ private:
 	FString SidecarFilename;
 	FPackageSidecarWriter* SidecarWriter = nullptr;
 	TArray<FSavedPayload> SavedPayloads;
+	FString SaveError;
 	int32 PackageFileVersion;
 };

@@ -3,6 +3,7 @@
 #include "Serialization/CustomVersion.h"
 
 const FGuid UBulkTestObject::CustomVersionKey(0x1A2B3C4D, 0x5E6F7081, 0x92A3B4C5, 0xD6E7F809);
+void (*UBulkTestObject::OnPayloadSaved)(const UBulkTestObject& Object) = nullptr;
 
 namespace
 {
@@ -21,6 +22,10 @@ void UBulkTestObject::Serialize(FArchive& Ar)
 	if (Ar.IsSaving() || Ar.CustomVer(CustomVersionKey) >= 1)
 	{
 		Payload.Serialize(Ar, this, false, 1);
+	}
+	if (Ar.IsSaving() && OnPayloadSaved)
+	{
+		OnPayloadSaved(*this);
 	}
 }
 

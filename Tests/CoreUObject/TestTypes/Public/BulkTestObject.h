@@ -23,6 +23,9 @@ public:
 	/** The stream's version of the custom version, as the last load saw it. */
 	int32 LoadedCustomVersion = -2;
 
+	/** When set, called as each object's payload has been saved, with the save still under way. */
+	static void (*OnPayloadSaved)(const UBulkTestObject& Object);
+
 	//~ Begin UObject Interface
 	virtual void Serialize(FArchive& Ar) override;
 	//~ End UObject Interface
