@@ -126,19 +126,23 @@ TEST(CorvaneInterruptProgramTest, ACookInterruptedWhileItSavesRemovesItsTemporar
 		ASSERT_EQ(posix_spawn(&Cook, CORVANE_PROGRAM_PATH, &Actions, nullptr, const_cast<char**>(Args), environ), 0);
 		posix_spawn_file_actions_destroy(&Actions);
 		int Status = 0;
-		while (!bInterrupted && waitpid(Cook, &Status, WNOHANG) == 0)
+		bool bSignalled = false;
+		while (!bSignalled && waitpid(Cook, &Status, WNOHANG) == 0)
 		{
 			std::error_code Ignored;
 			for (const auto& Entry : std::filesystem::directory_iterator(Content, Ignored))
 			{
-				bInterrupted = bInterrupted || Entry.path().extension() == ".tmp";
+				bSignalled = bSignalled || Entry.path().extension() == ".tmp";
 			}
-			if (bInterrupted)
+			if (bSignalled)
 			{
 				kill(Cook, SIGINT);
 				ASSERT_EQ(waitpid(Cook, &Status, 0), Cook);
-				EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGINT) << "status " << Status << "\n"
-																			   << ReadBytes(Log);
+				// A cook that renamed its last temporary before the signal came finished normally: try again.
+				const bool bFinished = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+				bInterrupted = !bFinished;
+				EXPECT_TRUE(bFinished || (WIFSIGNALED(Status) && WTERMSIG(Status) == SIGINT)) << "status " << Status << "\n"
+																							  << ReadBytes(Log);
 			}
 			else
 			{
