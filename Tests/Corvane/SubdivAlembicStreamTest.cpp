@@ -56,15 +56,21 @@ namespace
 	const std::vector<int32> CubeIndices = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
 	const std::vector<int32> CubeCounts = {4, 4, 4, 4, 4, 4};
 
-	/** Writes a cube of NumSamples samples; sample s has every point moved by Offset(s) (source space). */
+	/**
+	 * Writes a cube of NumSamples samples; sample s has every point moved by Offset(s) (source space). ExtraPoints,
+	 * used by no face, follow the cube's from sample FirstSampleWithExtraPoints on.
+	 */
 	void WriteCube(const OObject& Parent, const std::string& Name, const uint32 Sampling, const int32 NumSamples,
-		const std::function<V3f(int32)>& Offset, const std::vector<V3f>& ExtraPoints = {})
+		const std::function<V3f(int32)>& Offset, const std::vector<V3f>& ExtraPoints = {}, const int32 FirstSampleWithExtraPoints = 0)
 	{
 		OPolyMesh Mesh(Parent, Name, Sampling);
 		for (int32 Sample = 0; Sample < NumSamples; ++Sample)
 		{
 			std::vector<V3f> Points = CubePoints;
-			Points.insert(Points.end(), ExtraPoints.begin(), ExtraPoints.end());
+			if (Sample >= FirstSampleWithExtraPoints)
+			{
+				Points.insert(Points.end(), ExtraPoints.begin(), ExtraPoints.end());
+			}
 			for (V3f& Point : Points)
 			{
 				Point += Offset(Sample);
@@ -382,10 +388,40 @@ TEST_F(SubdivAlembicStreamTest, ABadRemapEntryCachesNothingIsRetriedAndIsLoggedO
 	Stream.Prefetch(0);
 	Stream.WaitForPrefetch();
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 4) << "nothing was cached, so both samples are read again";
+	EXPECT_EQ(ToUTF8(Log.Messages(ELogVerbosity::Error)), "") << "no frame was asked for yet";
 	EXPECT_FALSE(Stream.GetFrame(1).IsValid());
 	EXPECT_EQ(Stream.GetArchiveReadCount(), 5);
+	EXPECT_FALSE(Stream.GetFrame(1).IsValid());
+	EXPECT_FALSE(Stream.GetFrame(2).IsValid());
+	Stream.Prefetch(0);
+	Stream.WaitForPrefetch();
 	const FString Line = FString::Printf(TEXT("Corvane: %s: point remap entry 3 references raw point 40, outside the 8-point array"), *Path);
 	EXPECT_EQ(Log.Count(ELogVerbosity::Error, Line), 2) << "one line for each of samples 1 and 2, however often they are retried";
+}
+
+TEST_F(SubdivAlembicStreamTest, AFrameThatFailsAheadIsReportedWhenItIsAskedForNotBefore)
+{
+	// Samples 0-2 hold the cube's eight points, samples 3 and 4 a ninth as well.
+	const FString Path = WriteCache("grows", [](OArchive& Archive) {
+		WriteCube(
+			Archive.getTop(), "cube", AddFrameSampling(Archive), 5, [](const int32 Sample) { return V3f(0, float(Sample), 0); }, {V3f(2, 2, 2)}, 3);
+	});
+	const USubdivInfo* Info = MakeAsset(Path);
+	const FScopedCVar PrefetchTwo(TEXT("r.Corvane.Alembic.PrefetchFrames"), 2);
+	FSubdivAlembicStream Stream;
+	ASSERT_TRUE(OpenStream(Stream, *Info));
+
+	FLogCapture Log;
+	ASSERT_TRUE(Stream.GetFrame(2).IsValid());
+	Stream.Prefetch(2);
+	Stream.WaitForPrefetch();
+	EXPECT_EQ(Stream.GetArchiveReadCount(), 1) << "neither sample ahead decoded";
+	EXPECT_EQ(ToUTF8(Log.Messages(ELogVerbosity::Error)), "") << "frames decoded ahead were not asked for";
+
+	EXPECT_FALSE(Stream.GetFrame(3).IsValid());
+	EXPECT_FALSE(Stream.GetFrame(3).IsValid());
+	const FString Topology = FString::Printf(TEXT("Corvane: %s: mesh 0 has 9 points at sample 3 but 8 at sample 0 (topology is not constant)"), *Path);
+	EXPECT_EQ(ToUTF8(Log.Messages(ELogVerbosity::Error)), ToUTF8(Topology) + "\n") << "once, and nothing of sample 4, which was only decoded ahead";
 }
 
 TEST_F(SubdivAlembicStreamTest, InterpolationBlendsTowardsTheNextSampleAndHoldsTheLast)

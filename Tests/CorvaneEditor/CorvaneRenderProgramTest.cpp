@@ -5,6 +5,7 @@
 #include "IImageWrapperModule.h"
 #include "Modules/ModuleManager.h"
 #include "SubdivGpuTestSupport.h"
+#include "TestResources.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,50 @@ namespace
 		// And play, though the stream decodes the changed frame ahead of them.
 		const FProgramResult Played = RunCorvane(Project + "play /Game/Changing/Quad --to 25 --size 32x32 --out \"" + (Dir / "frames").string() + "\"");
 		EXPECT_EQ(Played.ExitCode, 0) << Played.Output;
+		for (const FProgramResult* Result : {&Drawn, &Played})
+		{
+			EXPECT_FALSE(Contains(Result->Output, "Error")) << "frame 26 was only decoded ahead: " << Result->Output;
+		}
+		std::filesystem::remove_all(Dir);
+	}
+
+	TEST_F(CorvaneRenderProgramTest, ARealCacheWhoseTopologyChangesDrawsItsFirstFrameCleanlyAndRefusesToPlayIntoTheChange)
+	{
+		const std::filesystem::path Cache = GetSharedTestDataPath("alembic/varTopo_bakedVelocity_0-1_30fps.abc");
+		if (!std::filesystem::exists(Cache))
+		{
+			CORVANE_SKIP_WITHOUT(ETestResource::SharedTestData, Cache);
+		}
+		const std::filesystem::path Dir = MakeProjectDir();
+		const std::string Project = "--project \"" + (Dir / "Project").string() + "\" ";
+		const FProgramResult Cooked = RunCorvane(Project + "cook alembic \"" + Cache.string() + "\" --level 2 --asset /Game/L2/V");
+		ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+
+		// Its mesh has 124 points at frame 0 and 134 at frame 1.
+		const std::string ToImage = " --size 32x32 --out \"" + (Dir / "v.png").string() + "\"";
+		const std::string ToFrames = " --size 32x32 --out \"" + (Dir / "frames").string() + "\"";
+		struct FCase
+		{
+			const char* Name;
+			std::string Args;
+			int ExitCode;
+		};
+		const FCase Cases[] = {
+			{"render of frame 0", "render /Game/L2/V" + ToImage, 0},
+			{"play of frame 0", "play /Game/L2/V --from 0 --to 0" + ToFrames, 0},
+			{"play of frames 0 and 1", "play /Game/L2/V --from 0 --to 1" + ToFrames, 1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			const FProgramResult Result = RunCorvane(Project + Case.Args);
+			EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Output;
+			// Frame 1 is decoded ahead of frame 0; only a request for it reports why it cannot be drawn.
+			EXPECT_EQ(Contains(Result.Output, "Error"), Case.ExitCode != 0) << Result.Output;
+			EXPECT_EQ(Contains(Result.Output, "mesh 0 has 134 points at sample 1 but 124 at sample 0 (topology is not constant)"), Case.ExitCode != 0)
+				<< Result.Output;
+		}
+		EXPECT_FALSE(ReadBytes(Dir / "v.png").empty());
 		std::filesystem::remove_all(Dir);
 	}
 } // namespace

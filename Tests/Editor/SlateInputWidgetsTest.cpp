@@ -1,8 +1,11 @@
+#include "PropertyCustomizationHelpers.h"
 #include "Tests/SlateTestDriver.h"
 #include "Widgets/Input/SButton.h"
 #include "Widgets/Input/SCheckBox.h"
 #include "Widgets/Input/SEditableTextBox.h"
+#include "Widgets/Input/SFilePathPicker.h"
 #include "Widgets/Input/SSpinBox.h"
+#include "Widgets/Layout/SBox.h"
 #include "Widgets/SBoxPanel.h"
 #include "Widgets/Text/STextBlock.h"
 
@@ -109,15 +112,28 @@ TEST(SlateInputWidgets, TheDriverFindsFieldsAndButtonsByTheirLabels)
 	 * | [ ] Nanite          |
 	 * | Level [2]           |
 	 * | Name  [.......]     |
+	 * | Asset [picker]      |
+	 * | Source [file] [...] |
+	 * | Scale [1.5]         |
+	 * | Note                |
+	 * | [ ] Flip            |
 	 * | [Cook] [Cancel]     |
 	 * +---------------------+
-	 * "Cook" is a text block inside its button; "Cancel" is the button's own text.
+	 * "Cook" is a text block inside its button; "Cancel" is the button's own text. "Note" has no field of
+	 * its own: the check box after it shows its own label.
 	 */
+	const auto LabelledRow = [](const TCHAR* Label, const TSharedRef<SWidget>& Field) {
+		return SNew(SHorizontalBox) + SHorizontalBox::Slot().AutoWidth()[SNew(STextBlock).Text(FText::FromString(Label))]
+			+ SHorizontalBox::Slot().AutoWidth()[SNew(SBox)[Field]];
+	};
 	const TSharedRef<SWidget> Form = SNew(SVerticalBox) + SVerticalBox::Slot().AutoHeight()[SNew(SCheckBox)[SNew(STextBlock).Text(INVTEXT("Nanite"))]]
-		+ SVerticalBox::Slot().AutoHeight()[SNew(SHorizontalBox) + SHorizontalBox::Slot().AutoWidth()[SNew(STextBlock).Text(INVTEXT("Level"))]
-			+ SHorizontalBox::Slot().AutoWidth()[SNew(SSpinBox<int32>).Value(2)]]
-		+ SVerticalBox::Slot().AutoHeight()[SNew(SHorizontalBox) + SHorizontalBox::Slot().AutoWidth()[SNew(STextBlock).Text(INVTEXT("Name"))]
-			+ SHorizontalBox::Slot().AutoWidth()[SNew(SEditableTextBox)]]
+		+ SVerticalBox::Slot().AutoHeight()[LabelledRow(TEXT("Level"), SNew(SSpinBox<int32>).Value(2))]
+		+ SVerticalBox::Slot().AutoHeight()[LabelledRow(TEXT("Name"), SNew(SEditableTextBox))]
+		+ SVerticalBox::Slot().AutoHeight()[LabelledRow(TEXT("Asset"), SNew(SObjectPropertyEntryBox).ObjectPath(FString(TEXT("/Game/A.A"))))]
+		+ SVerticalBox::Slot().AutoHeight()[LabelledRow(TEXT("Source"), SNew(SFilePathPicker))]
+		+ SVerticalBox::Slot().AutoHeight()[LabelledRow(TEXT("Scale"), SNew(SSpinBox<float>).Value(1.5f))]
+		+ SVerticalBox::Slot().AutoHeight()[SNew(STextBlock).Text(INVTEXT("Note"))]
+		+ SVerticalBox::Slot().AutoHeight()[SNew(SCheckBox)[SNew(STextBlock).Text(INVTEXT("Flip"))]]
 		+ SVerticalBox::Slot().AutoHeight()[SNew(SHorizontalBox) + SHorizontalBox::Slot().AutoWidth()[SNew(SButton)[SNew(STextBlock).Text(INVTEXT("Cook"))]]
 			+ SHorizontalBox::Slot().AutoWidth()[SNew(SButton).Text(INVTEXT("Cancel"))]];
 
@@ -131,6 +147,11 @@ TEST(SlateInputWidgets, TheDriverFindsFieldsAndButtonsByTheirLabels)
 		{TEXT("Nanite"), TEXT("SCheckBox"), nullptr},
 		{TEXT("Level"), TEXT("SSpinBox<int32>"), nullptr},
 		{TEXT("Name"), TEXT("SEditableTextBox"), nullptr},
+		{TEXT("Asset"), TEXT("SObjectPropertyEntryBox"), nullptr},
+		{TEXT("Source"), TEXT("SFilePathPicker"), nullptr},
+		{TEXT("Scale"), TEXT("SSpinBox<float>"), nullptr},
+		{TEXT("Note"), nullptr, nullptr},
+		{TEXT("Flip"), TEXT("SCheckBox"), nullptr},
 		{TEXT("Cook"), nullptr, TEXT("SButton")},
 		{TEXT("Cancel"), nullptr, TEXT("SButton")},
 		{TEXT("Missing"), nullptr, nullptr},

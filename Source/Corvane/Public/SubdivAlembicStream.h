@@ -35,14 +35,17 @@ public:
 
 	/**
 	 * The frame of Sample, clamped to the cache's samples: from the cache, or decoded now (a failed decode
-	 * is logged and gives null). Null while closed. The caller may keep the frame as long as it likes.
+	 * is logged, once per sample until it decodes, and gives null). Null while closed. The caller may keep the frame as long as it likes.
 	 */
 	FFramePtr GetFrame(int32 Sample);
 
 	/** The frame of Time.Sample at Alpha 0 (the cached array itself), else a new blend towards the next sample. */
 	FFramePtr GetFrameInterpolated(SubdivAlembicTime::FSampleTime Time);
 
-	/** Queues decodes of up to r.Corvane.Alembic.PrefetchFrames samples after Sample that are neither cached nor queued. */
+	/**
+	 * Queues decodes of up to r.Corvane.Alembic.PrefetchFrames samples after Sample that are neither cached nor queued.
+	 * A decode that fails ahead logs nothing and caches nothing: GetFrame of that sample reports it.
+	 */
 	void Prefetch(int32 Sample);
 
 	/** Blocks until every queued decode has finished. */

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -60,6 +62,42 @@ namespace
 			End = End == std::string::npos ? Output.size() : End + 1;
 		}
 		return Output.substr(At, End - At);
+	}
+
+	/** Every tree of the window titled Title that Output prints, in order. */
+	std::vector<std::string> PrintedTrees(const std::string& Output, const std::string& Title)
+	{
+		const std::string Start = "SWindow \"" + Title + "\"\n";
+		std::vector<std::string> Trees;
+		for (size_t At = Output.find(Start); At != std::string::npos; At = Output.find(Start, At + Start.size()))
+		{
+			Trees.push_back(Listing(Output, Start, At));
+		}
+		return Trees;
+	}
+
+	/** The value lines of a printed tree ("SCheckBox value=checked"), in tree order, without indent or the words disabled and hidden. */
+	std::vector<std::string> FieldValues(const std::string& Tree)
+	{
+		std::vector<std::string> Values;
+		std::istringstream Lines(Tree);
+		for (std::string Line; std::getline(Lines, Line);)
+		{
+			if (Line.find(" value=") == std::string::npos)
+			{
+				continue;
+			}
+			Line.erase(0, Line.find_first_not_of(' '));
+			for (const std::string& State : {std::string(" hidden"), std::string(" disabled")})
+			{
+				if (Line.size() >= State.size() && Line.compare(Line.size() - State.size(), State.size(), State) == 0)
+				{
+					Line.erase(Line.size() - State.size());
+				}
+			}
+			Values.push_back(Line);
+		}
+		return Values;
 	}
 } // namespace
 
@@ -268,4 +306,78 @@ TEST(CorvaneEditorScript, AWhenWindowBlockAnswersTheModalCookWindowOfTheAlembicC
 	EXPECT_EQ(Wrong.ExitCode, 1) << Wrong.Output;
 	EXPECT_NE(Wrong.Output.find("line 3: the modal window 'Cook Zephrel from Alembic' opened, not 'Other'\n"), std::string::npos) << Wrong.Output;
 	EXPECT_EQ(Wrong.Output.find("clicked"), std::string::npos) << Wrong.Output;
+}
+
+TEST(CorvaneEditorScript, EachLabelOfACookWindowSetsItsOwnFieldAndNoOther)
+{
+	const FEditorScriptProject Project("labels");
+	const std::string Cube = WriteCubeFbx(Project.GetDir());
+	for (const std::string& Made : {"import fbx \"" + Cube + "\" --static --asset /Game/Meshes/Rock", "import fbx \"" + Cube + "\" --skeletal --asset /Game/Meshes/HueSk",
+			 std::string("cook skeletal /Game/Meshes/HueSk --level 1 --asset /Game/SK/Hue")})
+	{
+		const FProgramResult Result = RunCorvane(Project.ProjectArgument() + Made);
+		ASSERT_EQ(Result.ExitCode, 0) << Made << "\n"
+									  << Result.Output;
+	}
+	// Outside the project, so the Alembic cook window offers to copy it in.
+	const std::string Cache = WriteQuadCache(Project.GetDir());
+
+	struct FField
+	{
+		const char* Label;
+		const char* Value;
+		/** The field's value line once set. */
+		const char* Shown;
+	};
+	struct FCookWindow
+	{
+		const char* Title;
+		std::string Opening;
+		/** Before each of the field's lines: a modal window's lines stand in a block. */
+		const char* Indent;
+		std::string Closing;
+		std::vector<FField> Fields;
+	};
+	const FCookWindow Windows[] = {
+		{"Cook Zephrel", "spawn Hue skeletal /Game/Meshes/HueSk.HueSk\nselect Hue\nrun LevelEditor.LevelEditorToolBar.User CookSubdivSkeletalFromSelection\n", "", "",
+			{{"Subdiv Info Asset", "/Game/SK/Hue.Hue", "SObjectPropertyEntryBox value=\"/Game/SK/Hue.Hue\""},
+				{"Manual source FBX", "off", "SCheckBox value=unchecked"}, {"Subdiv Info Asset", "none", "SObjectPropertyEntryBox value=\"\""},
+				{"Subdiv Levels", "3", "SSpinBox<int32> value=3"}}},
+		{"Cook Zephrel", "spawn Rock static /Game/Meshes/Rock.Rock\nselect Rock\nrun LevelEditor.LevelEditorToolBar.User CookSubdivStaticFromSelection\n", "", "",
+			{{"Manual source FBX", "off", "SCheckBox value=unchecked"}, {"Output mesh", "/Game/Baked/Rock", "SEditableTextBox value=\"/Game/Baked/Rock\""},
+				{"Enable Nanite", "on", "SCheckBox value=checked"}, {"Subdiv Levels", "3", "SSpinBox<int32> value=3"}}},
+		{"Cook Zephrel from Alembic", "file-dialog \"" + Cache + "\"\nwhen window \"Cook Zephrel from Alembic\"\n", "  ",
+			"  click Cancel\nrun ContentBrowser.AddNewContextMenu Corvane_SubdivFromAlembic\n",
+			{{"Copy cache into the project", "off", "SCheckBox value=unchecked"}, {"Subdiv Levels", "2", "SSpinBox<int32> value=2"}}},
+	};
+	for (const FCookWindow& Window : Windows)
+	{
+		SCOPED_TRACE(Window.Opening);
+		std::string Script = Window.Opening;
+		for (const FField& Field : Window.Fields)
+		{
+			Script += Window.Indent + std::string("set \"") + Field.Label + "\" " + Field.Value + "\n" + Window.Indent + "window\n";
+		}
+		const FProgramResult Result = Project.RunScript(Script + Window.Closing);
+		ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+		// The tree printed as the window opened, then once after each field was set.
+		const std::vector<std::string> Trees = PrintedTrees(Result.Output, Window.Title);
+		ASSERT_EQ(Trees.size(), Window.Fields.size() + 1) << Result.Output;
+		for (size_t Index = 0; Index < Window.Fields.size(); ++Index)
+		{
+			SCOPED_TRACE(Window.Fields[Index].Label);
+			const std::vector<std::string> Before = FieldValues(Trees[Index]);
+			const std::vector<std::string> After = FieldValues(Trees[Index + 1]);
+			ASSERT_EQ(Before.size(), After.size()) << Trees[Index + 1];
+			std::vector<std::string> Changed;
+			for (size_t Line = 0; Line < After.size(); ++Line)
+			{
+				if (After[Line] != Before[Line])
+				{
+					Changed.push_back(After[Line]);
+				}
+			}
+			EXPECT_EQ(Changed, std::vector<std::string>{Window.Fields[Index].Shown}) << Trees[Index] << Trees[Index + 1];
+		}
+	}
 }

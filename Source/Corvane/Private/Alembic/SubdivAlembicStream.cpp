@@ -45,15 +45,21 @@ struct SubdivAlembicStreamImpl
 	/** Prefetch tasks launched and not yet dropped; touched by the game thread only. */
 	TArray<UE::Tasks::FTask> InFlightTasks;
 	TSet<int32> InFlightSamples;
-	/** Samples whose decode failure was logged: a failure that retries every tick is reported once. */
+	/** Requested samples whose decode failure was logged: a failure that retries every tick is reported once. */
 	TSet<int32> LoggedFailures;
 
-	FFramePtr LoadSample(int32 Sample);
+	/**
+	 * Decodes Sample and caches the frame; any thread. On failure null with the reason in OutError, nothing cached
+	 * (so it is tried again) and its in-flight mark cleared. Never logs.
+	 */
+	FFramePtr DecodeSample(int32 Sample, FString& OutError);
 	bool ReadRawSample(int32 Sample, TArray<FVector3f>& OutRaw, FString& OutError);
+	/** The cage's positions picked from a sample's raw points; false with OutError for a remap entry outside them. */
+	bool RemapPoints(const TArray<FVector3f>& Raw, TArray<FVector3f>& OutPositions, FString& OutError) const;
 	void InsertFrameAndEvict(int32 Sample, const FFramePtr& Frame);
 	void TouchLruEntry(int32 Sample);
-	/** Logs a failed decode once per sample and clears its in-flight mark; nothing is cached, so it is tried again. */
-	void FailSample(int32 Sample, const FString& Message);
+	/** Logs the failed decode of a requested sample, once per sample until it decodes. Game thread. */
+	void ReportFailure(int32 Sample, const FString& Error);
 };
 
 namespace
@@ -62,7 +68,10 @@ namespace
 
 	void PrefetchTaskBody(SubdivAlembicStreamImpl* Impl, const int32 Sample)
 	{
-		Impl->LoadSample(Sample);
+		// A frame decoded ahead may never be shown, so its failure is no error yet: the request for it
+		// decodes it again and reports why it fails.
+		FString Error;
+		Impl->DecodeSample(Sample, Error);
 	}
 
 	/** Everything of Open after the path checks; lets the library's exceptions through. */
@@ -132,60 +141,60 @@ namespace
 	}
 }
 
-FFramePtr SubdivAlembicStreamImpl::LoadSample(const int32 Sample)
+FFramePtr SubdivAlembicStreamImpl::DecodeSample(const int32 Sample, FString& OutError)
 {
 	TArray<FVector3f> Raw;
-	FString Error;
 	bool bRead = false;
 	{
 		FScopeLock Lock(&ArchiveLock);
-		bRead = ReadRawSample(Sample, Raw, Error);
+		bRead = ReadRawSample(Sample, Raw, OutError);
 		if (bRead)
 		{
 			ArchiveReadCount.fetch_add(1);
 		}
 	}
 	// ArchiveLock is released here: the two locks are never held together.
-	if (!bRead)
-	{
-		FailSample(Sample, FString::Printf(TEXT("Corvane: %s"), *Error));
-		return nullptr;
-	}
-
 	TArray<FVector3f> Positions;
-	Positions.SetNumUninitialized(PointRemap.Num());
+	const bool bDecoded = bRead && RemapPoints(Raw, Positions, OutError);
+	const FFramePtr Frame = bDecoded ? MakeShared<const TArray<FVector3f>, ESPMode::ThreadSafe>(MoveTemp(Positions)) : FFramePtr();
+	FScopeLock Lock(&CacheLock);
+	InFlightSamples.Remove(Sample);
+	if (Frame)
+	{
+		InsertFrameAndEvict(Sample, Frame);
+		LoggedFailures.Remove(Sample);
+	}
+	return Frame;
+}
+
+bool SubdivAlembicStreamImpl::RemapPoints(const TArray<FVector3f>& Raw, TArray<FVector3f>& OutPositions, FString& OutError) const
+{
+	OutPositions.SetNumUninitialized(PointRemap.Num());
 	for (int32 Index = 0; Index < PointRemap.Num(); ++Index)
 	{
 		const int32 RawIndex = PointRemap[Index];
 		if (RawIndex < 0 || RawIndex >= Raw.Num())
 		{
-			FailSample(Sample, FString::Printf(TEXT("Corvane: %s: point remap entry %d references raw point %d, outside the %d-point array"), *Path, Index, RawIndex, Raw.Num()));
-			return nullptr;
+			OutError = FString::Printf(TEXT("%s: point remap entry %d references raw point %d, outside the %d-point array"), *Path, Index, RawIndex, Raw.Num());
+			return false;
 		}
-		Positions[Index] = Raw[RawIndex];
+		OutPositions[Index] = Raw[RawIndex];
 	}
-
-	const FFramePtr Frame = MakeShared<const TArray<FVector3f>, ESPMode::ThreadSafe>(MoveTemp(Positions));
-	FScopeLock Lock(&CacheLock);
-	InsertFrameAndEvict(Sample, Frame);
-	InFlightSamples.Remove(Sample);
-	LoggedFailures.Remove(Sample);
-	return Frame;
+	return true;
 }
 
-void SubdivAlembicStreamImpl::FailSample(const int32 Sample, const FString& Message)
+void SubdivAlembicStreamImpl::ReportFailure(const int32 Sample, const FString& Error)
 {
 	bool bFirstFailure = false;
 	{
 		FScopeLock Lock(&CacheLock);
-		InFlightSamples.Remove(Sample);
 		bool bAlreadyLogged = false;
 		LoggedFailures.Add(Sample, &bAlreadyLogged);
 		bFirstFailure = !bAlreadyLogged;
 	}
 	if (bFirstFailure)
 	{
-		UE_LOG(LogTemp, Error, TEXT("%s"), *Message);
+		UE_LOG(LogTemp, Error, TEXT("Corvane: %s"), *Error);
 	}
 }
 
@@ -326,7 +335,13 @@ FFramePtr FSubdivAlembicStream::GetFrame(int32 Sample)
 			return *Cached;
 		}
 	}
-	return Impl->LoadSample(Sample);
+	FString Error;
+	const FFramePtr Frame = Impl->DecodeSample(Sample, Error);
+	if (!Frame)
+	{
+		Impl->ReportFailure(Sample, Error);
+	}
+	return Frame;
 }
 
 FFramePtr FSubdivAlembicStream::GetFrameInterpolated(const SubdivAlembicTime::FSampleTime Time)

@@ -69,11 +69,29 @@ namespace
 		return INDEX_NONE;
 	}
 
+	/** Whether a person enters a value into the widget: a spin box of any type, a text box, a check box, a file or an asset picker. */
 	bool TakesValue(const SWidget& Widget)
 	{
+		// The asset picker lives in PropertyEditor, above Slate, so it is known here by its name only.
+		static const TArray<FName> ValueTypes = {TEXT("SEditableTextBox"), TEXT("SCheckBox"), TEXT("SFilePathPicker"), TEXT("SObjectPropertyEntryBox")};
 		const FName Type = Widget.GetType();
-		return Type == TEXT("SSpinBox<int32>") || Type == TEXT("SSpinBox<float>") || Type == TEXT("SEditableTextBox") || Type == TEXT("SCheckBox")
-			|| Type == TEXT("SFilePathPicker");
+		return ValueTypes.Contains(Type) || Type.ToString().StartsWith(TEXT("SSpinBox<"), ESearchCase::CaseSensitive);
+	}
+
+	/** Whether the widget is a text block that shows text: what a form labels its fields with. */
+	bool IsLabel(const SWidget& Widget)
+	{
+		return Widget.GetType() == TEXT("STextBlock") && !Widget.GetReadableText().IsEmpty();
+	}
+
+	/** Whether the widget or one inside it shows text: a check box's own label, say. */
+	bool ShowsText(const SWidget& Widget)
+	{
+		if (!Widget.GetReadableText().IsEmpty())
+		{
+			return true;
+		}
+		return Widget.GetChildWidgets().ContainsByPredicate([](const TSharedRef<SWidget>& Child) { return ShowsText(*Child); });
 	}
 
 	void DescribeWidget(const TSharedRef<SWidget>& Widget, int32 Depth, FString& OutText)
@@ -135,11 +153,18 @@ TSharedPtr<SWidget> FSlateTestDriver::FindValueWidget(const TSharedRef<SWidget>&
 	{
 		return Widgets[Holder].Widget;
 	}
+	// The field after the label, unless another label comes first: a field that shows a label of its own, or
+	// follows one, answers to that label only.
 	for (int32 Index = LabelIndex + 1; Index < Widgets.Num(); ++Index)
 	{
-		if (TakesValue(*Widgets[Index].Widget))
+		const SWidget& Widget = *Widgets[Index].Widget;
+		if (TakesValue(Widget))
 		{
-			return Widgets[Index].Widget;
+			return ShowsText(Widget) ? TSharedPtr<SWidget>() : TSharedPtr<SWidget>(Widgets[Index].Widget);
+		}
+		if (IsLabel(Widget))
+		{
+			return nullptr;
 		}
 	}
 	return nullptr;

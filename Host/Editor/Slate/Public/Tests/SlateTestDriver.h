@@ -13,9 +13,9 @@ struct SLATE_API FSlateTestDriver
 	/** The first widget under Root (Root included) whose readable text is Text, or null. */
 	static TSharedPtr<SWidget> FindByText(const TSharedRef<SWidget>& Root, const FString& Text);
 	/**
-	 * The spin box, text box, check box or file path picker a person takes Label to name: the first widget showing Label
-	 * when it takes a value or holds it (a check box's own label), else the first one after it (the
-	 * field after its label); null when there is none.
+	 * The spin box, text box, check box, file path picker or asset picker a person takes Label to name: the first
+	 * widget showing Label when it takes a value or holds it (a check box's own label), else the field after it
+	 * when no other label comes first and the field shows no label of its own; null when there is none.
 	 */
 	static TSharedPtr<SWidget> FindValueWidget(const TSharedRef<SWidget>& Root, const FString& Label);
 	/** The button showing Label, or holding the first widget that shows it; null when there is none. */
