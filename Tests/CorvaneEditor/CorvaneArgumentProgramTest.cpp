@@ -33,7 +33,8 @@ namespace
 			for (const std::string& Args : {"cook fbx \"" + Fbx + "\" --level 1 --asset /Game/A/Cube", "import fbx \"" + Fbx + "\" --static --asset /Game/A/Rock"})
 			{
 				const FProgramResult Made = RunCorvane(Project + Args);
-				ASSERT_EQ(Made.ExitCode, 0) << Args << "\n" << Made.Output;
+				ASSERT_EQ(Made.ExitCode, 0) << Args << "\n"
+											<< Made.Output;
 			}
 		}
 		static void TearDownTestSuite() { std::filesystem::remove_all(Root); }
@@ -62,19 +63,19 @@ namespace
 	TEST_F(CorvaneArgumentProgramTest, AnEmptyPathIsRefusedByNameWithExitTwo)
 	{
 		ExpectRefusedAndUnchanged(Project, {
-			{"the project", "--project \"\" cook alembic x.abc --level 1 --asset /Game/A/X", 2, "corvane: --project needs a path\n"},
-			{"a map", "--map \"\" list", 2, "corvane: --map needs a map's path, as /Game/Maps/Name\n"},
-			{"an Alembic source", "cook alembic \"\" --level 1 --asset /Game/A/X", 2, "corvane cook: <source> needs a path\n"},
-			{"an FBX source", "cook fbx \"\" --level 1 --asset /Game/A/X", 2, "corvane cook: <source> needs a path\n"},
-			{"a skeletal cook's FBX", "cook skeletal /Game/A/Body --level 1 --asset /Game/A/X --fbx \"\"", 2, "corvane cook: --fbx needs a path\n"},
-			{"an import", "import fbx \"\" --static --asset /Game/A/X", 2, "corvane import: <file> needs a path\n"},
-			{"a bake's FBX", "bake /Game/A/Rock --level 1 --fbx \"\"", 2, "corvane bake: --fbx needs a path\n"},
-			{"a render's image", "render /Game/A/Cube --out \"\"", 2, "corvane render: --out needs a path\n"},
-			{"a play's folder", "play /Game/A/Cube --out \"\"", 2, "corvane play: --out needs a path\n"},
-			{"a script", "editor --script \"\"", 2, "corvane editor: --script needs a path\n"},
-			// A string argument of a call is a value, which may be empty: the function refuses it, and the call ran.
-			{"a call's string argument", "call SubdivCookBPF.CookFromFbx \"\" 1 /Game/A/Cube.Cube", 0, "ReturnValue=False\n"},
-		});
+											   {"the project", "--project \"\" cook alembic x.abc --level 1 --asset /Game/A/X", 2, "corvane: --project needs a path\n"},
+											   {"a map", "--map \"\" list", 2, "corvane: --map needs a map's path, as /Game/Maps/Name\n"},
+											   {"an Alembic source", "cook alembic \"\" --level 1 --asset /Game/A/X", 2, "corvane cook: <source> needs a path\n"},
+											   {"an FBX source", "cook fbx \"\" --level 1 --asset /Game/A/X", 2, "corvane cook: <source> needs a path\n"},
+											   {"a skeletal cook's FBX", "cook skeletal /Game/A/Body --level 1 --asset /Game/A/X --fbx \"\"", 2, "corvane cook: --fbx needs a path\n"},
+											   {"an import", "import fbx \"\" --static --asset /Game/A/X", 2, "corvane import: <file> needs a path\n"},
+											   {"a bake's FBX", "bake /Game/A/Rock --level 1 --fbx \"\"", 2, "corvane bake: --fbx needs a path\n"},
+											   {"a render's image", "render /Game/A/Cube --out \"\"", 2, "corvane render: --out needs a path\n"},
+											   {"a play's folder", "play /Game/A/Cube --out \"\"", 2, "corvane play: --out needs a path\n"},
+											   {"a script", "editor --script \"\"", 2, "corvane editor: --script needs a path\n"},
+											   // A string argument of a call is a value, which may be empty: the function refuses it, and the call ran.
+											   {"a call's string argument", "call SubdivCookBPF.CookFromFbx \"\" 1 /Game/A/Cube.Cube", 0, "ReturnValue=False\n"},
+										   });
 
 		const std::filesystem::path Script = Root / "migrate.txt";
 		std::ofstream(Script, std::ios::binary | std::ios::trunc) << "migrate \"\" /Game/A/Cube\n";
@@ -85,20 +86,19 @@ namespace
 	{
 		const std::string Source = "\"" + Fbx + "\"";
 		ExpectRefusedAndUnchanged(Project, {
-			{"a cook into the engine's content", "cook fbx " + Source + " --level 1 --asset /Engine/A", 2,
-				"corvane cook: '/Engine/A' is not an asset path in the project: the project's assets are saved under /Game/\n"},
-			{"a cook into the plug-in's content", "cook fbx " + Source + " --level 1 --asset /Corvane/QaProbe", 2,
-				"corvane cook: '/Corvane/QaProbe' is not an asset path in the project"},
-			{"an import into the engine's content", "import fbx " + Source + " --static --asset /Engine/A", 2,
-				"corvane import: '/Engine/A' is not an asset path in the project"},
-			{"a bake into the plug-in's content", "bake /Game/A/Rock --level 1 --out /Corvane/QaProbe", 2,
-				"corvane bake: '/Corvane/QaProbe' is not an asset path in the project"},
-			{"a bake of a mesh outside the project, which the bake would save", "bake /Engine/Rock --level 1 --out /Game/A/Baked", 2,
-				"corvane bake: '/Engine/Rock' is not an asset path in the project"},
-			{"a call creating its asset in the engine's content", "call --create SubdivCookBPF.CookFromFbx " + Source + " 1 /Engine/A.A", 2,
-				"corvane call: /Engine/A.A cannot be created: --create makes assets of the project, under /Game/\n"},
-		});
-		EXPECT_FALSE(std::filesystem::exists(Root / "Engine"));
+											   {"a cook into the engine's content", "cook fbx " + Source + " --level 1 --asset /Engine/A", 2, "corvane cook: '/Engine/A' is not an asset path in the project: the project's assets are saved under /Game/\n"},
+											   {"a cook into the plug-in's content", "cook fbx " + Source + " --level 1 --asset /Corvane/QaProbe", 2, "corvane cook: '/Corvane/QaProbe' is not an asset path in the project"},
+											   {"an import into the engine's content", "import fbx " + Source + " --static --asset /Engine/A", 2, "corvane import: '/Engine/A' is not an asset path in the project"},
+											   {"a bake into the plug-in's content", "bake /Game/A/Rock --level 1 --out /Corvane/QaProbe", 2, "corvane bake: '/Corvane/QaProbe' is not an asset path in the project"},
+											   {"a bake of a mesh outside the project, which the bake would save", "bake /Engine/Rock --level 1 --out /Game/A/Baked", 2, "corvane bake: '/Engine/Rock' is not an asset path in the project"},
+											   {"a call creating its asset in the engine's content", "call --create SubdivCookBPF.CookFromFbx " + Source + " 1 /Engine/A.A", 2, "corvane call: /Engine/A.A cannot be created: --create makes assets of the project, under /Game/\n"},
+										   });
+		// The engine's content is beside the program's build (Engine/Binaries/<Platform> holds an engine's executable); the
+		// plug-in's is in its own folder, where the demo's script lives.
+		const std::filesystem::path EngineContent = std::filesystem::path(CORVANE_PROGRAM_PATH).parent_path() / "../../../Engine/Content";
+		const std::filesystem::path PluginContent = std::filesystem::path(CORVANE_EDITOR_DEMO_SCRIPT).parent_path() / "../../../Content";
+		EXPECT_FALSE(std::filesystem::exists(EngineContent / "A.uasset"));
+		EXPECT_FALSE(std::filesystem::exists(PluginContent / "QaProbe.uasset"));
 	}
 
 	TEST_F(CorvaneArgumentProgramTest, ArgumentsItCannotUseAreRefusedWithExitTwoBeforeAnythingStarts)
@@ -145,15 +145,11 @@ namespace
 		std::ofstream(AFile) << "not a folder";
 		const std::string Cook = "cook fbx \"" + Fbx + "\" --level 1 --asset /Game/A/Cube";
 		ExpectRefusedAndUnchanged(Project, {
-			{"a map not in the project", "--map /Game/Maps/Nope list", 1,
-				"corvane: the map /Game/Maps/Nope is not in the project (no file " + (Root / "Project" / "Content" / "Maps" / "Nope.umap").string() + ")\n"},
-			{"a render into a folder", "render /Game/A/Cube --out \"" + Folder.string() + "\"", 1,
-				"corvane render: cannot write " + Folder.string() + ": it is a folder; --out names the PNG file\n"},
-			{"a folder as the Alembic source", "cook alembic \"" + Folder.string() + "\" --level 1 --asset /Game/A/Y", 1,
-				"corvane cook: " + Folder.string() + " is a folder, not a file\n"},
-			{"a folder as the file to import", "import fbx \"" + Folder.string() + "\" --static --asset /Game/A/Y", 1,
-				"corvane import: " + Folder.string() + " is a folder, not a file\n"},
-		});
+											   {"a map not in the project", "--map /Game/Maps/Nope list", 1, "corvane: the map /Game/Maps/Nope is not in the project (no file " + (Root / "Project" / "Content" / "Maps" / "Nope.umap").string() + ")\n"},
+											   {"a render into a folder", "render /Game/A/Cube --out \"" + Folder.string() + "\"", 1, "corvane render: cannot write " + Folder.string() + ": it is a folder; --out names the PNG file\n"},
+											   {"a folder as the Alembic source", "cook alembic \"" + Folder.string() + "\" --level 1 --asset /Game/A/Y", 1, "corvane cook: " + Folder.string() + " is a folder, not a file\n"},
+											   {"a folder as the file to import", "import fbx \"" + Folder.string() + "\" --static --asset /Game/A/Y", 1, "corvane import: " + Folder.string() + " is a folder, not a file\n"},
+										   });
 		struct FCase
 		{
 			const char* Name;
