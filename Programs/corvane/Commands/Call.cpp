@@ -4,7 +4,6 @@
 #include "CommandPaths.h"
 #include "CommandTable.h"
 #include "HAL/FileManager.h"
-#include "MeshAssets.h"
 #include "Misc/PackageName.h"
 #include "UObject/Class.h"
 #include "UObject/Package.h"

@@ -55,7 +55,8 @@ namespace
 		"  close [TITLE]          closes the window\n"
 		"  when window TITLE      the indented lines after it answer the next modal window, which must\n"
 		"                         carry TITLE; put it before the line that opens the window\n"
-		"The first action that fails (or logs an error) stops the script with its line number and exit status 1.\n";
+		"The first action that fails (or logs an error) stops the script with its line number and exit status 1.\n"
+		"The script runs in the level an earlier script saved (/Game/Maps/ScriptLevel), or in a new one when there is none.\n";
 
 	void PrintLine(const FString& Line)
 	{
