@@ -17,7 +17,6 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
 
 namespace
