@@ -207,6 +207,46 @@ TEST(ConsoleManager, RefusedSetOfAReadOnlyVariableIsAnErrorOnTheDeviceAndInTheLo
 	EXPECT_EQ(ReadOnly.GetValueOnGameThread(), 5);
 }
 
+TEST(ConsoleManager, ConsoleInputOfAValueTheVariableCannotTakeIsAnErrorOnTheDeviceAndChangesNothing)
+{
+	const FString IntName = UniqueName(TEXT("IntValue"));
+	const FString FloatName = UniqueName(TEXT("FloatValue"));
+	const FString BoolName = UniqueName(TEXT("BoolValue"));
+	const FString StringName = UniqueName(TEXT("StringValue"));
+	TAutoConsoleVariable<int32> IntVar(*IntName, 2, TEXT(""));
+	TAutoConsoleVariable<float> FloatVar(*FloatName, 0.5f, TEXT(""));
+	TAutoConsoleVariable<bool> BoolVar(*BoolName, true, TEXT(""));
+	TAutoConsoleVariable<FString> StringVar(*StringName, TEXT("kept"), TEXT(""));
+	struct FCase
+	{
+		const FString& Name;
+		const TCHAR* Value;
+		/** The variable's text afterwards. */
+		const TCHAR* Kept;
+		bool bRefused;
+	};
+	const FCase Cases[] = {
+		{IntName, TEXT("abc"), TEXT("2"), true},
+		{IntName, TEXT("1e12"), TEXT("2"), true},
+		{FloatName, TEXT("0.5x"), TEXT("0.5"), true},
+		{BoolName, TEXT("maybe"), TEXT("true"), true},
+		{StringName, TEXT("abc"), TEXT("abc"), false},
+		{IntName, TEXT("7"), TEXT("7"), false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(*(Case.Name + TEXT(" ") + Case.Value)));
+		struct FErrorCount final : public FOutputDevice
+		{
+			int32 NumErrors = 0;
+			virtual void Serialize(const TCHAR*, ELogVerbosity::Type Verbosity, const FName&) override { NumErrors += Verbosity == ELogVerbosity::Error ? 1 : 0; }
+		} Device;
+		EXPECT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(*(Case.Name + TEXT(" ") + Case.Value), Device, nullptr));
+		EXPECT_EQ(Device.NumErrors, Case.bRefused ? 1 : 0);
+		EXPECT_EQ(IConsoleManager::Get().FindConsoleVariable(*Case.Name)->GetString(), FString(Case.Kept));
+	}
+}
+
 TEST(ConsoleManager, RenderThreadCopyFollowsThePropagationSink)
 {
 	struct FDeferred : public IConsoleThreadPropagation

@@ -150,7 +150,9 @@ TEST(CorvaneMapProgram, TicksTheWorldAndRunsConsoleCommandsInIt)
 	EXPECT_EQ(BadTick.ExitCode, 2) << BadTick.Output;
 	const FProgramResult NoMap = RunCorvane("--project \"" + Project.string() + "\" --map /Game/Maps/Missing list");
 	EXPECT_EQ(NoMap.ExitCode, 1) << NoMap.Output;
-	EXPECT_NE(NoMap.Output.find("corvane: /Game/Maps/Missing is not a map that can be loaded"), std::string::npos) << NoMap.Output;
+	EXPECT_NE(NoMap.Output.find("corvane: the map /Game/Maps/Missing is not in the project (no file " + (Project / "Content" / "Maps" / "Missing.umap").string() + ")\n"),
+		std::string::npos)
+		<< NoMap.Output;
 	const FProgramResult ListWithoutMap = RunCorvane("--project \"" + Project.string() + "\" list");
 	EXPECT_EQ(ListWithoutMap.ExitCode, 2) << ListWithoutMap.Output;
 }

@@ -11,23 +11,36 @@
 
 #include <sys/wait.h>
 
-FProgramResult RunCorvane(const std::string& Args, const std::string& Launcher)
+namespace
 {
-	const std::string Command = (Launcher.empty() ? std::string() : Launcher + " ") + "\"" + CORVANE_PROGRAM_PATH + "\" " + Args + " 2>&1";
-	FProgramResult Result;
-	FILE* Pipe = popen(Command.c_str(), "r");
-	if (!Pipe)
+	FProgramResult RunShellCommand(const std::string& Command)
 	{
+		FProgramResult Result;
+		FILE* Pipe = popen(Command.c_str(), "r");
+		if (!Pipe)
+		{
+			return Result;
+		}
+		char Buffer[4096];
+		while (std::fgets(Buffer, sizeof(Buffer), Pipe))
+		{
+			Result.Output += Buffer;
+		}
+		const int Status = pclose(Pipe);
+		Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 		return Result;
 	}
-	char Buffer[4096];
-	while (std::fgets(Buffer, sizeof(Buffer), Pipe))
-	{
-		Result.Output += Buffer;
-	}
-	const int Status = pclose(Pipe);
-	Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-	return Result;
+}
+
+FProgramResult RunCorvane(const std::string& Args, const std::string& Launcher)
+{
+	return RunShellCommand((Launcher.empty() ? std::string() : Launcher + " ") + "\"" + CORVANE_PROGRAM_PATH + "\" " + Args + " 2>&1");
+}
+
+FProgramResult RunCorvaneWithStdoutTo(const std::string& Args, const std::filesystem::path& StdoutFile)
+{
+	// stderr is sent to the pipe before stdout is sent to the file.
+	return RunShellCommand("\"" + std::string(CORVANE_PROGRAM_PATH) + "\" " + Args + " 2>&1 >\"" + StdoutFile.string() + "\"");
 }
 
 std::string ReadBytes(const std::filesystem::path& Path)

@@ -30,6 +30,9 @@ struct FProgramRefusal
  */
 FProgramResult RunCorvane(const std::string& Args, const std::string& Launcher = std::string());
 
+/** Runs the built corvane program with Args as RunCorvane does, but with its stdout written into StdoutFile: the result's output is stderr alone. */
+FProgramResult RunCorvaneWithStdoutTo(const std::string& Args, const std::filesystem::path& StdoutFile);
+
 /** The bytes of a file, or empty when it cannot be read. */
 std::string ReadBytes(const std::filesystem::path& Path);
 

@@ -212,6 +212,31 @@ namespace
 		}
 	}
 
+	TEST(CorvaneScriptProgram, ALaterScriptAddsToTheLevelAnEarlierOneSaved)
+	{
+		// A project of its own: every other script here starts from the fixture's project, whose level this one saves.
+		const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("CorvaneScriptProgramTest-level-" + std::to_string(getpid()));
+		std::filesystem::remove_all(Dir);
+		std::filesystem::create_directories(Dir / "Project" / "Content");
+		const std::string Project = "--project \"" + (Dir / "Project").string() + "\" ";
+		const FProgramResult Cooked = RunCorvane(Project + "cook alembic \"" + WriteQuadCache(Dir) + "\" --level 1 --asset /Game/Shots/Plane");
+		ASSERT_EQ(Cooked.ExitCode, 0) << Cooked.Output;
+		for (const char* Label : {"A", "B"})
+		{
+			SCOPED_TRACE(Label);
+			const std::filesystem::path Script = Dir / "place.txt";
+			std::ofstream(Script, std::ios::binary | std::ios::trunc) << "place /Game/Shots/Plane.Plane " << Label << "\nsave\n";
+			const FProgramResult Placed = RunCorvane(Project + "editor --script \"" + Script.string() + "\"");
+			ASSERT_EQ(Placed.ExitCode, 0) << Placed.Output;
+			EXPECT_TRUE(Contains(Placed.Output, "saved /Game/Maps/ScriptLevel\n")) << Placed.Output;
+		}
+		const FProgramResult Listed = RunCorvane(Project + "--map /Game/Maps/ScriptLevel list");
+		ASSERT_EQ(Listed.ExitCode, 0) << Listed.Output;
+		EXPECT_TRUE(Contains(Listed.Output, " \"A\" (SubdivActor)\n")) << Listed.Output;
+		EXPECT_TRUE(Contains(Listed.Output, " \"B\" (SubdivActor)\n")) << Listed.Output;
+		std::filesystem::remove_all(Dir);
+	}
+
 	TEST_F(CorvaneScriptProgramTest, LinesOnStandardOutputStayWholeBesideTheLog)
 	{
 		// Each size report goes to the log on stderr between menus printed on stdout.

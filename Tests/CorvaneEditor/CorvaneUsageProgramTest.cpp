@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 namespace
 {
 	bool Contains(const std::string& Text, const std::string& Part)
@@ -53,13 +55,32 @@ TEST(CorvaneUsageProgram, HelpAndTheUsageListEveryCommandOnce)
 	EXPECT_EQ(One.Output, std::string("usage: ") + UsageLines[7] + "    plays an Alembic-cooked asset into a PNG per frame\n");
 }
 
+TEST(CorvaneUsageProgram, HelpAskedForIsOutputOnStdoutAndTheUsageAfterARefusalIsOnStderr)
+{
+	// As into a pager: standard output goes into a file, standard error stays in the result.
+	const std::filesystem::path Stdout = std::filesystem::temp_directory_path() / ("CorvaneUsageProgramTest-" + std::to_string(getpid()) + ".out");
+	const FProgramResult Help = RunCorvaneWithStdoutTo("help", Stdout);
+	EXPECT_EQ(Help.ExitCode, 0) << Help.Output;
+	EXPECT_EQ(Help.Output, "") << "help wrote on stderr";
+	EXPECT_TRUE(Contains(ReadBytes(Stdout), std::string("usage: ") + UsageLines[0] + "    runs console commands")) << ReadBytes(Stdout);
+
+	const FProgramResult Refused = RunCorvaneWithStdoutTo("frobnicate", Stdout);
+	EXPECT_EQ(Refused.ExitCode, 2) << Refused.Output;
+	EXPECT_TRUE(Contains(Refused.Output, std::string("corvane: no command 'frobnicate'\nusage: ") + UsageLines[0])) << Refused.Output;
+	EXPECT_EQ(ReadBytes(Stdout), "");
+	std::filesystem::remove(Stdout);
+}
+
 TEST(CorvaneUsageProgram, ACommandLineThatNamesNoCommandItCanRunIsRefusedWithTheUsage)
 {
 	const FProgramRefusal Refusals[] = {
-		{"an unknown command", "frobnicate", 2, UsageLines[0]},
-		{"help on an unknown command", "help frobnicate", 2, UsageLines[0]},
-		{"a map command without a map", "tick 3", 2, UsageLines[0]},
-		{"a project command in a map", "--map /Game/Maps/Street render /Game/X --out x.png", 2, UsageLines[0]},
+		{"no command", "", 2, std::string("corvane: a command is needed\nusage: ") + UsageLines[0]},
+		{"an unknown command", "frobnicate", 2, std::string("corvane: no command 'frobnicate'\nusage: ") + UsageLines[0]},
+		{"help on an unknown command", "help frobnicate", 2, std::string("corvane help: no command 'frobnicate'\nusage: ") + UsageLines[0]},
+		{"a map command without a map", "tick 3", 2, std::string("corvane tick: runs in a map: --map /Game/Maps/Name is needed\nusage: ") + UsageLines[0]},
+		{"a project command in a map", "--map /Game/Maps/Street render /Game/X --out x.png", 2,
+			std::string("corvane render: does not run in a map (--map)\nusage: ") + UsageLines[0]},
+		{"a missing option", "play /Game/X", 2, std::string("corvane play: --out is needed\nusage: ") + UsageLines[7]},
 		{"an option a command does not take", "render /Game/X --out x.png --colour red", 2,
 			"corvane render: unexpected argument '--colour'\nusage: corvane [--project DIR] render <asset>"},
 		{"a second asset", "play /Game/X /Game/Y --out frames", 2, "corvane play: unexpected argument '/Game/Y'\nusage: corvane [--project DIR] play <asset>"},

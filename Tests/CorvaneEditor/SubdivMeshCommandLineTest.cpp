@@ -184,7 +184,7 @@ TEST_F(SubdivMeshCommandLine, BadSkeletalCooksFailClearlyAndLeaveEverySavedPacka
 	ExpectRefusedAndUnchanged({
 		{"cook skeletal /Game/Meshes/Nope --level 1 --asset /Game/Meshes/CubeSubdiv", 1, "corvane cook: no saved asset at /Game/Meshes/Nope"},
 		{"cook skeletal /Game/Meshes/CubeS --level 1 --asset /Game/Meshes/CubeSubdiv", 1, "corvane cook: /Game/Meshes/CubeS holds no SkeletalMesh named CubeS"},
-		{"cook skeletal /Game/Meshes/CubeK --level -1 --asset /Game/Meshes/CubeSubdiv", 1, "Cook: BuildAllLevels failed: "},
+		{"cook skeletal /Game/Meshes/CubeK --level -1 --asset /Game/Meshes/CubeSubdiv", 2, "corvane cook: --level takes a whole number from 0, not '-1'"},
 		{"cook skeletal /Game/Meshes/CubeK --level 1 --asset /Game/Meshes/CubeSubdiv --fbx /no/such/model.fbx", 1,
 			"CookFromSkeletalMesh: FBX cage read failed: FBX not found: /no/such/model.fbx"},
 		{"cook skeletal /Game/Meshes/CubeK --level 1 --asset /Game/Meshes/CubeS", 1, "holds no subdivision asset named CubeS"},
@@ -195,8 +195,8 @@ TEST_F(SubdivMeshCommandLine, BadBakesFailClearlyAndLeaveEverySavedPackageByteId
 {
 	ImportCookAndBake();
 	ExpectRefusedAndUnchanged({
-		{"bake /Game/Meshes/CubeS --level two", 2, "corvane bake: --level takes a whole number, not 'two'"},
-		{"bake /Game/Meshes/CubeS --level -1", 1, "CookStaticMeshToAsset: BuildAllLevels failed: "},
+		{"bake /Game/Meshes/CubeS --level two", 2, "corvane bake: --level takes a whole number from 0, not 'two'"},
+		{"bake /Game/Meshes/CubeS --level -1", 2, "corvane bake: --level takes a whole number from 0, not '-1'"},
 		{"bake /Game/Meshes/CubeS --level 1 --out /Game/Meshes/CubeK", 1, "already exists and was not generated from 'CubeS'"},
 		{"bake /Game/Meshes/CubeK --level 1", 1, "corvane bake: /Game/Meshes/CubeK holds no StaticMesh named CubeK"},
 		{"bake /Game/Meshes/CubeS --level 1 --out /NotMounted/Baked", 2, "corvane bake: '/NotMounted/Baked' is not an asset path"},

@@ -1,9 +1,9 @@
 #include "Call.h"
 
 #include "CommandOptions.h"
+#include "CommandPaths.h"
 #include "CommandTable.h"
 #include "HAL/FileManager.h"
-#include "MeshAssets.h"
 #include "Misc/PackageName.h"
 #include "UObject/Class.h"
 #include "UObject/Package.h"
@@ -113,6 +113,12 @@ namespace
 		{
 			return true;
 		}
+		// What --create makes is saved when the call changes it, so it must be the project's.
+		if (!IsProjectPackageName(PackageName))
+		{
+			OutError = FString::Printf(TEXT("%s cannot be created: --create makes assets of the project, under /Game/"), *Path);
+			return false;
+		}
 		UClass* Class = Parameter.GetPropertyClass();
 		if (Class->HasAnyClassFlags(CLASS_Abstract))
 		{
@@ -135,8 +141,9 @@ namespace
 		const TArray<FProperty*> Inputs = FTextFunctionCall::GetInputParameters(&Function);
 		for (int32 Index = 0; Index < Resolved.Num() && Index < Inputs.Num(); ++Index)
 		{
-			const FString Absolute = MakeUserPathAbsolute(Resolved[Index]);
-			const bool bNamesUserFile = FPaths::IsRelative(Resolved[Index]) && !Resolved[Index].IsEmpty()
+			// An empty string is a value like any other, not a path.
+			FString Absolute;
+			const bool bNamesUserFile = FPaths::IsRelative(Resolved[Index]) && MakeUserPathAbsolute(Resolved[Index], Absolute)
 				&& (IFileManager::Get().FileExists(*Absolute) || IFileManager::Get().DirectoryExists(*Absolute));
 			if (CastField<FStrProperty>(Inputs[Index]) && bNamesUserFile)
 			{
@@ -144,6 +151,19 @@ namespace
 			}
 		}
 		return Resolved;
+	}
+
+	/** Reads the words after "call": the function and its arguments; false with the reason and the usage on stderr. */
+	bool ParseCallArgs(const TArray<FString>& Args, FCommandOptions& Options)
+	{
+		// Every word after the function is one of its arguments.
+		if (!Options.Parse("call", Args, {{TEXT("--create"), false}}, std::numeric_limits<int32>::max())
+			|| !Options.RequirePositional(1, TEXT("<Class>.<Function>")))
+		{
+			PrintCommandUsage(TEXT("call"));
+			return false;
+		}
+		return true;
 	}
 
 	/** Saves the package of every object argument that the call left dirty; false if one could not be saved. */
@@ -162,6 +182,12 @@ namespace
 			}
 			Saved.Add(Package);
 			const FString PackageName = Package->GetName();
+			if (!IsProjectPackageName(PackageName))
+			{
+				PrintCallError(FString::Printf(TEXT("%s changed, but %s is outside the project (/Game/) and was not saved"), *Object->GetPathName(), *PackageName));
+				bAllSaved = false;
+				continue;
+			}
 			FString Filename;
 			if (!FPackageName::TryConvertLongPackageNameToFilename(PackageName, Filename, FPackageName::GetAssetPackageExtension()))
 			{
@@ -184,13 +210,17 @@ namespace
 	}
 }
 
+bool CheckCallArgs(const TArray<FString>& Args)
+{
+	FCommandOptions Options;
+	return ParseCallArgs(Args, Options);
+}
+
 int32 RunCall(const TArray<FString>& Args)
 {
 	FCommandOptions Options;
-	// Every word after the function is one of its arguments.
-	if (!Options.Parse("call", Args, {{TEXT("--create"), false}}, std::numeric_limits<int32>::max()) || Options.GetPositional().IsEmpty())
+	if (!ParseCallArgs(Args, Options))
 	{
-		PrintCommandUsage(TEXT("call"));
 		return 2;
 	}
 	const TArray<FString>& Words = Options.GetPositional();

@@ -1,5 +1,6 @@
 #include "CommandOptions.h"
 
+#include "CommandPaths.h"
 #include "MeshAssets.h"
 #include "RenderArgs.h"
 
@@ -77,12 +78,50 @@ bool FCommandOptions::ReadImageSize(const TCHAR* Name, FIntPoint& OutSize) const
 	return true;
 }
 
-void FCommandOptions::ReadUserPath(const TCHAR* Name, FString& OutPath) const
+bool FCommandOptions::ReadUserPath(const TCHAR* Name, FString& OutPath) const
 {
-	if (const FString* Text = Find(Name))
+	const FString* Text = Find(Name);
+	return !Text || ReadUserPathText(*Text, Name, OutPath);
+}
+
+bool FCommandOptions::ReadPositionalUserPath(const int32 Index, const TCHAR* What, FString& OutPath) const
+{
+	return ReadUserPathText(Positional.IsValidIndex(Index) ? Positional[Index] : FString(), What, OutPath);
+}
+
+bool FCommandOptions::ReadUserPathText(const FString& Text, const TCHAR* What, FString& OutPath) const
+{
+	if (Text.IsEmpty())
 	{
-		OutPath = MakeUserPathAbsolute(*Text);
+		Refuse(FString::Printf(TEXT("%s needs a path"), What));
+		return false;
 	}
+	if (!MakeUserPathAbsolute(Text, OutPath))
+	{
+		Refuse(FString::Printf(TEXT("%s: '%s' cannot be made an absolute path"), What, *Text));
+		return false;
+	}
+	return true;
+}
+
+bool FCommandOptions::Require(const TCHAR* Name) const
+{
+	if (!Has(Name))
+	{
+		Refuse(FString::Printf(TEXT("%s is needed"), Name));
+		return false;
+	}
+	return true;
+}
+
+bool FCommandOptions::RequirePositional(const int32 Num, const TCHAR* What) const
+{
+	if (Positional.Num() < Num)
+	{
+		Refuse(FString::Printf(TEXT("%s is needed"), What));
+		return false;
+	}
+	return true;
 }
 
 void FCommandOptions::Refuse(const FString& Message) const

@@ -40,13 +40,21 @@ public:
 	bool ReadFrameNumber(const TCHAR* Name, TOptional<int32>& OutFrame) const;
 	/** The option's "WIDTHxHEIGHT", each 1 to MaxImageSide, when given. */
 	bool ReadImageSize(const TCHAR* Name, FIntPoint& OutSize) const;
-	/** The option's path when given, made absolute against the current folder. */
-	void ReadUserPath(const TCHAR* Name, FString& OutPath) const;
+	/** The option's path when given, made absolute against the current folder; an empty one is refused ("--out needs a path"). */
+	bool ReadUserPath(const TCHAR* Name, FString& OutPath) const;
+	/** The path in the Index-th word that is not an option, as ReadUserPath takes it; What names it in the refusal ("<source>"). */
+	bool ReadPositionalUserPath(int32 Index, const TCHAR* What, FString& OutPath) const;
+	/** Whether the option was given; if not, refuses with "<Name> is needed". */
+	bool Require(const TCHAR* Name) const;
+	/** Whether at least Num words that are not options were given; if not, refuses with "<What> is needed", What naming the first missing one. */
+	bool RequirePositional(int32 Num, const TCHAR* What) const;
 
 	/** Prints "corvane <command>: <Message>" on stderr. */
 	void Refuse(const FString& Message) const;
 
 private:
+	bool ReadUserPathText(const FString& Text, const TCHAR* What, FString& OutPath) const;
+
 	const char* Command = "";
 	TMap<FString, FString> Values;
 	TArray<FString> Positional;

@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "Call.h"
+#include "CommandOptions.h"
 #include "ConsoleCommands.h"
 #include "Cook.h"
 #include "Demo.h"
@@ -15,14 +16,37 @@
 
 namespace
 {
-	int32 RunExecCommand(const TArray<FString>& Args, UWorld* Map)
+	/** Commands that take no arguments refuse any. */
+	template <const char* Name>
+	bool CheckNoArgs(const TArray<FString>& Args)
+	{
+		FCommandOptions Options;
+		if (!Options.Parse(Name, Args, {}, 0))
+		{
+			PrintCommandUsage(UTF8_TO_TCHAR(Name));
+			return false;
+		}
+		return true;
+	}
+
+	constexpr char ListName[] = "list";
+	constexpr char DemoName[] = "demo";
+
+	/** Every word is a console command, whatever it starts with; there must be one. */
+	bool CheckExecArgs(const TArray<FString>& Args)
 	{
 		if (Args.IsEmpty())
 		{
+			std::fprintf(stderr, "corvane exec: \"COMMAND\" is needed\n");
 			PrintCommandUsage(TEXT("exec"));
-			return 2;
+			return false;
 		}
-		return RunConsoleCommands(Args, Map);
+		return true;
+	}
+
+	int32 RunExecCommand(const TArray<FString>& Args, UWorld* Map)
+	{
+		return CheckExecArgs(Args) ? RunConsoleCommands(Args, Map) : 2;
 	}
 
 	int32 RunHelp(const TArray<FString>& Args, UWorld*);
@@ -36,47 +60,37 @@ namespace
 
 	int32 RunDemoCommand(const TArray<FString>& Args, UWorld*)
 	{
-		if (!Args.IsEmpty())
-		{
-			PrintCommandUsage(TEXT("demo"));
-			return 2;
-		}
-		return RunDemo();
+		return CheckNoArgs<DemoName>(Args) ? RunDemo() : 2;
 	}
 
 	int32 RunListCommand(const TArray<FString>& Args, UWorld* Map)
 	{
-		if (!Args.IsEmpty())
-		{
-			PrintCommandUsage(TEXT("list"));
-			return 2;
-		}
-		return RunListActors(Map);
+		return CheckNoArgs<ListName>(Args) ? RunListActors(Map) : 2;
 	}
 
 	const TArray<FProgramCommand> Commands = {
 		{TEXT("exec"), "exec \"COMMAND\" [\"COMMAND\" ...]", "runs console commands, stopping at the first that fails", ECommandPlace::ProjectOrMap, ECommandBoot::Engine,
-			&RunExecCommand},
+			&CheckExecArgs, &RunExecCommand},
 		{TEXT("cook"),
 			"cook alembic|fbx <source> --level N --asset /Game/Path/Name\n"
 			"cook skeletal /Game/Path/Mesh --level N --asset /Game/Path/Name [--fbx <file>]",
-			"cooks a cage into a subdivision asset and saves it", ECommandPlace::Project, ECommandBoot::Engine, &RunWithArgs<&RunCook>},
+			"cooks a cage into a subdivision asset and saves it", ECommandPlace::Project, ECommandBoot::Engine, &CheckCookArgs, &RunWithArgs<&RunCook>},
 		{TEXT("import"), "import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]", "imports an FBX file as a mesh asset and saves it",
-			ECommandPlace::Project, ECommandBoot::Engine, &RunWithArgs<&RunImport>},
+			ECommandPlace::Project, ECommandBoot::Engine, &CheckImportArgs, &RunWithArgs<&RunImport>},
 		{TEXT("bake"), "bake /Game/Path/StaticMesh --level N [--out /Game/Path/BakedName] [--nanite] [--fbx <file>]",
-			"bakes a level of a static mesh into a generated static mesh", ECommandPlace::Project, ECommandBoot::Engine, &RunWithArgs<&RunBake>},
+			"bakes a level of a static mesh into a generated static mesh", ECommandPlace::Project, ECommandBoot::Engine, &CheckBakeArgs, &RunWithArgs<&RunBake>},
 		{TEXT("call"), "call [--create] <Class>.<Function> [ARGUMENT ...]", "calls a static BlueprintCallable function", ECommandPlace::Project, ECommandBoot::Engine,
-			&RunWithArgs<&RunCall>},
+			&CheckCallArgs, &RunWithArgs<&RunCall>},
 		{TEXT("render"), "render <asset> [--level N] [--frame F] [--size WxH] --out file.png", "draws a subdivision asset into a PNG", ECommandPlace::Project,
-			ECommandBoot::Engine, &RunWithArgs<&RunRender>},
+			ECommandBoot::Engine, &CheckRenderArgs, &RunWithArgs<&RunRender>},
 		{TEXT("play"), "play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR", "plays an Alembic-cooked asset into a PNG per frame",
-			ECommandPlace::Project, ECommandBoot::Engine, &RunWithArgs<&RunPlay>},
-		{TEXT("editor"), "editor --script FILE|-", "runs an editor script against a level", ECommandPlace::Project, ECommandBoot::Editor, &RunWithArgs<&RunEditorScript>},
+			ECommandPlace::Project, ECommandBoot::Engine, &CheckPlayArgs, &RunWithArgs<&RunPlay>},
+		{TEXT("editor"), "editor --script FILE|-", "runs an editor script against a level", ECommandPlace::Project, ECommandBoot::Editor, &CheckEditorScriptArgs, &RunWithArgs<&RunEditorScript>},
 		{TEXT("demo"), "demo", "runs the main job end to end (project: Saved/DemoProject of the plug-in by default)", ECommandPlace::Project, ECommandBoot::Editor,
-			&RunDemoCommand},
-		{TEXT("list"), "list", "lists the map's actors and their subdivision components", ECommandPlace::Map, ECommandBoot::Engine, &RunListCommand},
-		{TEXT("tick"), "tick FRAMES [SECONDS]", "ticks the map's world", ECommandPlace::Map, ECommandBoot::Engine, &RunTicks},
-		{TEXT("help"), "help [COMMAND]", "shows every command's usage, or one command's", ECommandPlace::Project, ECommandBoot::None, &RunHelp},
+			&CheckNoArgs<DemoName>, &RunDemoCommand},
+		{TEXT("list"), "list", "lists the map's actors and their subdivision components", ECommandPlace::Map, ECommandBoot::Engine, &CheckNoArgs<ListName>, &RunListCommand},
+		{TEXT("tick"), "tick FRAMES [SECONDS]", "ticks the map's world", ECommandPlace::Map, ECommandBoot::Engine, &CheckTickArgs, &RunTicks},
+		{TEXT("help"), "help [COMMAND]", "shows every command's usage, or one command's", ECommandPlace::Project, ECommandBoot::None, nullptr, &RunHelp},
 	};
 
 	/** The program's options a command's usage starts with. */
@@ -93,23 +107,32 @@ namespace
 		}
 	}
 
-	void PrintUsageLines(const FProgramCommand& Command, bool& bFirstLine)
+	void PrintUsageLines(const FProgramCommand& Command, bool& bFirstLine, std::FILE* Stream)
 	{
 		const char* Form = Command.Usage;
 		while (*Form)
 		{
 			const char* End = std::strchr(Form, '\n');
 			const int Length = End ? int(End - Form) : int(std::strlen(Form));
-			std::fprintf(stderr, "%s%s%.*s\n", bFirstLine ? "usage: " : "       ", GetUsagePrefix(Command), Length, Form);
+			std::fprintf(Stream, "%s%s%.*s\n", bFirstLine ? "usage: " : "       ", GetUsagePrefix(Command), Length, Form);
 			bFirstLine = false;
 			Form += End ? Length + 1 : Length;
 		}
 	}
 
+	/** Help that was asked for is the command's output, so it goes to stdout, where a pager reads it. */
 	int32 RunHelp(const TArray<FString>& Args, UWorld*)
 	{
 		if (Args.Num() > 1 || (Args.Num() == 1 && !FindProgramCommand(Args[0])))
 		{
+			if (Args.Num() > 1)
+			{
+				std::fprintf(stderr, "corvane help: unexpected argument '%s'\n", TCHAR_TO_UTF8(*Args[1]));
+			}
+			else
+			{
+				std::fprintf(stderr, "corvane help: no command '%s'\n", TCHAR_TO_UTF8(*Args[0]));
+			}
 			PrintProgramUsage();
 			return 2;
 		}
@@ -118,8 +141,8 @@ namespace
 			if (Args.IsEmpty() || Args[0] == Command.Name)
 			{
 				bool bFirstLine = true;
-				PrintUsageLines(Command, bFirstLine);
-				std::fprintf(stderr, "    %s\n", Command.Summary);
+				PrintUsageLines(Command, bFirstLine, stdout);
+				std::fprintf(stdout, "    %s\n", Command.Summary);
 			}
 		}
 		return 0;
@@ -141,7 +164,7 @@ void PrintCommandUsage(const TCHAR* Name, const char* Notes)
 	if (const FProgramCommand* Command = FindProgramCommand(Name))
 	{
 		bool bFirstLine = true;
-		PrintUsageLines(*Command, bFirstLine);
+		PrintUsageLines(*Command, bFirstLine, stderr);
 	}
 	if (Notes)
 	{
@@ -154,6 +177,6 @@ void PrintProgramUsage()
 	bool bFirstLine = true;
 	for (const FProgramCommand& Command : Commands)
 	{
-		PrintUsageLines(Command, bFirstLine);
+		PrintUsageLines(Command, bFirstLine, stderr);
 	}
 }

@@ -33,6 +33,11 @@ struct FProgramCommand
 	const char* Summary;
 	ECommandPlace Place;
 	ECommandBoot Boot;
+	/**
+	 * Reads the words after its name before anything is started or opened, so that arguments it cannot use are refused
+	 * (false, the reason and usage on stderr) before a long boot or a map opening; null when it has none to read.
+	 */
+	bool (*CheckArgs)(const TArray<FString>& Args);
 	/** Runs it with the words after its name and the map opened with --map (null without one); returns the exit code. */
 	int32 (*Run)(const TArray<FString>& Args, UWorld* Map);
 };
@@ -46,5 +51,5 @@ const FProgramCommand* FindProgramCommand(const FString& Name);
 /** Prints the command's usage on stderr ("usage: corvane [--project DIR] ..."), then Notes when given. */
 void PrintCommandUsage(const TCHAR* Name, const char* Notes = nullptr);
 
-/** Prints the usage of every command on stderr. */
+/** Prints the usage of every command on stderr, after a refusal has said why. */
 void PrintProgramUsage();

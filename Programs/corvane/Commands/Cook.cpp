@@ -1,6 +1,7 @@
 #include "Cook.h"
 
 #include "CommandOptions.h"
+#include "CommandPaths.h"
 #include "CommandTable.h"
 #include "Engine/SkeletalMesh.h"
 #include "HAL/FileManager.h"
@@ -15,7 +16,6 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
-#include <limits>
 
 namespace
 {
@@ -52,53 +52,52 @@ namespace
 	/** Reads the arguments after "cook"; false with the reason on stderr. */
 	bool ParseCookArgs(const TArray<FString>& Args, FCookArgs& Out)
 	{
-		if (Args.Num() < 2)
+		const FString Kind = Args.IsEmpty() ? FString() : Args[0];
+		for (const FCookKind& Each : CookKinds)
 		{
-			PrintCookUsage();
-			return false;
+			Out.Cook = Kind == Each.Name ? Each.Cook : Out.Cook;
 		}
-		for (const FCookKind& Kind : CookKinds)
-		{
-			Out.Cook = Args[0] == Kind.Name ? Kind.Cook : Out.Cook;
-		}
-		Out.bSkeletal = Args[0] == TEXT("skeletal");
-		if (Out.Cook == nullptr && !Out.bSkeletal)
-		{
-			std::fprintf(stderr, "corvane cook: unknown source kind '%s' (alembic, fbx or skeletal)\n", TCHAR_TO_UTF8(*Args[0]));
-			return false;
-		}
+		Out.bSkeletal = Kind == TEXT("skeletal");
 		FCommandOptions Options;
 		const bool bParsed = Out.bSkeletal ? Options.Parse("cook", Args, {{TEXT("--level"), true}, {TEXT("--asset"), true}, {TEXT("--fbx"), true}}, 2)
 										   : Options.Parse("cook", Args, {{TEXT("--level"), true}, {TEXT("--asset"), true}}, 2);
-		if (!bParsed || Options.GetPositional().Num() != 2)
+		if (!bParsed || !Options.RequirePositional(1, TEXT("the kind of source (alembic, fbx or skeletal)")))
 		{
 			PrintCookUsage();
 			return false;
 		}
-		// A level the cook cannot make is the cook's to refuse, with its own reason.
+		if (Out.Cook == nullptr && !Out.bSkeletal)
+		{
+			Options.Refuse(FString::Printf(TEXT("unknown source kind '%s' (alembic, fbx or skeletal)"), *Options.GetPositional()[0]));
+			return false;
+		}
+		// A level too high for the refiner is the cook's to refuse, with its own reason.
 		TOptional<int32> Level;
-		if (!Options.ReadNumber(TEXT("--level"), std::numeric_limits<int32>::min(), TEXT("a whole number"), Level))
+		if (!Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number from 0"), Level))
 		{
 			return false;
 		}
-		const FString& Source = Options.GetPositional()[1];
-		Out.Source = Out.bSkeletal ? Source : MakeUserPathAbsolute(Source);
-		Out.Level = Level.Get(-1);
-		Out.PackageName = Options.Find(TEXT("--asset")) ? *Options.Find(TEXT("--asset")) : FString();
-		Options.ReadUserPath(TEXT("--fbx"), Out.FbxOverride);
-		const bool bHasLevel = Level.IsSet();
-		FText Reason;
-		if (!bHasLevel || Out.PackageName.IsEmpty())
+		if (!Options.RequirePositional(2, Out.bSkeletal ? TEXT("/Game/Path/Mesh") : TEXT("<source>")) || !Options.Require(TEXT("--level"))
+			|| !Options.Require(TEXT("--asset")))
 		{
 			PrintCookUsage();
 			return false;
 		}
-		if (!FPackageName::IsValidLongPackageName(Out.PackageName, false, &Reason))
+		Out.Level = Level.GetValue();
+		Out.PackageName = *Options.Find(TEXT("--asset"));
+		if (Out.bSkeletal)
 		{
-			std::fprintf(stderr, "corvane cook: '%s' is not an asset path: %s\n", TCHAR_TO_UTF8(*Out.PackageName), TCHAR_TO_UTF8(*Reason.ToString()));
+			Out.Source = Options.GetPositional()[1];
+			if (!IsAssetPathTextOrSay(Out.Source, "cook") || !Options.ReadUserPath(TEXT("--fbx"), Out.FbxOverride))
+			{
+				return false;
+			}
+		}
+		else if (!Options.ReadPositionalUserPath(1, TEXT("<source>"), Out.Source))
+		{
 			return false;
 		}
-		return true;
+		return IsProjectAssetPathOrSay(Out.PackageName, "cook");
 	}
 
 	/** The asset to cook into: the saved one when its package exists, else a new one in a new package. */
@@ -138,12 +137,24 @@ void PrintLevelTable(const USubdivInfo& Info)
 	}
 }
 
+bool CheckCookArgs(const TArray<FString>& Args)
+{
+	FCookArgs CookArgs;
+	return ParseCookArgs(Args, CookArgs);
+}
+
 int32 RunCook(const TArray<FString>& Args)
 {
 	FCookArgs CookArgs;
 	if (!ParseCookArgs(Args, CookArgs))
 	{
 		return 2;
+	}
+	// A file the cook reads and the folder it saves into are checked before the cook, which can take long.
+	const FString& FileToRead = CookArgs.bSkeletal ? CookArgs.FbxOverride : CookArgs.Source;
+	if ((!FileToRead.IsEmpty() && !IsNotAFolderOrSay(FileToRead, "cook")) || !CanSavePackage(CookArgs.PackageName, "cook"))
+	{
+		return 1;
 	}
 	USkeletalMesh* Mesh = nullptr;
 	if (CookArgs.bSkeletal)

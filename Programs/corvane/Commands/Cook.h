@@ -2,6 +2,9 @@
 
 #include "CoreMinimal.h"
 
+/** Whether cook's arguments can be read, before anything starts; false with the reason on stderr. */
+bool CheckCookArgs(const TArray<FString>& Args);
+
 /**
  * "cook alembic|fbx <source> --level N --asset /Game/Path/Name": cooks the source into the asset
  * (loading it first when its package exists), saves the package and prints what it made. Returns

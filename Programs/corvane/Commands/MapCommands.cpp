@@ -8,7 +8,9 @@
 #include "Engine/World.h"
 #include "EngineUtils.h"
 #include "GameFramework/Actor.h"
+#include "HAL/FileManager.h"
 #include "MeshAssets.h"
+#include "Misc/PackageName.h"
 #include "RenderingThread.h"
 #include "SubdivComponent.h"
 #include "SubdivInfo.h"
@@ -45,6 +47,29 @@ namespace
 		return true;
 	}
 
+	/** Reads "tick [FRAMES [SECONDS]]"; false with the reason on stderr. */
+	bool ParseTickArgs(const TArray<FString>& Args, int32& OutNumFrames, float& OutFrameSeconds)
+	{
+		FCommandOptions Options;
+		if (!Options.Parse("tick", Args, {}, 2))
+		{
+			PrintCommandUsage(TEXT("tick"));
+			return false;
+		}
+		const TArray<FString>& Words = Options.GetPositional();
+		if (!Words.IsEmpty() && (!ParseWholeNumber(Words[0], OutNumFrames) || OutNumFrames < 0))
+		{
+			Options.Refuse(FString::Printf(TEXT("FRAMES is a whole number of frames, not '%s'"), *Words[0]));
+			return false;
+		}
+		if (Words.Num() > 1 && !ParseFrameSeconds(Words[1], OutFrameSeconds))
+		{
+			Options.Refuse(FString::Printf(TEXT("a frame takes 0 to %g seconds, not '%s'"), MaxFrameSeconds, *Words[1]));
+			return false;
+		}
+		return true;
+	}
+
 	void PrintComponent(const USubdivComponent& Component)
 	{
 		const USubdivInfo* Asset = Component.SubdivInfo;
@@ -56,8 +81,28 @@ namespace
 	}
 }
 
+bool IsMapPathOrSay(const FString& PackageName)
+{
+	FText Reason;
+	if (!FPackageName::IsValidTextForLongPackageName(PackageName, &Reason))
+	{
+		std::fprintf(stderr, "corvane: --map takes a map's path, as /Game/Maps/Name, not '%s': %s\n", TCHAR_TO_UTF8(*PackageName), TCHAR_TO_UTF8(*Reason.ToString()));
+		return false;
+	}
+	return true;
+}
+
 UWorld* OpenMap(const FString& PackageName)
 {
+	// Said before loading, which would otherwise report the first file it tried, an asset's rather than a map's.
+	FString Filename;
+	if (!FPackageName::TryConvertLongPackageNameToFilename(PackageName, Filename, FPackageName::GetMapPackageExtension())
+		|| !IFileManager::Get().FileExists(*Filename))
+	{
+		const FString LookedFor = Filename.IsEmpty() ? FString(TEXT("its root is not mounted")) : FString::Printf(TEXT("no file %s"), *Filename);
+		std::fprintf(stderr, "corvane: the map %s is not in the project (%s)\n", TCHAR_TO_UTF8(*PackageName), TCHAR_TO_UTF8(*LookedFor));
+		return nullptr;
+	}
 	UPackage* Package = LoadPackage(nullptr, *PackageName, LOAD_None);
 	UWorld* World = Package ? UWorld::FindWorldInPackage(Package) : nullptr;
 	if (!World)
@@ -114,25 +159,19 @@ int32 RunListActors(UWorld* World)
 	return 0;
 }
 
+bool CheckTickArgs(const TArray<FString>& Args)
+{
+	int32 NumFrames = 1;
+	float FrameSeconds = DefaultFrameSeconds;
+	return ParseTickArgs(Args, NumFrames, FrameSeconds);
+}
+
 int32 RunTicks(const TArray<FString>& Args, UWorld* World)
 {
 	int32 NumFrames = 1;
 	float FrameSeconds = DefaultFrameSeconds;
-	FCommandOptions Options;
-	if (!Options.Parse("tick", Args, {}, 2))
+	if (!ParseTickArgs(Args, NumFrames, FrameSeconds))
 	{
-		PrintCommandUsage(TEXT("tick"));
-		return 2;
-	}
-	const TArray<FString>& Words = Options.GetPositional();
-	if (!Words.IsEmpty() && (!ParseWholeNumber(Words[0], NumFrames) || NumFrames < 0))
-	{
-		Options.Refuse(FString::Printf(TEXT("FRAMES is a whole number of frames, not '%s'"), *Words[0]));
-		return 2;
-	}
-	if (Words.Num() > 1 && !ParseFrameSeconds(Words[1], FrameSeconds))
-	{
-		Options.Refuse(FString::Printf(TEXT("a frame takes 0 to %g seconds, not '%s'"), MaxFrameSeconds, *Words[1]));
 		return 2;
 	}
 	for (int32 Frame = 0; Frame < NumFrames; ++Frame)

@@ -1,6 +1,7 @@
 #include "MeshAssets.h"
 
 #include "CommandOptions.h"
+#include "CommandPaths.h"
 #include "CommandTable.h"
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "Engine/SkeletalMesh.h"
@@ -16,9 +17,7 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
-#include <filesystem>
 
 namespace
 {
@@ -30,17 +29,6 @@ namespace
 	void PrintBakeUsage()
 	{
 		PrintCommandUsage(TEXT("bake"), "  --out names the generated mesh's package (the asset takes its last name), not a folder\n");
-	}
-
-	bool IsAssetPathOrSay(const FString& PackageName, const char* Command)
-	{
-		FText Reason;
-		if (!FPackageName::IsValidLongPackageName(PackageName, false, &Reason))
-		{
-			std::fprintf(stderr, "corvane %s: '%s' is not an asset path: %s\n", Command, TCHAR_TO_UTF8(*PackageName), TCHAR_TO_UTF8(*Reason.ToString()));
-			return false;
-		}
-		return true;
 	}
 
 	struct FImportArgs
@@ -55,15 +43,28 @@ namespace
 	bool ParseImportArgs(const TArray<FString>& Args, FImportArgs& Out)
 	{
 		FCommandOptions Options;
-		if (Args.Num() < 2 || Args[0] != TEXT("fbx")
-			|| !Options.Parse("import", Args, {{TEXT("--asset"), true}, {TEXT("--skeletal"), false}, {TEXT("--static"), false}, {TEXT("--replace"), false}}, 2)
-			|| Options.GetPositional().Num() != 2)
+		if (!Options.Parse("import", Args, {{TEXT("--asset"), true}, {TEXT("--skeletal"), false}, {TEXT("--static"), false}, {TEXT("--replace"), false}}, 2))
 		{
 			PrintImportUsage();
 			return false;
 		}
-		Out.File = MakeUserPathAbsolute(Options.GetPositional()[1]);
-		Out.PackageName = Options.Find(TEXT("--asset")) ? *Options.Find(TEXT("--asset")) : FString();
+		const TArray<FString>& Words = Options.GetPositional();
+		const bool bKnownKind = Words.IsEmpty() || Words[0] == TEXT("fbx");
+		if (!bKnownKind)
+		{
+			Options.Refuse(FString::Printf(TEXT("unknown source kind '%s' (fbx)"), *Words[0]));
+		}
+		if (!bKnownKind || !Options.RequirePositional(1, TEXT("the kind of file (fbx)")) || !Options.RequirePositional(2, TEXT("<file>"))
+			|| !Options.Require(TEXT("--asset")))
+		{
+			PrintImportUsage();
+			return false;
+		}
+		if (!Options.ReadPositionalUserPath(1, TEXT("<file>"), Out.File))
+		{
+			return false;
+		}
+		Out.PackageName = *Options.Find(TEXT("--asset"));
 		Out.bSkeletal = Options.Has(TEXT("--skeletal"));
 		Out.bStatic = Options.Has(TEXT("--static"));
 		Out.bReplace = Options.Has(TEXT("--replace"));
@@ -72,12 +73,7 @@ namespace
 			std::fprintf(stderr, "corvane import: say --skeletal or --static, once\n");
 			return false;
 		}
-		if (Out.PackageName.IsEmpty())
-		{
-			PrintImportUsage();
-			return false;
-		}
-		return IsAssetPathOrSay(Out.PackageName, "import");
+		return IsProjectAssetPathOrSay(Out.PackageName, "import");
 	}
 
 	/**
@@ -131,13 +127,13 @@ namespace
 			PrintBakeUsage();
 			return false;
 		}
-		// A level the bake cannot make is the cook's to refuse, with its own reason.
+		// A level too high for the refiner is the cook's to refuse, with its own reason.
 		TOptional<int32> Level;
-		if (!Options.ReadNumber(TEXT("--level"), std::numeric_limits<int32>::min(), TEXT("a whole number"), Level))
+		if (!Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number from 0"), Level))
 		{
 			return false;
 		}
-		if (Options.GetPositional().IsEmpty() || !Level.IsSet())
+		if (!Options.RequirePositional(1, TEXT("/Game/Path/StaticMesh")) || !Options.Require(TEXT("--level")))
 		{
 			PrintBakeUsage();
 			return false;
@@ -145,13 +141,22 @@ namespace
 		Out.SourcePackage = Options.GetPositional()[0];
 		Out.Level = Level.GetValue();
 		Out.OutPackage = Options.Find(TEXT("--out")) ? *Options.Find(TEXT("--out")) : FString();
-		Options.ReadUserPath(TEXT("--fbx"), Out.FbxOverride);
 		Out.bNanite = Options.Has(TEXT("--nanite"));
+		if (!Options.ReadUserPath(TEXT("--fbx"), Out.FbxOverride))
+		{
+			return false;
+		}
+		if (Options.Has(TEXT("--out")) && Out.OutPackage.IsEmpty())
+		{
+			Options.Refuse(TEXT("--out needs an asset path"));
+			return false;
+		}
 		if (Out.OutPackage.IsEmpty())
 		{
 			Out.OutPackage = FString::Printf(TEXT("%s_%d_Subdiv"), *Out.SourcePackage, Out.Level);
 		}
-		return IsAssetPathOrSay(Out.SourcePackage, "bake") && IsAssetPathOrSay(Out.OutPackage, "bake");
+		// The bake saves the source as well, whose asset user data then links to the generated mesh.
+		return IsProjectAssetPathOrSay(Out.SourcePackage, "bake") && IsProjectAssetPathOrSay(Out.OutPackage, "bake");
 	}
 }
 
@@ -166,12 +171,6 @@ bool ParseWholeNumber(const FString& Text, int32& OutValue)
 	}
 	OutValue = static_cast<int32>(Value);
 	return true;
-}
-
-FString MakeUserPathAbsolute(const FString& Path)
-{
-	// A relative path is the user's, so it is taken against the working directory, not the engine's base.
-	return FString(UTF8_TO_TCHAR(std::filesystem::absolute(std::string(TCHAR_TO_UTF8(*Path))).lexically_normal().string().c_str()));
 }
 
 UObject* LoadSavedAsset(const FString& PackageName, UClass* Class, const char* Command)
@@ -208,12 +207,28 @@ bool SaveAssetPackage(UObject& Asset, const char* Command)
 	return true;
 }
 
+bool CheckImportArgs(const TArray<FString>& Args)
+{
+	FImportArgs ImportArgs;
+	return ParseImportArgs(Args, ImportArgs);
+}
+
+bool CheckBakeArgs(const TArray<FString>& Args)
+{
+	FBakeArgs BakeArgs;
+	return ParseBakeArgs(Args, BakeArgs);
+}
+
 int32 RunImport(const TArray<FString>& Args)
 {
 	FImportArgs ImportArgs;
 	if (!ParseImportArgs(Args, ImportArgs))
 	{
 		return 2;
+	}
+	if (!IsNotAFolderOrSay(ImportArgs.File, "import") || !CanSavePackage(ImportArgs.PackageName, "import"))
+	{
+		return 1;
 	}
 	if (FPackageName::DoesPackageExist(ImportArgs.PackageName))
 	{
@@ -281,8 +296,12 @@ int32 RunBake(const TArray<FString>& Args)
 	{
 		return 2;
 	}
+	if (!BakeArgs.FbxOverride.IsEmpty() && !IsNotAFolderOrSay(BakeArgs.FbxOverride, "bake"))
+	{
+		return 1;
+	}
 	UStaticMesh* Source = Cast<UStaticMesh>(LoadSavedAsset(BakeArgs.SourcePackage, UStaticMesh::StaticClass(), "bake"));
-	if (Source == nullptr)
+	if (Source == nullptr || !CanSavePackage(BakeArgs.OutPackage, "bake") || !CanSavePackage(BakeArgs.SourcePackage, "bake"))
 	{
 		return 1;
 	}

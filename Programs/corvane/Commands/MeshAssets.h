@@ -5,6 +5,12 @@
 class UClass;
 class UObject;
 
+/** Whether import's arguments can be read, before anything starts; false with the reason on stderr. */
+bool CheckImportArgs(const TArray<FString>& Args);
+
+/** Whether bake's arguments can be read, before anything starts; false with the reason on stderr. */
+bool CheckBakeArgs(const TArray<FString>& Args);
+
 /**
  * "import fbx <file> --skeletal|--static --asset /Game/Path/Name [--replace]": imports the file as a
  * mesh asset and saves its package. An asset already saved at the path is refused unless --replace, which
@@ -28,6 +34,3 @@ bool SaveAssetPackage(UObject& Asset, const char* Command);
 
 /** Reads a whole decimal int32; false for anything else. */
 bool ParseWholeNumber(const FString& Text, int32& OutValue);
-
-/** A path the user typed, made absolute against the working directory and normalised. */
-FString MakeUserPathAbsolute(const FString& Path);

@@ -1,11 +1,9 @@
 #include "Play.h"
 
 #include "CommandOptions.h"
+#include "CommandPaths.h"
 #include "CommandTable.h"
-#include "HAL/FileManager.h"
 #include "MeshAssets.h"
-#include "Misc/FileHelper.h"
-#include "Misc/Paths.h"
 #include "Playback.h"
 #include "RHI.h"
 #include "RenderArgs.h"
@@ -37,53 +35,23 @@ namespace
 		}
 		TOptional<int32> Level;
 		if (!Options.ReadFrameNumber(TEXT("--from"), Out.FirstFrame) || !Options.ReadFrameNumber(TEXT("--to"), Out.LastFrame)
-			|| !Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number"), Level) || !Options.ReadImageSize(TEXT("--size"), Out.Size))
+			|| !Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number from 0"), Level) || !Options.ReadImageSize(TEXT("--size"), Out.Size))
 		{
 			return false;
 		}
-		Options.ReadUserPath(TEXT("--out"), Out.OutDir);
-		if (Options.GetPositional().IsEmpty() || Out.OutDir.IsEmpty())
+		if (Out.FirstFrame.IsSet() && Out.LastFrame.IsSet() && Out.FirstFrame.GetValue() > Out.LastFrame.GetValue())
+		{
+			Options.Refuse(FString::Printf(TEXT("--from %d is after --to %d"), Out.FirstFrame.GetValue(), Out.LastFrame.GetValue()));
+			return false;
+		}
+		if (!Options.RequirePositional(1, TEXT("<asset>")) || !Options.Require(TEXT("--out")))
 		{
 			PrintCommandUsage(TEXT("play"));
 			return false;
 		}
 		Out.ObjectPath = Options.GetPositional()[0];
 		Out.Level = Level.Get(-1);
-		return true;
-	}
-
-	/**
-	 * Whether files can be made in Dir, or in the folder it would be made in when it does not exist yet, tried with one
-	 * that is removed again; false with the reason on stderr. Nothing is made here.
-	 */
-	bool CanWriteInto(const FString& Dir)
-	{
-		IFileManager& FileManager = IFileManager::Get();
-		if (FileManager.FileExists(*Dir))
-		{
-			std::fprintf(stderr, "corvane play: cannot write into %s: it is a file, not a folder\n", TCHAR_TO_UTF8(*Dir));
-			return false;
-		}
-		FString Existing = Dir;
-		while (!FileManager.DirectoryExists(*Existing))
-		{
-			const FString Parent = FPaths::GetPath(Existing);
-			if (Parent.IsEmpty() || Parent == Existing || FileManager.FileExists(*Parent))
-			{
-				std::fprintf(stderr, "corvane play: cannot write into %s: %s is a file, not a folder\n", TCHAR_TO_UTF8(*Dir), TCHAR_TO_UTF8(*Parent));
-				return false;
-			}
-			Existing = Parent;
-		}
-		const FString Probe = Existing / TEXT(".corvane-play-probe");
-		if (!FFileHelper::SaveStringToFile(FString(), *Probe))
-		{
-			const FString Where = Existing == Dir ? FString(TEXT("there")) : FString::Printf(TEXT("in %s"), *Existing);
-			std::fprintf(stderr, "corvane play: cannot write into %s: files cannot be made %s\n", TCHAR_TO_UTF8(*Dir), TCHAR_TO_UTF8(*Where));
-			return false;
-		}
-		FileManager.Delete(*Probe);
-		return true;
+		return IsAssetPathTextOrSay(Out.ObjectPath, "play") && Options.ReadUserPath(TEXT("--out"), Out.OutDir);
 	}
 
 	/** The request Args make for Info; false with the reason on stderr. */
@@ -115,6 +83,12 @@ namespace
 	}
 }
 
+bool CheckPlayArgs(const TArray<FString>& Args)
+{
+	FPlayArgs PlayArgs;
+	return ParsePlayArgs(Args, PlayArgs);
+}
+
 int32 RunPlay(const TArray<FString>& Args)
 {
 	FPlayArgs PlayArgs;
@@ -122,7 +96,7 @@ int32 RunPlay(const TArray<FString>& Args)
 	{
 		return 2;
 	}
-	if (!CanWriteInto(PlayArgs.OutDir))
+	if (!CanWriteInto(PlayArgs.OutDir, "play"))
 	{
 		return 1;
 	}

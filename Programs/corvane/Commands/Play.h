@@ -2,6 +2,9 @@
 
 #include "CoreMinimal.h"
 
+/** Whether play's arguments can be read, before anything starts; false with the reason on stderr. */
+bool CheckPlayArgs(const TArray<FString>& Args);
+
 /**
  * "play <asset> [--from F --to G] [--level N] [--size WxH] --out DIR": plays frames F to G of an
  * Alembic-cooked asset's cache (the cache's own numbering; all of it by default) on a component in a game

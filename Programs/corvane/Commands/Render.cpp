@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include "CommandOptions.h"
+#include "CommandPaths.h"
 #include "CommandTable.h"
 #include "HAL/FileManager.h"
 #include "MeshAssets.h"
@@ -38,20 +39,19 @@ namespace
 			return false;
 		}
 		TOptional<int32> Level;
-		if (!Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number"), Level) || !Options.ReadFrameNumber(TEXT("--frame"), Out.Frame)
+		if (!Options.ReadNumber(TEXT("--level"), 0, TEXT("a whole number from 0"), Level) || !Options.ReadFrameNumber(TEXT("--frame"), Out.Frame)
 			|| !Options.ReadImageSize(TEXT("--size"), Out.Size))
 		{
 			return false;
 		}
-		Options.ReadUserPath(TEXT("--out"), Out.OutPath);
-		if (Options.GetPositional().IsEmpty() || Out.OutPath.IsEmpty())
+		if (!Options.RequirePositional(1, TEXT("<asset>")) || !Options.Require(TEXT("--out")))
 		{
 			PrintCommandUsage(TEXT("render"));
 			return false;
 		}
 		Out.ObjectPath = Options.GetPositional()[0];
 		Out.Level = Level.Get(-1);
-		return true;
+		return IsAssetPathTextOrSay(Out.ObjectPath, "render") && Options.ReadUserPath(TEXT("--out"), Out.OutPath);
 	}
 
 	/**
@@ -85,6 +85,12 @@ namespace
 	}
 }
 
+bool CheckRenderArgs(const TArray<FString>& Args)
+{
+	FRenderArgs RenderArgs;
+	return ParseRenderArgs(Args, RenderArgs);
+}
+
 int32 RunRender(const TArray<FString>& Args)
 {
 	FRenderArgs RenderArgs;
@@ -94,6 +100,11 @@ int32 RunRender(const TArray<FString>& Args)
 	}
 	// Refused before anything is drawn, so a failure leaves no file behind.
 	const FString OutDir = FPaths::GetPath(RenderArgs.OutPath);
+	if (IFileManager::Get().DirectoryExists(*RenderArgs.OutPath))
+	{
+		std::fprintf(stderr, "corvane render: cannot write %s: it is a folder; --out names the PNG file\n", TCHAR_TO_UTF8(*RenderArgs.OutPath));
+		return 1;
+	}
 	if (!IFileManager::Get().DirectoryExists(*OutDir))
 	{
 		std::fprintf(stderr, "corvane render: cannot write %s: the folder %s does not exist\n", TCHAR_TO_UTF8(*RenderArgs.OutPath), TCHAR_TO_UTF8(*OutDir));

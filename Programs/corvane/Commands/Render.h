@@ -2,6 +2,9 @@
 
 #include "CoreMinimal.h"
 
+/** Whether render's arguments can be read, before anything starts; false with the reason on stderr. */
+bool CheckRenderArgs(const TArray<FString>& Args);
+
 /**
  * "render <asset> [--level N] [--frame F] [--size WxH] --out file.png": draws the asset on a component
  * in a game world, framed on its bounds, and writes the image. An asset cooked from Alembic plays its

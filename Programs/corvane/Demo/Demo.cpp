@@ -165,6 +165,13 @@ FString GetEditorDemoScriptPath()
 
 int32 RunEditorDemo()
 {
+	// A script adds to the level an earlier one saved; the demo's script makes its level from nothing every run.
+	FString EarlierLevel;
+	if (FPackageName::DoesPackageExist(GetEditorScriptLevelName(), &EarlierLevel) && !IFileManager::Get().Delete(*EarlierLevel))
+	{
+		std::fprintf(stderr, "Could not remove the editor script's level of an earlier run, %s\n", TCHAR_TO_UTF8(*EarlierLevel));
+		return 1;
+	}
 	const FString Script = GetEditorDemoScriptPath();
 	std::printf("\nEditor script %s:\n", TCHAR_TO_UTF8(*Script));
 	return RunEditorScript({TEXT("--script"), Script});

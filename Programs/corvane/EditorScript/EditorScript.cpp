@@ -25,7 +25,9 @@
 #include "GameFramework/Info.h"
 #include "HeadlessDetailsView.h"
 #include "LogErrorWatch.h"
+#include "MapCommands.h"
 #include "MeshAssets.h"
+#include "Misc/PackageName.h"
 #include "Selection.h"
 #include "SubdivComponent.h"
 #include "ToolMenus.h"
@@ -53,7 +55,8 @@ namespace
 		"  close [TITLE]          closes the window\n"
 		"  when window TITLE      the indented lines after it answer the next modal window, which must\n"
 		"                         carry TITLE; put it before the line that opens the window\n"
-		"The first action that fails (or logs an error) stops the script with its line number and exit status 1.\n";
+		"The first action that fails (or logs an error) stops the script with its line number and exit status 1.\n"
+		"The script runs in the level an earlier script saved (/Game/Maps/ScriptLevel), or in a new one when there is none.\n";
 
 	void PrintLine(const FString& Line)
 	{
@@ -69,10 +72,9 @@ namespace
 	class FEditorScriptRunner
 	{
 	public:
-		FEditorScriptRunner()
+		explicit FEditorScriptRunner(UWorld& InWorld)
+			: World(&InWorld)
 		{
-			// The level is a map of the project, so save writes it where the editor would.
-			World = UWorld::CreateWorld(EWorldType::Editor, false, TEXT("ScriptLevel"), CreatePackage(TEXT("/Game/Maps/ScriptLevel")));
 			World->SetFlags(RF_Public | RF_Standalone);
 			InstallDialogEcho();
 			// The level is the editor's world, the one editor actions such as a bake's swap work on.
@@ -87,7 +89,7 @@ namespace
 				GEditor->GetSelectedActors()->DeselectAll();
 				GEditor->GetEditorWorldContext().SetCurrentWorld(nullptr);
 			}
-			World->DestroyWorld(false);
+			CloseMap(World);
 		}
 
 		bool RunLine(const TArray<FString>& Words, FString& OutError)
@@ -493,6 +495,39 @@ namespace
 		UWorld* World = nullptr;
 	};
 
+	/**
+	 * Reads "editor --script FILE|-": the script as typed, and its absolute path or "-" for standard input; false with
+	 * the reason on stderr.
+	 */
+	bool ParseEditorScriptArgs(const TArray<FString>& Args, FString& OutTyped, FString& OutSource)
+	{
+		FCommandOptions Options;
+		if (!Options.Parse("editor", Args, {{TEXT("--script"), true}}, 0) || !Options.Require(TEXT("--script")))
+		{
+			PrintCommandUsage(TEXT("editor"), ScriptActionsHelp);
+			return false;
+		}
+		OutTyped = *Options.Find(TEXT("--script"));
+		OutSource = OutTyped;
+		return OutTyped == TEXT("-") || Options.ReadUserPath(TEXT("--script"), OutSource);
+	}
+
+	/**
+	 * The level a script runs in: the project's script level as an earlier script saved it, opened as the editor opens a
+	 * map, so this script adds to it; a new empty one when there is none. Null, with the reason on stderr, when the saved
+	 * one cannot be opened.
+	 */
+	UWorld* OpenScriptLevel()
+	{
+		// The level is a map of the project, so save writes it where the editor would.
+		const FString PackageName = GetEditorScriptLevelName();
+		if (FPackageName::DoesPackageExist(PackageName))
+		{
+			return OpenMap(PackageName);
+		}
+		return UWorld::CreateWorld(EWorldType::Editor, false, TEXT("ScriptLevel"), CreatePackage(*PackageName));
+	}
+
 	/** Runs one line; an error the log reports while it runs (an unanswered window, a refused cook) fails it too. */
 	bool RunWatchedLine(FEditorScriptRunner& Runner, const TArray<FString>& Words, FString& OutError)
 	{
@@ -507,30 +542,39 @@ namespace
 	}
 } // namespace
 
+FString GetEditorScriptLevelName()
+{
+	return TEXT("/Game/Maps/ScriptLevel");
+}
+
+bool CheckEditorScriptArgs(const TArray<FString>& Args)
+{
+	FString Typed;
+	FString Source;
+	return ParseEditorScriptArgs(Args, Typed, Source);
+}
+
 int32 RunEditorScript(const TArray<FString>& Args)
 {
-	FCommandOptions Options;
-	const bool bParsed = Options.Parse("editor", Args, {{TEXT("--script"), true}}, 0);
-	const FString* Script = Options.Find(TEXT("--script"));
-	if (!bParsed || !Script)
+	FString Typed;
+	FString Source;
+	if (!ParseEditorScriptArgs(Args, Typed, Source))
 	{
-		PrintCommandUsage(TEXT("editor"), ScriptActionsHelp);
 		return 2;
-	}
-	// "-" reads the script from stdin.
-	FString Source = *Script;
-	if (Source != TEXT("-"))
-	{
-		Options.ReadUserPath(TEXT("--script"), Source);
 	}
 	TArray<FString> Lines;
 	FString ReadError;
 	if (!ReadEditorScript(Source, Lines, ReadError))
 	{
-		Options.Refuse(FString::Printf(TEXT("cannot run the script '%s': %s"), **Script, *ReadError));
+		std::fprintf(stderr, "corvane editor: cannot run the script '%s': %s\n", TCHAR_TO_UTF8(*Typed), TCHAR_TO_UTF8(*ReadError));
 		return 2;
 	}
-	FEditorScriptRunner Runner;
+	UWorld* Level = OpenScriptLevel();
+	if (!Level)
+	{
+		return 1;
+	}
+	FEditorScriptRunner Runner(*Level);
 	FEditorScriptWindowBlocks WindowBlocks;
 	const auto RunLine = [&Runner](const TArray<FString>& Words, FString& OutError) { return RunWatchedLine(Runner, Words, OutError); };
 	for (int32 Index = 0; Index < Lines.Num(); ++Index)

@@ -2,7 +2,7 @@
 
 #include "HAL/FileManager.h"
 #include "IAssetTools.h"
-#include "MeshAssets.h"
+#include "CommandPaths.h"
 #include "Misc/PackageName.h"
 #include "Misc/Paths.h"
 #include "PackageMigrationContext.h"
@@ -47,7 +47,13 @@ bool RunMigrateScriptAction(const TArray<FString>& Args, FString& OutError)
 		}
 		PackageNames.Add(FName(*Args[Index]));
 	}
-	const FString ContentDir = MakeUserPathAbsolute(Args[0]) / TEXT("Content");
+	FString ProjectDir;
+	if (!MakeUserPathAbsolute(Args[0], ProjectDir))
+	{
+		OutError = Args[0].IsEmpty() ? FString(TEXT("DEST_PROJECT_DIR needs a path")) : FString::Printf(TEXT("'%s' cannot be made an absolute path"), *Args[0]);
+		return false;
+	}
+	const FString ContentDir = ProjectDir / TEXT("Content");
 	if (!IFileManager::Get().MakeDirectory(*ContentDir, true))
 	{
 		OutError = FString::Printf(TEXT("cannot make the destination folder '%s'"), *ContentDir);

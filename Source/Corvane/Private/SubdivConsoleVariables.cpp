@@ -8,10 +8,25 @@ TAutoConsoleVariable<int32> CVarCorvaneAlembicCacheFrames(
 	TEXT("Corvane: number of decoded Alembic cage frames kept in memory (LRU)."),
 	ECVF_Default);
 
+namespace
+{
+	/** A count of frames to decode ahead cannot be negative: such a value is refused, and prefetch is left off. */
+	void RefuseNegativePrefetchFrames(IConsoleVariable* Variable)
+	{
+		const int32 NumFrames = Variable->GetInt();
+		if (NumFrames < 0)
+		{
+			UE_LOG(LogTemp, Error, TEXT("r.Corvane.Alembic.PrefetchFrames takes 0 or more frames, not %d; it is set to 0 (off)."), NumFrames);
+			Variable->Set(0, EConsoleVariableFlags(Variable->GetFlags() & ECVF_SetByMask));
+		}
+	}
+}
+
 TAutoConsoleVariable<int32> CVarCorvaneAlembicPrefetchFrames(
 	TEXT("r.Corvane.Alembic.PrefetchFrames"),
 	2,
 	TEXT("Corvane: number of Alembic cage frames decoded ahead during playback (0 = off)."),
+	FConsoleVariableDelegate::CreateStatic(&RefuseNegativePrefetchFrames),
 	ECVF_Default);
 
 TAutoConsoleVariable<float> CVarCorvaneBufferPoolSeconds(

@@ -8,7 +8,7 @@
 
 /** r.Corvane.Alembic.CacheFrames: decoded cage frames kept per Alembic stream. */
 extern TAutoConsoleVariable<int32> CVarCorvaneAlembicCacheFrames;
-/** r.Corvane.Alembic.PrefetchFrames: frames decoded ahead during playback; 0 turns prefetch off. */
+/** r.Corvane.Alembic.PrefetchFrames: frames decoded ahead during playback; 0 turns prefetch off, a negative count is refused (logged as an error, set to 0). */
 extern TAutoConsoleVariable<int32> CVarCorvaneAlembicPrefetchFrames;
 /** r.Corvane.BufferPoolSeconds: idle time of parked GPU buffers; read through GetSubdivBufferPoolMaxAgeSeconds. */
 extern TAutoConsoleVariable<float> CVarCorvaneBufferPoolSeconds;

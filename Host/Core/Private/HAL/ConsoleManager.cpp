@@ -126,6 +126,18 @@ namespace
 		return true;
 	}
 
+	/** Whether Text parses as a value of Variable's type; any text is a string's. */
+	bool CanTakeValue(IConsoleVariable& Variable, const TCHAR* Text)
+	{
+		int32 AsInt = 0;
+		float AsFloat = 0.0f;
+		bool AsBool = false;
+		return Variable.IsVariableInt()  ? ParseValue(Text, AsInt)
+			: Variable.IsVariableFloat() ? ParseValue(Text, AsFloat)
+			: Variable.IsVariableBool()  ? ParseValue(Text, AsBool)
+										 : true;
+	}
+
 	FString ValueToString(int32 Value) { return FString::Printf(TEXT("%d"), Value); }
 	FString ValueToString(float Value) { return FString::SanitizeFloat(Value, 0); }
 	FString ValueToString(bool Value) { return FString(Value ? TEXT("true") : TEXT("false")); }
@@ -679,7 +691,14 @@ namespace
 			return true;
 		}
 		const TArray<FString> Args = SplitArguments(Rest);
-		Variable->Set(Args.Num() == 1 ? *Args[0] : *Rest, ECVF_SetByConsole);
+		const FString Value = Args.Num() == 1 ? Args[0] : Rest;
+		// Typed at the console, a value the variable cannot take is the command's error, not only the log's warning.
+		if (!CanTakeValue(*Variable, *Value))
+		{
+			Ar.Log(ELogVerbosity::Error, FString::Printf(TEXT("'%s' is not a valid value for %s; it keeps '%s'."), *Value, *DisplayName, *Variable->GetString()));
+			return true;
+		}
+		Variable->Set(*Value, ECVF_SetByConsole);
 		Ar.Logf(TEXT("%s = \"%s\""), *DisplayName, *Variable->GetString());
 		return true;
 	}

@@ -298,6 +298,11 @@ bool FPackageName::IsValidLongPackageName(const FString& InLongPackageName, bool
 	return false;
 }
 
+bool FPackageName::IsValidTextForLongPackageName(const FString& InLongPackageName, FText* OutReason)
+{
+	return IsValidLongPackageText(InLongPackageName, OutReason);
+}
+
 bool FPackageName::IsValidObjectPath(const FString& InObjectPath, FText* OutReason)
 {
 	FString PackageName = InObjectPath;

@@ -27,6 +27,9 @@ public:
 	 */
 	static bool IsValidLongPackageName(const FString& InLongPackageName, bool bIncludeReadOnlyRoots = false, FText* OutReason = nullptr);
 
+	/** True when InLongPackageName is well formed as IsValidLongPackageName says, whatever its root; OutReason (may be null) says why not. */
+	static bool IsValidTextForLongPackageName(const FString& InLongPackageName, FText* OutReason = nullptr);
+
 	/** True for "<valid long package name>.<Object>[:<SubObject>]" (read-only roots allowed); OutReason may be null. */
 	static bool IsValidObjectPath(const FString& InObjectPath, FText* OutReason = nullptr);
 
