@@ -293,8 +293,7 @@ TEST(SubdivCookMemory, TheBakedPackageEstimateIsWhatTheSavedPackageHoldsAtTheLea
 TEST(SubdivCookMemory, ABakeWhosePackagePassesWhatAPackageFileHoldsIsRefusedBeforeTheCook)
 {
 	const std::filesystem::path Dir = MakeMeshTestDir("BakedPackageTooLarge");
-	const std::string Fbx = WriteGridCubeFbx(Dir / "GridCube.fbx", 3, "CubeMat");
-	UStaticMesh* Source = ImportStaticMeshForTest(Fbx, TEXT("/Game/BakedPackageTooLarge/Source"));
+	UStaticMesh* Source = ImportStaticMeshForTest(WriteGridCubeFbx(Dir / "GridCube.fbx", 3, "CubeMat"), TEXT("/Game/BakedPackageTooLarge/Source"));
 	ASSERT_NE(Source, nullptr);
 	FLogCapture Log;
 	{

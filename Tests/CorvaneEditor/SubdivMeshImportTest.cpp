@@ -58,6 +58,21 @@ namespace
 			Name.begin(), Name.end(), [](char Character) { return !std::isalnum(static_cast<unsigned char>(Character)); }, '_');
 		return FString::Printf(TEXT("/Game/AssimpImport/%s_%hs"), Kind, Name.c_str());
 	}
+
+	/** Saves each asset's package under its mount point and collects them, so that only the files on disk are left. */
+	void SaveAndLetGo(const TArray<UObject*>& Assets)
+	{
+		for (UObject* Asset : Assets)
+		{
+			FSavePackageArgs Args;
+			const FString Filename = FPackageName::LongPackageNameToFilename(Asset->GetPackage()->GetName(), FPackageName::GetAssetPackageExtension());
+			ASSERT_TRUE(UPackage::SavePackage(Asset->GetPackage(), Asset, *Filename, Args)) << TCHAR_TO_UTF8(*Filename);
+			Asset->ClearFlags(RF_Public | RF_Standalone);
+			Asset->MarkAsGarbage();
+			Asset->GetPackage()->MarkAsGarbage();
+		}
+		CollectGarbage(RF_Standalone);
+	}
 }
 
 TEST(SubdivMeshImport, EveryAssimpModelImportsAsBothMeshKindsAndItsSkeletalCookMatchesTheCage)
@@ -246,17 +261,8 @@ TEST(SubdivMeshImport, MeshAssetsRoundTripThroughPackagesWithTheirUserData)
 		SkeletalBefore = {static_cast<int32>(SkeletalLOD.GetNumVertices()), {}, SkeletalLOD.RenderSections.Num()};
 		SkeletalLOD.MultiSizeIndexContainer.GetIndexBuffer()->GetCopy(SkeletalBefore.Indices);
 
-		for (UObject* Asset : TArray<UObject*>({Static, Skeletal, Info, Generated}))
-		{
-			FSavePackageArgs Args;
-			const FString Filename = FPackageName::LongPackageNameToFilename(Asset->GetPackage()->GetName(), FPackageName::GetAssetPackageExtension());
-			ASSERT_TRUE(UPackage::SavePackage(Asset->GetPackage(), Asset, *Filename, Args)) << TCHAR_TO_UTF8(*Filename);
-			Asset->ClearFlags(RF_Public | RF_Standalone);
-			Asset->MarkAsGarbage();
-			Asset->GetPackage()->MarkAsGarbage();
-		}
+		SaveAndLetGo({Static, Skeletal, Info, Generated});
 	}
-	CollectGarbage(RF_Standalone);
 	ASSERT_EQ(FindPackage(nullptr, TEXT("/RoundTrip/Static")), nullptr);
 
 	UStaticMesh* Static = LoadObject<UStaticMesh>(nullptr, TEXT("/RoundTrip/Static.Static"));
@@ -322,17 +328,8 @@ TEST(SubdivMeshImport, AMaterialNamedWithADotKeepsItsSlotNameAndStaysReferencedT
 		UStaticMesh* Baked = USubdivCookBPF::CookStaticMeshToAsset(Source, 1, TEXT("/DottedMaterial/Baked"), false, FString());
 		ASSERT_NE(Baked, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
 		EXPECT_TRUE(Log.Messages(ELogVerbosity::Warning).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
-		for (UObject* Asset : TArray<UObject*>({Source, Baked}))
-		{
-			FSavePackageArgs Args;
-			const FString Filename = FPackageName::LongPackageNameToFilename(Asset->GetPackage()->GetName(), FPackageName::GetAssetPackageExtension());
-			ASSERT_TRUE(UPackage::SavePackage(Asset->GetPackage(), Asset, *Filename, Args)) << TCHAR_TO_UTF8(*Filename);
-			Asset->ClearFlags(RF_Public | RF_Standalone);
-			Asset->MarkAsGarbage();
-			Asset->GetPackage()->MarkAsGarbage();
-		}
+		SaveAndLetGo({Source, Baked});
 	}
-	CollectGarbage(RF_Standalone);
 	ASSERT_EQ(FindPackage(nullptr, TEXT("/DottedMaterial/Source")), nullptr);
 
 	FLogCapture Log;
