@@ -1,5 +1,6 @@
 #include "CoreUObject.h"
 #include "ReflectionTestTypes.h"
+#include "Tests/LogCapture.h"
 #include "UObject/UObjectArray.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,29 @@ TEST(ObjectNames, AreUniquePerOuterAndFormPaths)
 	EXPECT_FALSE(Second->Rename(TEXT("Asset")));
 	EXPECT_TRUE(Second->Rename(TEXT("Renamed")));
 	EXPECT_EQ(FindObject<UReflectionTestObject>(Package, TEXT("Renamed")), Second);
+}
+
+TEST(ObjectNames, ANameHoldingAPathDelimiterIsFlaggedAsOneNoPathFinds)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Tests/DelimitedNames"));
+	FLogCapture Log;
+	UReflectionTestObject* Dotted = NewObject<UReflectionTestObject>(Package, TEXT("Material.001"));
+	EXPECT_EQ(Log.Messages(ELogVerbosity::Warning),
+		TEXT("NewObject: the name 'Material.001' in /Game/Tests/DelimitedNames holds '.', which an object name may not hold; no path finds the object\n"));
+	EXPECT_EQ(StaticFindObject(nullptr, nullptr, TEXT("/Game/Tests/DelimitedNames.Material.001")), nullptr);
+
+	Log.Clear();
+	EXPECT_TRUE(Dotted->Rename(TEXT("Left:Right")));
+	EXPECT_EQ(Log.Messages(ELogVerbosity::Warning),
+		TEXT("Rename: the name 'Left:Right' in /Game/Tests/DelimitedNames holds ':', which an object name may not hold; no path finds the object\n"));
+
+	// Sanitised names, and packages whose names are paths, are not flagged.
+	Log.Clear();
+	EXPECT_TRUE(Dotted->Rename(TEXT("Material_001")));
+	NewObject<UReflectionTestObject>(Package, TEXT("Material_002"));
+	CreatePackage(TEXT("/Game/Tests/DelimitedNames2"));
+	EXPECT_TRUE(Log.Messages(ELogVerbosity::Warning).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+	EXPECT_EQ(StaticFindObject(nullptr, nullptr, TEXT("/Game/Tests/DelimitedNames.Material_001")), Dotted);
 }
 
 TEST(ObjectNamesDeathTest, ANameTakenInTheSameOuterStops)

@@ -4,6 +4,7 @@
 #include "Tests/LogCapture.h"
 #include "Misc/FileHelper.h"
 #include "Tests/PackageTestControl.h"
+#include "Tests/PlatformMemoryTestControl.h"
 #include "UObject/Linker.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +365,39 @@ TEST_F(SubdivInfoLevels, ARefusedPayloadLeavesItsWholeLevelUnloadedAndSaysSoOnce
 		EXPECT_EQ(Log.Count(ELogVerbosity::Warning, TEXT("Corvane: ")), 0) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
 		CollectGarbage();
 	}
+}
+
+TEST_F(SubdivInfoLevels, ALevelNeedingMoreMemoryThanTheProcessCanHaveIsRefusedBeforeItsPayloadsAreRead)
+{
+	USubdivInfo* Loaded = Reload();
+	ASSERT_NE(Loaded, nullptr);
+	const int64 LevelTwoBytes = FixtureArrayBytes(2);
+	ASSERT_LT(FixtureArrayBytes(1), LevelTwoBytes);
+	{
+		// Level 1 fits the budget, level 2 misses it by one byte.
+		const FScopedAvailablePhysicalOverride Budget(static_cast<uint64>(LevelTwoBytes - 1));
+		FLogCapture Log;
+		const int64 ReadsBefore = FPackageTestControl::GetNumSidecarReads();
+		Loaded->EnsureLevelsLoaded(2);
+		EXPECT_EQ(FPackageTestControl::GetNumSidecarReads(), ReadsBefore + 9);
+		EXPECT_TRUE(Loaded->AreLevelsLoaded(1));
+		EXPECT_FALSE(Loaded->AreLevelsLoaded(2));
+		EXPECT_TRUE(HasNoArrayMemory(Loaded->Levels[2]));
+		EXPECT_EQ(Log.Messages(ELogVerbosity::Warning),
+			FString::Printf(TEXT("Corvane: 'Cage' level 2 needs %s of memory to load, more than the %s this process can have -- level left unloaded.\n"),
+				*FText::AsMemory(static_cast<uint64>(LevelTwoBytes)).ToString(), *FText::AsMemory(static_cast<uint64>(LevelTwoBytes - 1)).ToString()));
+
+		// Asked again, as every component showing the level does: refused again, nothing more said.
+		Log.Clear();
+		Loaded->EnsureLevelsLoaded(2);
+		EXPECT_FALSE(Loaded->AreLevelsLoaded(2));
+		EXPECT_EQ(Log.Count(ELogVerbosity::Warning, TEXT("Corvane: ")), 0);
+	}
+	// With the memory there, the same asset loads the level as saved.
+	Loaded->EnsureLevelsLoaded(2);
+	EXPECT_TRUE(Loaded->AreLevelsLoaded(2));
+	FSubdivLevel Expected = MakeFixtureLevel(2);
+	ExpectSameArrays(Loaded->Levels[2], Expected);
 }
 
 TEST(SubdivInfoLevelsInMemory, LevelsAreLoadedWhenEveryArrayWithAPayloadIsResident)

@@ -6,12 +6,16 @@
 #include "AllocationWatch.h"
 #include "Cook/SubdivCageValidation.h"
 #include "Cook/SubdivStencilCook.h"
+#include "SubdivAssetUserData.h"
 #include "SubdivCookBPF.h"
 #include "SubdivInfo.h"
 #include "SubdivMeshAssetTestSupport.h"
 #include "SubdivTestShapes.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PlatformMemoryTestControl.h"
+#include "Engine/StaticMesh.h"
+#include "Fbx/SubdivFbxReader.h"
+#include "Misc/PackageName.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -244,5 +248,63 @@ TEST(SubdivCookMemory, ARefusedCookLeavesTheAssetAsItWas)
 		ASSERT_EQ(Info->Levels.Num(), 2);
 		EXPECT_TRUE(Info->Levels[1].RefLimitPositions == LevelOnePositions);
 	}
+	std::filesystem::remove_all(Dir);
+}
+
+TEST(SubdivCookMemory, ABakedPackageIsRefusedPastWhatAPackageFileHolds)
+{
+	FString Error;
+	EXPECT_TRUE(CanHoldStaticBakePackage(9, 0x7fffffff, Error));
+	EXPECT_TRUE(Error.IsEmpty());
+	EXPECT_FALSE(CanHoldStaticBakePackage(9, 3 * GiB, Error));
+	EXPECT_EQ(std::string(TCHAR_TO_UTF8(*Error)), "level 9 bakes a static mesh whose package needs at least 3 GiB, more than a package file holds (2 GiB)");
+	EXPECT_FALSE(CanHoldStaticBakePackage(9, 0x80000000, Error));
+}
+
+TEST(SubdivCookMemory, TheBakedPackageEstimateIsWhatTheSavedPackageHoldsAtTheLeast)
+{
+	const std::filesystem::path Dir = MakeMeshTestDir("BakedPackageEstimate");
+	const std::string Fbx = WriteGridCubeFbx(Dir / "GridCube.fbx", 3, "CubeMat");
+	UStaticMesh* Source = ImportStaticMeshForTest(Fbx, TEXT("/Game/BakedPackageEstimate/Source"));
+	ASSERT_NE(Source, nullptr);
+	FSubdivCage Cage;
+	FString Error;
+	ASSERT_TRUE(FSubdivFbxReader::ReadCage(UTF8_TO_TCHAR(Fbx.c_str()), Cage, Error)) << TCHAR_TO_UTF8(*Error);
+	TArray<FSubdivLevelSizes> Sizes;
+	EstimateLevelSizes(Cage, 3, Sizes);
+	for (int32 Level = 1; Level <= 3; ++Level)
+	{
+		SCOPED_TRACE(Level);
+		FLogCapture Log;
+		const FString PackageName = FString::Printf(TEXT("/Game/BakedPackageEstimate/Baked%d"), Level);
+		UStaticMesh* Baked = USubdivCookBPF::CookStaticMeshToAsset(Source, Level, PackageName, false, FString());
+		ASSERT_NE(Baked, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+		const FString Filename = FPackageName::LongPackageNameToFilename(PackageName, FPackageName::GetAssetPackageExtension());
+		FSavePackageArgs Args;
+		ASSERT_TRUE(UPackage::SavePackage(Baked->GetPackage(), Baked, *Filename, Args));
+		const int64 Saved = static_cast<int64>(std::filesystem::file_size(TCHAR_TO_UTF8(*Filename)));
+		const int64 Estimate = EstimateStaticBakePackageBytes(Sizes[Level]);
+		EXPECT_LE(Estimate, Saved);
+		EXPECT_GE(2 * Estimate, Saved);
+	}
+	std::filesystem::remove_all(Dir);
+}
+
+TEST(SubdivCookMemory, ABakeWhosePackagePassesWhatAPackageFileHoldsIsRefusedBeforeTheCook)
+{
+	const std::filesystem::path Dir = MakeMeshTestDir("BakedPackageTooLarge");
+	UStaticMesh* Source = ImportStaticMeshForTest(WriteGridCubeFbx(Dir / "GridCube.fbx", 3, "CubeMat"), TEXT("/Game/BakedPackageTooLarge/Source"));
+	ASSERT_NE(Source, nullptr);
+	FLogCapture Log;
+	{
+		// Level 9 of the 54-quad cube bakes 28 million triangles. Little memory: a bake that got as far as the cook would be refused for memory instead.
+		const FScopedAvailablePhysicalOverride Budget(1 << 20);
+		EXPECT_EQ(USubdivCookBPF::CookStaticMeshToAsset(Source, 9, TEXT("/Game/BakedPackageTooLarge/Baked"), false, FString()), nullptr);
+	}
+	const FString Errors = Log.Messages(ELogVerbosity::Error);
+	EXPECT_TRUE(Errors.StartsWith(TEXT("CookStaticMeshToAsset: level 9 bakes a static mesh whose package needs at least "))) << TCHAR_TO_UTF8(*Errors);
+	EXPECT_TRUE(Errors.EndsWith(TEXT(" GiB, more than a package file holds (2 GiB)\n"))) << TCHAR_TO_UTF8(*Errors);
+	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/BakedPackageTooLarge/Baked")), nullptr);
+	EXPECT_EQ(Source->GetAssetUserData<USubdivAssetUserData>(), nullptr);
 	std::filesystem::remove_all(Dir);
 }

@@ -5,6 +5,7 @@
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
 #include "Fbx/SubdivFbxReader.h"
+#include "Materials/MaterialInterface.h"
 #include "MeshDescription.h"
 #include "Misc/PackageName.h"
 #include "Rendering/SkeletalMeshRenderData.h"
@@ -56,6 +57,21 @@ namespace
 		std::replace_if(
 			Name.begin(), Name.end(), [](char Character) { return !std::isalnum(static_cast<unsigned char>(Character)); }, '_');
 		return FString::Printf(TEXT("/Game/AssimpImport/%s_%hs"), Kind, Name.c_str());
+	}
+
+	/** Saves each asset's package under its mount point and collects them, so that only the files on disk are left. */
+	void SaveAndLetGo(const TArray<UObject*>& Assets)
+	{
+		for (UObject* Asset : Assets)
+		{
+			FSavePackageArgs Args;
+			const FString Filename = FPackageName::LongPackageNameToFilename(Asset->GetPackage()->GetName(), FPackageName::GetAssetPackageExtension());
+			ASSERT_TRUE(UPackage::SavePackage(Asset->GetPackage(), Asset, *Filename, Args)) << TCHAR_TO_UTF8(*Filename);
+			Asset->ClearFlags(RF_Public | RF_Standalone);
+			Asset->MarkAsGarbage();
+			Asset->GetPackage()->MarkAsGarbage();
+		}
+		CollectGarbage(RF_Standalone);
 	}
 }
 
@@ -245,17 +261,8 @@ TEST(SubdivMeshImport, MeshAssetsRoundTripThroughPackagesWithTheirUserData)
 		SkeletalBefore = {static_cast<int32>(SkeletalLOD.GetNumVertices()), {}, SkeletalLOD.RenderSections.Num()};
 		SkeletalLOD.MultiSizeIndexContainer.GetIndexBuffer()->GetCopy(SkeletalBefore.Indices);
 
-		for (UObject* Asset : TArray<UObject*>({Static, Skeletal, Info, Generated}))
-		{
-			FSavePackageArgs Args;
-			const FString Filename = FPackageName::LongPackageNameToFilename(Asset->GetPackage()->GetName(), FPackageName::GetAssetPackageExtension());
-			ASSERT_TRUE(UPackage::SavePackage(Asset->GetPackage(), Asset, *Filename, Args)) << TCHAR_TO_UTF8(*Filename);
-			Asset->ClearFlags(RF_Public | RF_Standalone);
-			Asset->MarkAsGarbage();
-			Asset->GetPackage()->MarkAsGarbage();
-		}
+		SaveAndLetGo({Static, Skeletal, Info, Generated});
 	}
-	CollectGarbage(RF_Standalone);
 	ASSERT_EQ(FindPackage(nullptr, TEXT("/RoundTrip/Static")), nullptr);
 
 	UStaticMesh* Static = LoadObject<UStaticMesh>(nullptr, TEXT("/RoundTrip/Static.Static"));
@@ -297,6 +304,42 @@ TEST(SubdivMeshImport, MeshAssetsRoundTripThroughPackagesWithTheirUserData)
 	ASSERT_NE(StaticData, nullptr);
 	EXPECT_EQ(StaticData->GeneratedSubdivMesh.ToSoftObjectPath().ToString(), TEXT("/RoundTrip/Generated.Generated"));
 	EXPECT_EQ(StaticData->SubdivLevel, 2);
+
+	FPackageName::UnRegisterMountPoint(Root, ContentDir);
+	std::filesystem::remove_all(Dir);
+}
+
+// Blender names a copied material "Material.001"; an object may not be named so, and the baked mesh refers to it from another package.
+TEST(SubdivMeshImport, AMaterialNamedWithADotKeepsItsSlotNameAndStaysReferencedThroughABakeAndAReload)
+{
+	const std::filesystem::path Dir = MakeMeshTestDir("DottedMaterial");
+	const std::string Fbx = WriteGridCubeFbx(Dir / "GridCube.fbx", 2, "Material.001");
+	const FString Root = TEXT("/DottedMaterial/");
+	const FString ContentDir(UTF8_TO_TCHAR((Dir / "Content").c_str()));
+	FPackageName::RegisterMountPoint(Root, ContentDir);
+	{
+		FLogCapture Log;
+		UStaticMesh* Source = ImportStaticMeshForTest(Fbx, TEXT("/DottedMaterial/Source"));
+		ASSERT_NE(Source, nullptr);
+		ASSERT_EQ(Source->GetStaticMaterials().Num(), 1);
+		EXPECT_EQ(Source->GetStaticMaterials()[0].MaterialSlotName, FName(TEXT("Material.001")));
+		ASSERT_NE(Source->GetStaticMaterials()[0].MaterialInterface, nullptr);
+		EXPECT_EQ(Source->GetStaticMaterials()[0].MaterialInterface->GetName(), TEXT("Material_001"));
+		UStaticMesh* Baked = USubdivCookBPF::CookStaticMeshToAsset(Source, 1, TEXT("/DottedMaterial/Baked"), false, FString());
+		ASSERT_NE(Baked, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+		EXPECT_TRUE(Log.Messages(ELogVerbosity::Warning).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+		SaveAndLetGo({Source, Baked});
+	}
+	ASSERT_EQ(FindPackage(nullptr, TEXT("/DottedMaterial/Source")), nullptr);
+
+	FLogCapture Log;
+	UStaticMesh* Baked = LoadObject<UStaticMesh>(nullptr, TEXT("/DottedMaterial/Baked.Baked"));
+	ASSERT_NE(Baked, nullptr);
+	EXPECT_TRUE(Log.Messages(ELogVerbosity::Warning).IsEmpty()) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Warning));
+	ASSERT_EQ(Baked->GetStaticMaterials().Num(), 1);
+	EXPECT_EQ(Baked->GetStaticMaterials()[0].MaterialSlotName, FName(TEXT("Material.001")));
+	ASSERT_NE(Baked->GetStaticMaterials()[0].MaterialInterface, nullptr);
+	EXPECT_EQ(Baked->GetStaticMaterials()[0].MaterialInterface->GetPathName(), TEXT("/DottedMaterial/Source.Source:Material_001"));
 
 	FPackageName::UnRegisterMountPoint(Root, ContentDir);
 	std::filesystem::remove_all(Dir);

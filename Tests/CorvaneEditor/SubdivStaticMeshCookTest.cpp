@@ -380,6 +380,25 @@ TEST_F(SubdivStaticMeshCook, ACageThatMatchesNoRenderVertexIsBakedWithTheMapWarn
 	EXPECT_EQ(Baked->GetNumTriangles(0), 8 * 24);
 }
 
+TEST_F(SubdivStaticMeshCook, ACageNoneOfWhosePointsLieOnTheMeshIsRefusedAndChangesNothing)
+{
+	UStaticMesh* Baked = Bake(1);
+	ASSERT_NE(Baked, nullptr);
+	const FRenderSnapshot Before = FRenderSnapshot::Of(*Baked);
+	// Turned a quarter of a right angle, fitted into the cube's bounds, no corner of the grid lands on one of the mesh's.
+	FGridCubeScene Turned;
+	Turned.Rotation = {0.0, 0.0, 45.0};
+	const std::string Other = WriteGridCubeFbx(Dir / "TurnedCube.fbx", 3, "CubeMat", Turned);
+
+	FLogCapture Log;
+	EXPECT_EQ(USubdivCookBPF::CookStaticMeshToAsset(Source, 2, OutputPath, false, UTF8_TO_TCHAR(Other.c_str())), nullptr);
+	EXPECT_EQ(Log.Count(ELogVerbosity::Error, TEXT("CookStaticMeshToAsset: static read failed: cage->render map failed: 56/56 cage control points unmatched")), 1)
+		<< TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
+	EXPECT_EQ(Log.Count(ELogVerbosity::Warning, TEXT("winding transfer skipped")), 0);
+	EXPECT_TRUE(FRenderSnapshot::Of(*Baked) == Before);
+	EXPECT_EQ(Source->GetAssetUserData<USubdivAssetUserData>()->SubdivLevel, 1);
+}
+
 TEST_F(SubdivStaticMeshCook, AFailedUpdateGivesBackTheLightmapSettings)
 {
 	UStaticMesh* Baked = Bake(1);

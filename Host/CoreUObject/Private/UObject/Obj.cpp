@@ -155,6 +155,10 @@ bool UObject::Rename(const TCHAR* NewName, UObject* NewOuter, uint32 Flags)
 	{
 		return true;
 	}
+	if (!IsA(UPackage::StaticClass()))
+	{
+		UE::CoreUObject::Private::WarnOfNameNoPathFinds(TEXT("Rename"), TargetOuter, TargetName);
+	}
 	if (!(Flags & REN_DoNotDirty))
 	{
 		Modify();

@@ -1,6 +1,7 @@
 #include "ObjectHash.h"
 
 #include "UObject/Object.h"
+#include "UObject/UObjectGlobals.h"
 #include "UObject/UObjectArray.h"
 
 #include <unordered_map>
@@ -84,6 +85,19 @@ namespace UE::CoreUObject::Private
 		for (UObject* Inner : Found->second)
 		{
 			OutInners.Add(Inner);
+		}
+	}
+
+	void WarnOfNameNoPathFinds(const TCHAR* Caller, const UObject* Outer, FName Name)
+	{
+		const FString String = Name.ToString();
+		int32 Found = INDEX_NONE;
+		if (String.FindChar(TEXT('.'), Found) || String.FindChar(TEXT(':'), Found))
+		{
+			// The engine's own names never hold them: its importers sanitise what a file names.
+			const TCHAR Delimiter[] = {String[Found], TEXT('\0')};
+			UE_LOG(LogUObjectGlobals, Warning, TEXT("%s: the name '%s' in %s holds '%s', which an object name may not hold; no path finds the object"), Caller,
+				*String, Outer ? *Outer->GetPathName() : TEXT("(none)"), Delimiter);
 		}
 	}
 }

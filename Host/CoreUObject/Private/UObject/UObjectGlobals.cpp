@@ -76,6 +76,10 @@ UObject* StaticConstructObject_Internal(const FStaticConstructObjectParameters& 
 	}
 	checkf(Outer || bIsPackage, TEXT("Only packages have no outer"));
 	const FName Name = Params.Name.IsNone() ? MakeUniqueObjectName(Outer, Class) : Params.Name;
+	if (!bIsPackage)
+	{
+		UE::CoreUObject::Private::WarnOfNameNoPathFinds(TEXT("NewObject"), Outer, Name);
+	}
 	UObject* Existing = UE::CoreUObject::Private::FindObjectInOuter(Outer, Name);
 	checkf(!Existing, TEXT("An object named %s already exists in %s"), *Name.ToString(), Outer ? *Outer->GetPathName() : TEXT("(none)"));
 

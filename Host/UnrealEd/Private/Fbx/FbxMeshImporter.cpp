@@ -6,6 +6,7 @@
 #include "Materials/Material.h"
 #include "MeshBuild.h"
 #include "MeshDescription.h"
+#include "ObjectTools.h"
 #include "UObject/UObjectGlobals.h"
 
 namespace
@@ -17,6 +18,16 @@ namespace
 		return ImportData;
 	}
 
+	/**
+	 * The name of the material made for SlotName: the FBX name with what object names may not hold
+	 * ("Material.001") sanitised, unique in Mesh. The slot keeps the FBX name.
+	 */
+	FName MakeMaterialObjectName(UObject* Mesh, FName SlotName)
+	{
+		const FName Sanitized(*ObjectTools::SanitizeObjectName(SlotName.ToString()));
+		return StaticFindObjectFast(nullptr, Mesh, Sanitized) ? MakeUniqueObjectName(Mesh, UMaterial::StaticClass(), Sanitized) : Sanitized;
+	}
+
 	/** One slot per name, each with a new material made inside the mesh so that it is saved with it. */
 	template <typename TMaterialSlot>
 	TArray<TMaterialSlot> MakeSlots(UObject* Mesh, const TArray<FName>& SlotNames)
@@ -24,7 +35,7 @@ namespace
 		TArray<TMaterialSlot> Slots;
 		for (const FName SlotName : SlotNames)
 		{
-			Slots.Add(TMaterialSlot(NewObject<UMaterial>(Mesh, SlotName), SlotName, SlotName));
+			Slots.Add(TMaterialSlot(NewObject<UMaterial>(Mesh, MakeMaterialObjectName(Mesh, SlotName)), SlotName, SlotName));
 		}
 		return Slots;
 	}

@@ -1,5 +1,7 @@
 #include "Asset/SubdivBulk.h"
 
+#include "HAL/PlatformMemory.h"
+
 #include <limits>
 
 namespace SubdivBulk
@@ -107,6 +109,24 @@ namespace SubdivBulk
 			bAllReloadable = bAllReloadable && HasReloadableBulk(Level.*Pair.Bulk, Level.*Pair.Array);
 		});
 		return bAllReloadable && ResidentArrayBytes(Level) > 0;
+	}
+
+	int64 PendingArrayBytes(const FSubdivLevel& Level)
+	{
+		int64 Bytes = 0;
+		ForEachSubdivBulkPair([&Level, &Bytes](const auto& Pair) {
+			if ((Level.*Pair.Array).IsEmpty())
+			{
+				Bytes += (Level.*Pair.Bulk).GetBulkDataSize();
+			}
+		});
+		return Bytes;
+	}
+
+	int64 GetAvailableLoadMemory()
+	{
+		const FPlatformMemoryStats Stats = FPlatformMemory::GetStats();
+		return static_cast<int64>(FMath::Min<uint64>(FMath::Min(Stats.AvailablePhysical, Stats.AvailableVirtual), uint64(std::numeric_limits<int64>::max())));
 	}
 
 	int64 ResidentArrayBytes(const FSubdivLevel& Level)

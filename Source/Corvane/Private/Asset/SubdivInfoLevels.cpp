@@ -21,13 +21,37 @@ namespace
 		});
 	}
 
+	/** Whether the process can take the memory the level's empty arrays need; warns naming the level otherwise. */
+	bool CanHoldLevelArrays(const FSubdivLevel& Level, int32 LevelIndex, const UObject* Owner, bool bWarn)
+	{
+		const int64 NeededBytes = SubdivBulk::PendingArrayBytes(Level);
+		const int64 AvailableBytes = SubdivBulk::GetAvailableLoadMemory();
+		if (NeededBytes <= AvailableBytes)
+		{
+			return true;
+		}
+		if (bWarn)
+		{
+			UE_LOG(LogTemp, Warning, TEXT("Corvane: '%s' level %d needs %s of memory to load, more than the %s this process can have -- level left unloaded."),
+				Owner ? *Owner->GetName() : TEXT("None"), LevelIndex, *FText::AsMemory(static_cast<uint64>(NeededBytes)).ToString(),
+				*FText::AsMemory(static_cast<uint64>(AvailableBytes)).ToString());
+		}
+		return false;
+	}
+
 	/**
 	 * Refills every empty array of the level from its payload; each pair is tried whatever the others
 	 * do, so every refusal is reported. A level is loaded whole or not at all: after a refusal the
-	 * arrays payloads can restore are released again. Returns whether the level is resident.
+	 * arrays payloads can restore are released again, and a level whose arrays need more memory than
+	 * the process can have is refused before anything is taken for them. Returns whether the level is resident.
 	 */
-	bool LoadLevelFromBulk(FSubdivLevel& Level, const UObject* Owner, bool bWarn)
+	bool LoadLevelFromBulk(FSubdivLevel& Level, int32 LevelIndex, const UObject* Owner, bool bWarn)
 	{
+		if (!CanHoldLevelArrays(Level, LevelIndex, Owner, bWarn))
+		{
+			ReleaseRestorableArrays(Level);
+			return false;
+		}
 		// Counts come first in the table, so the weight total is taken from resident counts, once
 		// for both stencil arrays that need it.
 		bool bHasWeightTotal = false;
@@ -104,7 +128,7 @@ void USubdivInfo::EnsureLevelsLoaded(int32 Level)
 	{
 		// Every caller that shows the level asks again; a refusal already reported stays quiet.
 		const bool bReported = LevelsReportedUnloadable.Contains(LevelIndex);
-		if (LoadLevelFromBulk(Levels[LevelIndex], this, !bReported))
+		if (LoadLevelFromBulk(Levels[LevelIndex], LevelIndex, this, !bReported))
 		{
 			LevelsReportedUnloadable.Remove(LevelIndex);
 		}

@@ -48,6 +48,16 @@ namespace
 	// its payload, whose buffer grows by doubling. Measured: three times the levels.
 	constexpr int64 PublishAndSaveHalvesOfOutput = 7;
 
+	// A baked static mesh: per vertex a description position and a render position; per triangle corner a
+	// description instance (vertex, normal, UV), its place in the polygon and a render index; per triangle
+	// the polygon's group and corner count.
+	constexpr int64 BakeBytesPerVertex = 12 + 12;
+	constexpr int64 BakeBytesPerTriangleIndex = (4 + 12 + 8) + 4 + 4;
+	constexpr int64 BakeBytesPerTriangle = 4 + 4;
+
+	// A package file addresses its exports with int32 offsets.
+	constexpr int64 MaxPackageFileBytes = 0x7fffffff;
+
 	/** Render vertices of a level: its face-varying values with UVs, its vertices without. */
 	int64 RenderVertexBound(const FSubdivLevelSizes& Level)
 	{
@@ -108,6 +118,23 @@ int64 GetAvailableCookMemory()
 {
 	const FPlatformMemoryStats Stats = FPlatformMemory::GetStats();
 	return static_cast<int64>(std::min<uint64>(std::min(Stats.AvailablePhysical, Stats.AvailableVirtual), uint64(MaxFigure)));
+}
+
+int64 EstimateStaticBakePackageBytes(const FSubdivLevelSizes& Sizes)
+{
+	const int64 Bytes = AddBytes(MultiplyBytes(Sizes.NumVertices, BakeBytesPerVertex), MultiplyBytes(Sizes.NumRenderIndices, BakeBytesPerTriangleIndex));
+	return AddBytes(Bytes, MultiplyBytes(Sizes.NumRenderIndices / 3, BakeBytesPerTriangle));
+}
+
+bool CanHoldStaticBakePackage(int32 Level, int64 PackageBytes, FString& OutError)
+{
+	if (PackageBytes <= MaxPackageFileBytes)
+	{
+		return true;
+	}
+	OutError = FString::Printf(TEXT("level %d bakes a static mesh whose package needs at least %s, more than a package file holds (%s)"), Level,
+		*FText::AsMemory(static_cast<uint64>(PackageBytes)).ToString(), *FText::AsMemory(static_cast<uint64>(MaxPackageFileBytes) + 1).ToString());
+	return false;
 }
 
 bool CanHoldCook(int32 MaxLevel, const FSubdivCookMemory& Memory, int64 AvailableBytes, FString& OutError)

@@ -36,3 +36,17 @@ CORVANEEDITOR_TESTING_API int64 GetAvailableCookMemory();
  * level, the peak, the output size and the available bytes in binary units.
  */
 CORVANEEDITOR_TESTING_API bool CanHoldCook(int32 MaxLevel, const FSubdivCookMemory& Memory, int64 AvailableBytes, FString& OutError);
+
+/**
+ * Bytes the package of a static mesh baked from a level of Sizes holds at the least: its mesh
+ * description (a position per vertex; per triangle corner an instance with its vertex, normal and
+ * UV; per triangle its corners and polygon group) and its render data (a position per vertex, an
+ * index per triangle corner). Saturates far below INT64_MAX.
+ */
+CORVANEEDITOR_TESTING_API int64 EstimateStaticBakePackageBytes(const FSubdivLevelSizes& Sizes);
+
+/**
+ * Refuses a bake of Level whose package needs more than a package file holds (its offsets are
+ * int32): false with one line giving the level and both sizes in binary units.
+ */
+CORVANEEDITOR_TESTING_API bool CanHoldStaticBakePackage(int32 Level, int64 PackageBytes, FString& OutError);

@@ -1,5 +1,7 @@
 #include "CoreMinimal.h"
 #include "Cook/SubdivCageFitting.h"
+#include "Cook/SubdivCageValidation.h"
+#include "Cook/SubdivCookMemory.h"
 #include "Cook/SubdivMeshBuilder.h"
 #include "Cook/SubdivStaticMeshWriter.h"
 #include "Cook/SubdivStencilCook.h"
@@ -27,9 +29,26 @@ namespace
 	}
 
 	/**
+	 * Refuses, before the cook, a bake of Level whose package would pass what a package file holds. A
+	 * level or a cage the cook refuses is left for BuildAllLevels to report.
+	 */
+	bool CanHoldBakedPackage(const FSubdivCage& Cage, int32 Level, FString& OutError)
+	{
+		FString CookRefusal;
+		if (!IsCookableLevel(Level, CookRefusal) || !ValidateCage(Cage, CookRefusal))
+		{
+			return true;
+		}
+		TArray<FSubdivLevelSizes> Sizes;
+		EstimateLevelSizes(Cage, Level, Sizes);
+		return CanHoldStaticBakePackage(Level, EstimateStaticBakePackageBytes(Sizes[Level]), OutError);
+	}
+
+	/**
 	 * Ties the cage to the mesh's LOD 0 for winding and materials, through a fitted copy of its
 	 * positions; the cage keeps its own positions. Every failure is a warning, the FBX alone then
-	 * deciding, except render positions matching cannot place: false with OutError, the bake refused.
+	 * deciding, except render positions matching cannot place, or a cage none of whose points lies on
+	 * the mesh (another model's): false with OutError, the bake refused.
 	 */
 	bool TransferFromRenderData(const UStaticMesh& Mesh, FSubdivCage& Cage, FString& OutError)
 	{
@@ -50,8 +69,14 @@ namespace
 		const TArray<FVector3f> Fitted = FitPositionsToRenderBounds(Cage, RenderData);
 		FString Error;
 		TArray<int32> CtrlPointToRenderVertex;
-		if (!MapCageToRenderVertices(Fitted, RenderData.RenderPositions, CtrlPointToRenderVertex, Error))
+		int32 NumMatched = 0;
+		if (!MapCageToRenderVertices(Fitted, RenderData.RenderPositions, CtrlPointToRenderVertex, NumMatched, Error))
 		{
+			if (NumMatched == 0)
+			{
+				OutError = FString::Printf(TEXT("cage->render map failed: %s"), *Error);
+				return false;
+			}
 			UE_LOG(LogTemp, Warning, TEXT("CookStaticMeshToAsset: cage->render map failed, winding transfer skipped: %s"), *Error);
 		}
 		else if (!FixCageWindingFromRenderData(Indices, RenderData.RenderPositions, CtrlPointToRenderVertex, Cage, Error))
@@ -97,6 +122,11 @@ UStaticMesh* USubdivCookBPF::CookStaticMeshToAsset(UStaticMesh* Mesh, int32 Leve
 	if (!FSubdivFbxReader::ReadCage(FbxPath, Cage, Error))
 	{
 		UE_LOG(LogTemp, Error, TEXT("CookStaticMeshToAsset: FBX cage read failed: %s"), *Error);
+		return nullptr;
+	}
+	if (!CanHoldBakedPackage(Cage, Level, Error))
+	{
+		UE_LOG(LogTemp, Error, TEXT("CookStaticMeshToAsset: %s"), *Error);
 		return nullptr;
 	}
 

@@ -99,7 +99,15 @@ bool ValidateCageCorners(const FSubdivCage& Cage, FString& OutError)
 bool MapCageToRenderVertices(const TArray<FVector3f>& CagePositions, const TArray<FVector3f>& RenderPositions,
 	TArray<int32>& OutCtrlPointToRenderVertex, FString& OutError)
 {
+	int32 NumMatched = 0;
+	return MapCageToRenderVertices(CagePositions, RenderPositions, OutCtrlPointToRenderVertex, NumMatched, OutError);
+}
+
+bool MapCageToRenderVertices(const TArray<FVector3f>& CagePositions, const TArray<FVector3f>& RenderPositions,
+	TArray<int32>& OutCtrlPointToRenderVertex, int32& OutNumMatched, FString& OutError)
+{
 	OutCtrlPointToRenderVertex.Reset();
+	OutNumMatched = 0;
 	if (CagePositions.IsEmpty() || RenderPositions.IsEmpty())
 	{
 		OutError = TEXT("empty cage or render data");
@@ -136,6 +144,7 @@ bool MapCageToRenderVertices(const TArray<FVector3f>& CagePositions, const TArra
 		}
 	}
 
+	OutNumMatched = CagePositions.Num() - NumUnmatched;
 	if (NumUnmatched > 0)
 	{
 		// One search over every render vertex, for the message only.

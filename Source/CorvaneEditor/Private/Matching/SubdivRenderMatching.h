@@ -22,6 +22,10 @@ CORVANEEDITOR_TESTING_API bool ValidateRenderPositions(const FString& MeshName, 
 CORVANEEDITOR_TESTING_API bool MapCageToRenderVertices(const TArray<FVector3f>& CagePositions, const TArray<FVector3f>& RenderPositions,
 	TArray<int32>& OutCtrlPointToRenderVertex, FString& OutError);
 
+/** As above; OutNumMatched counts the cage vertices that found a render vertex, whether or not every one did. */
+CORVANEEDITOR_TESTING_API bool MapCageToRenderVertices(const TArray<FVector3f>& CagePositions, const TArray<FVector3f>& RenderPositions,
+	TArray<int32>& OutCtrlPointToRenderVertex, int32& OutNumMatched, FString& OutError);
+
 /**
  * Gives each cage face the one material slot that the render triangles around all of its
  * corners agree on; a face with no such slot, or several, keeps its material. TriMaterials holds
