@@ -10,6 +10,7 @@
 #include "SubdivCookBPF.h"
 #include "SubdivInfo.h"
 #include "SubdivMeshAssetTestSupport.h"
+#include "SubdivProcessMemory.h"
 #include "SubdivTestShapes.h"
 #include "Tests/LogCapture.h"
 #include "Tests/PlatformMemoryTestControl.h"
@@ -163,10 +164,10 @@ TEST(SubdivCookMemory, RefusalGivesTheLevelAndEveryFigureInBinaryUnits)
 
 TEST(SubdivCookMemory, AvailableMemoryFollowsThePlatformsFigures)
 {
-	const int64 System = GetAvailableCookMemory();
+	const int64 System = GetSubdivAvailableProcessMemory();
 	EXPECT_GT(System, 0);
 	const FScopedAvailablePhysicalOverride Budget(64 << 20);
-	EXPECT_EQ(GetAvailableCookMemory(), 64 << 20);
+	EXPECT_EQ(GetSubdivAvailableProcessMemory(), 64 << 20);
 }
 
 TEST(SubdivCookMemory, ACookBeyondTheBudgetIsRefusedBeforeRefiningAndLeavesTheLevels)

@@ -1,7 +1,5 @@
 #include "Asset/SubdivBulk.h"
 
-#include "HAL/PlatformMemory.h"
-
 #include <limits>
 
 namespace SubdivBulk
@@ -121,12 +119,6 @@ namespace SubdivBulk
 			}
 		});
 		return Bytes;
-	}
-
-	int64 GetAvailableLoadMemory()
-	{
-		const FPlatformMemoryStats Stats = FPlatformMemory::GetStats();
-		return static_cast<int64>(FMath::Min<uint64>(FMath::Min(Stats.AvailablePhysical, Stats.AvailableVirtual), uint64(std::numeric_limits<int64>::max())));
 	}
 
 	int64 ResidentArrayBytes(const FSubdivLevel& Level)

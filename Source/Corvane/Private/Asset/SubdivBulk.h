@@ -71,12 +71,6 @@ namespace SubdivBulk
 	/** Bytes the level's empty arrays take once filled from their payloads; 64-bit, read from the payload sizes alone. */
 	int64 PendingArrayBytes(const FSubdivLevel& Level);
 
-	/**
-	 * Bytes this process can still take: the smaller of the physical memory the system has available
-	 * and what its address-space limit leaves. Any thread.
-	 */
-	int64 GetAvailableLoadMemory();
-
 	/** Element count the level's counts give an array of SizeRule; -1 when the stencil counts are not resident. */
 	int64 ExpectedElementCount(const FSubdivLevel& Level, ESubdivBulkSizeRule SizeRule);
 }

@@ -1,6 +1,7 @@
 #include "SubdivInfo.h"
 
 #include "Asset/SubdivBulk.h"
+#include "SubdivProcessMemory.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ namespace
 	bool CanHoldLevelArrays(const FSubdivLevel& Level, int32 LevelIndex, const UObject* Owner, bool bWarn)
 	{
 		const int64 NeededBytes = SubdivBulk::PendingArrayBytes(Level);
-		const int64 AvailableBytes = SubdivBulk::GetAvailableLoadMemory();
+		const int64 AvailableBytes = GetSubdivAvailableProcessMemory();
 		if (NeededBytes <= AvailableBytes)
 		{
 			return true;

@@ -1,7 +1,6 @@
 #include "Cook/SubdivCookMemory.h"
 
 #include "Cook/SubdivCageValidation.h"
-#include "HAL/PlatformMemory.h"
 
 #include <algorithm>
 
@@ -112,12 +111,6 @@ FSubdivCookMemory EstimateCookMemory(const TArray<FSubdivLevelSizes>& Sizes)
 	const int64 CookBytes = AddBytes(RefinerBytes, std::max(AddBytes(FactoryBytes, Level0Bytes), AddBytes(TableBytes, Memory.OutputBytes)));
 	Memory.PeakBytes = std::max(CookBytes, PublishBytes);
 	return Memory;
-}
-
-int64 GetAvailableCookMemory()
-{
-	const FPlatformMemoryStats Stats = FPlatformMemory::GetStats();
-	return static_cast<int64>(std::min<uint64>(std::min(Stats.AvailablePhysical, Stats.AvailableVirtual), uint64(MaxFigure)));
 }
 
 int64 EstimateStaticBakePackageBytes(const FSubdivLevelSizes& Sizes)

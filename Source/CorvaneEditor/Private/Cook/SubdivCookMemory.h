@@ -26,12 +26,6 @@ struct FSubdivCookMemory
 CORVANEEDITOR_TESTING_API FSubdivCookMemory EstimateCookMemory(const TArray<FSubdivLevelSizes>& Sizes);
 
 /**
- * Bytes this process can still take: the smaller of the physical memory the system has available
- * and what its address-space limit (RLIMIT_AS) leaves. Any thread.
- */
-CORVANEEDITOR_TESTING_API int64 GetAvailableCookMemory();
-
-/**
  * Refuses a cook to MaxLevel whose PeakBytes exceed AvailableBytes: false with one line giving the
  * level, the peak, the output size and the available bytes in binary units.
  */

@@ -6,6 +6,7 @@
 
 #include "Misc/SlowTask.h"
 #include "SubdivCpuEvaluator.h"
+#include "SubdivProcessMemory.h"
 
 #include <opensubdiv/far/stencilTable.h>
 #include <opensubdiv/far/stencilTableFactory.h>
@@ -305,7 +306,7 @@ namespace
 	{
 		TArray<FSubdivLevelSizes> Sizes;
 		EstimateLevelSizes(Cage, MaxLevel, CageEdges, Sizes);
-		return CanHoldCook(MaxLevel, EstimateCookMemory(Sizes), GetAvailableCookMemory(), OutError);
+		return CanHoldCook(MaxLevel, EstimateCookMemory(Sizes), GetSubdivAvailableProcessMemory(), OutError);
 	}
 }
 

@@ -73,7 +73,7 @@ bool IsCookableLevel(int32 MaxLevel, FString& OutError);
  * Cooks every level from 0 (the cage) to MaxLevel (0..MaxRefinementLevel) with Catmull-Clark
  * uniform refinement. A cage with bad counts or indices, a level whose arrays would not fit int32,
  * or a cook needing more memory than the process can have (EstimateCookMemory against
- * GetAvailableCookMemory) is refused before OpenSubdiv sees it, and an allocation of OpenSubdiv's that
+ * GetSubdivAvailableProcessMemory) is refused before OpenSubdiv sees it, and an allocation of OpenSubdiv's that
  * fails anyway refuses the cook as well. On success OutLevels holds MaxLevel + 1 levels and
  * OutError is empty; on failure OutError holds one line and OutLevels is left as it was.
  * Synchronous on the caller's thread; the caller owns the levels. Runs as a slow task with one
