@@ -165,6 +165,23 @@ namespace
 			return static_cast<FSubdivRenderProxy*>(Component->SceneProxy);
 		}
 
+		/** The buffer set the component's proxy draws from, and whether it was initialised, as the render thread sees them. */
+		struct FBuffersSeen
+		{
+			const FSubdivRenderBuffers* Buffers = nullptr;
+			bool bInitialised = false;
+		};
+
+		static FBuffersSeen SeeBuffers(const USubdivComponent* Component)
+		{
+			FBuffersSeen Seen;
+			RunOnRenderThread([&](FRHICommandListImmediate&) {
+				Seen.Buffers = &ProxyOf(Component)->GetBuffers();
+				Seen.bInitialised = Seen.Buffers->bInitialised;
+			});
+			return Seen;
+		}
+
 		/**
 		 * One render-thread frame in which NumFamilies view families of World run the extension's hooks,
 		 * as the renderer runs them: the game-thread one of every family, then the render-thread ones.
@@ -244,21 +261,15 @@ namespace
 	TEST_F(SubdivRenderProxyTest, ARebuiltProxyOfTheSameComponentAndLevelTakesTheParkedBuffers)
 	{
 		USubdivComponent* Component = SpawnComponent(1);
-		const FSubdivRenderBuffers* First = nullptr;
-		RunOnRenderThread([&](FRHICommandListImmediate&) { First = &ProxyOf(Component)->GetBuffers(); });
+		const FSubdivRenderBuffers* First = SeeBuffers(Component).Buffers;
 
 		Component->UnregisterComponent();
 		ASSERT_EQ(CountParkedSets(), 1);
 		Component->RegisterComponent();
 		ASSERT_NE(ProxyOf(Component), nullptr);
-		const FSubdivRenderBuffers* Second = nullptr;
-		bool bInitialised = false;
-		RunOnRenderThread([&](FRHICommandListImmediate&) {
-			Second = &ProxyOf(Component)->GetBuffers();
-			bInitialised = Second->bInitialised;
-		});
-		EXPECT_EQ(Second, First) << "the same component at the same level reuses its parked set";
-		EXPECT_TRUE(bInitialised);
+		const FBuffersSeen Second = SeeBuffers(Component);
+		EXPECT_EQ(Second.Buffers, First) << "the same component at the same level reuses its parked set";
+		EXPECT_TRUE(Second.bInitialised);
 		EXPECT_EQ(CountParkedSets(), 0);
 	}
 
@@ -284,9 +295,7 @@ namespace
 		Asset->CookVersion = FGuid::NewGuid();
 		Component->SubdivLevel = 1;
 		Component->RegisterComponent();
-		bool bInitialised = false;
-		RunOnRenderThread([&](FRHICommandListImmediate&) { bInitialised = ProxyOf(Component)->GetBuffers().bInitialised; });
-		EXPECT_TRUE(bInitialised);
+		EXPECT_TRUE(SeeBuffers(Component).bInitialised);
 		EXPECT_EQ(CountParkedSets(), 3) << "a re-cooked asset misses";
 	}
 
@@ -317,20 +326,14 @@ namespace
 		// A set parked while pooling was on stays parked when a proxy is made with pooling off.
 		SetPoolSeconds(TEXT("30"));
 		Component->RegisterComponent();
-		const FSubdivRenderBuffers* Parked = nullptr;
-		RunOnRenderThread([&](FRHICommandListImmediate&) { Parked = &ProxyOf(Component)->GetBuffers(); });
+		const FSubdivRenderBuffers* Parked = SeeBuffers(Component).Buffers;
 		Component->UnregisterComponent();
 		ASSERT_EQ(CountParkedSets(), 1);
 		SetPoolSeconds(TEXT("0"));
 		Component->RegisterComponent();
-		const FSubdivRenderBuffers* Made = nullptr;
-		bool bInitialised = false;
-		RunOnRenderThread([&](FRHICommandListImmediate&) {
-			Made = &ProxyOf(Component)->GetBuffers();
-			bInitialised = Made->bInitialised;
-		});
-		EXPECT_NE(Made, Parked) << "creation with pooling off initialises its own set";
-		EXPECT_TRUE(bInitialised);
+		const FBuffersSeen Made = SeeBuffers(Component);
+		EXPECT_NE(Made.Buffers, Parked) << "creation with pooling off initialises its own set";
+		EXPECT_TRUE(Made.bInitialised);
 		EXPECT_EQ(CountParkedSets(), 1);
 	}
 
