@@ -16,7 +16,6 @@
 #include "Tests/PlatformMemoryTestControl.h"
 #include "Engine/StaticMesh.h"
 #include "Fbx/SubdivFbxReader.h"
-#include "Misc/PackageName.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -280,7 +279,8 @@ TEST(SubdivCookMemory, TheBakedPackageEstimateIsWhatTheSavedPackageHoldsAtTheLea
 		const FString PackageName = FString::Printf(TEXT("/Game/BakedPackageEstimate/Baked%d"), Level);
 		UStaticMesh* Baked = USubdivCookBPF::CookStaticMeshToAsset(Source, Level, PackageName, false, FString());
 		ASSERT_NE(Baked, nullptr) << TCHAR_TO_UTF8(*Log.Messages(ELogVerbosity::Error));
-		const FString Filename = FPackageName::LongPackageNameToFilename(PackageName, FPackageName::GetAssetPackageExtension());
+		// Saved in the test's own folder: only the file's size matters.
+		const FString Filename = UTF8_TO_TCHAR((Dir / ("Baked" + std::to_string(Level) + ".uasset")).c_str());
 		FSavePackageArgs Args;
 		ASSERT_TRUE(UPackage::SavePackage(Baked->GetPackage(), Baked, *Filename, Args));
 		const int64 Saved = static_cast<int64>(std::filesystem::file_size(TCHAR_TO_UTF8(*Filename)));
